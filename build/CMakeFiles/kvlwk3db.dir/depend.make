@@ -1,0 +1,2 @@
+# Empty dependencies file for kvlwk3db.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,16 @@
+// The engine's routines that the host reaches through pointers: the
+// registration routine named in the module descriptor and the three methods
+// it puts into the host's method table.
+#pragma once
+
+#include <cstdint>
+
+namespace wk3 {
+
+std::int32_t wk3_install(void* unused, void* engine_record) noexcept;
+
+std::int32_t wk3_open(void* context) noexcept;
+std::int32_t wk3_assign(void* context) noexcept;
+std::int32_t wk3_io(void* context) noexcept;
+
+}  // namespace wk3

@@ -1,0 +1,229 @@
+// The host stand-in: a small, real implementation of every service the engine
+// calls (memory, options, filerefs, files, paths, messages) over the real file
+// system, with fault injection and a record of every call.
+//
+// One Host is active at a time (the services are plain functions the engine
+// reaches through tables, so they find their state through the active Host).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+enum class Service {
+    call_alloc,         // per-call memory table, entry 0
+    call_free,          // per-call memory table, entry 1
+    wide_alloc,         // host-wide memory table, entry 0
+    wide_free,          // host-wide memory table, entry 1
+    file_open,          // 39.207
+    file_close,         // 39.210
+    file_write,         // output handle, either table
+    file_end_prepare,   // output handle operation table
+    file_end_complete,  // output handle operation table
+    fileref_assign,     // 39.197
+    fileref_clear,      // 39.198
+    fileref_check,      // 39.199
+    fileref_info,       // 39.204
+    fileref_probe,      // 39.200
+    dir_open,           // 39.215
+    dir_close,          // 39.211
+    option_get,         // 0.316
+    upcase,             // 0.331
+    message_arg,        // 0.144
+    path_split,         // 1.73
+    path_build,         // 1.75
+    text_equal,         // 1.44
+};
+constexpr int service_count = static_cast<int>(Service::text_equal) + 1;
+
+const char* service_name(Service s);
+
+// One call into the host, as the host read it.
+//   text    the main text argument: fileref name (as the host reads it: trimmed),
+//           path or name text, option name, message text, written bytes (file_write)
+//   number  a size, length, selector or flags, as listed per service below
+//   result  the status returned; for allocations 1 (block) or 0 (null)
+// Per service: call_alloc/wide_alloc number = size; call_free/wide_free number = size;
+// fileref_assign text = the text to assign, text2 = the new fileref's name;
+// fileref_info text = fileref name, number = selector; file_write number = byte count;
+// option_get text = option name; message_arg text = the text (length bytes),
+// number = length; path_split text = the path; path_build text = the joined result;
+// text_equal text, text2 = the two texts (number bytes), number = length;
+// file_write text2 = "own" or "operations", the table the write came through.
+struct Call {
+    Service service;
+    std::string text;
+    std::string text2;
+    std::int64_t number = 0;
+    std::int64_t result = 0;
+};
+
+struct MemoryUse {
+    std::uint64_t blocks = 0;  // outstanding blocks
+    std::uint64_t bytes = 0;   // outstanding bytes
+    bool operator==(const MemoryUse&) const = default;
+};
+
+struct MessageArg {
+    std::int32_t index = 0;
+    std::string text;  // exactly `length` bytes, NUL included when the engine counted it
+    std::int32_t length = 0;
+};
+
+// Injected failure status when none is given.
+constexpr std::int32_t injected_status = static_cast<std::int32_t>(0x8000cafe);
+
+class Host {
+public:
+    Host();
+    ~Host();  // discards files still open: nothing is left at their targets
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The service vector to hand to mcn_main.
+    void* vector();
+    // The per-call memory table to put into a method-call context.
+    void* call_memory_table();
+
+    // Host options behind host_option_get; names compared case-insensitively.
+    void set_option(const std::string& name, const std::string& value);
+
+    // Character-set object: absent by default (the upper-case table is used).
+    void set_charset(bool present, std::uint8_t dbcs_byte = 0);
+
+    // User filerefs, assigned by name before a data set. Names are at most 8
+    // bytes and compared case-insensitively; the path is resolved against the
+    // working directory. Returns 0 or a nonzero status for a bad name.
+    std::int32_t assign_fileref(const std::string& name, const std::string& path);
+    bool fileref_assigned(const std::string& name) const;
+    std::optional<std::string> fileref_path(const std::string& name) const;
+    std::vector<std::string> assigned_filerefs() const;  // upper case, sorted
+
+    // Memory accounting per table.
+    MemoryUse call_memory_use() const;
+    MemoryUse wide_memory_use() const;
+    // Misuse seen by the memory tables (unknown block, double free, a size or
+    // flags that differ from the table's rules), one sentence each.
+    std::vector<std::string> memory_errors() const;
+
+    // Fault injection: the nth call (1-based, counted from now) of the service
+    // fails with status, or returns null for an allocation. For fileref_probe a
+    // failure is a refusal (0); for fileref_check it is "not a fileref".
+    void fail_call(Service s, int nth, std::int32_t status = injected_status);
+    void clear_faults();
+
+    // Call record.
+    const std::vector<Call>& calls() const;
+    std::vector<Call> calls_of(Service s) const;
+    int call_count(Service s) const;
+    void clear_calls();
+
+    // Usage flags byte for table k, as the engine left it.
+    std::uint8_t usage_flag(unsigned table) const;
+    void clear_usage_flags();
+
+    // The last message argument the engine handed over, if any.
+    std::optional<MessageArg> message_arg() const;
+    // The sentence the host prints for a status, using the message argument.
+    std::string message(std::int32_t status) const;
+
+    // Output is atomic: data goes to a temporary file beside the target, and
+    // host_file_close puts it in the target's place only when both end-of-file
+    // operations have completed and no write failed; otherwise the temporary
+    // file is removed and the target left as it was.
+    // Output handles opened from now on carry a second own table (true) or not.
+    void use_own_write_table(bool on);
+    // Files still open are discarded (temporary removed, target untouched).
+    void discard_open_files();
+    int open_file_count() const;
+
+    struct Impl;
+
+private:
+    Impl* impl_;
+};
+
+// The active host, or null.
+Host* active_host();
+
+// A value of one output column in a row.
+struct Value {
+    static Value number(double v);
+    static Value text(const std::string& bytes);  // value length = bytes' length
+    // Bytes blank padded to `length` when shorter; value length = length.
+    static Value text(const std::string& bytes, std::int32_t length);
+    bool is_text = false;
+    double num = 0;
+    std::string bytes;
+    std::int32_t length = 0;
+};
+
+struct Column {
+    std::string name;
+    char type = 'N';
+    std::int16_t length = 8;
+    std::string format;
+    std::uint16_t decimals = 0;
+    std::int16_t selected = 1;
+    std::int16_t format_type = 0;
+    std::uint16_t special = 0;
+};
+
+// A method-call context with its physical-name record and column descriptors,
+// laid out at the host's offsets.
+class Context {
+public:
+    Context(Host& host, const std::string& physical_name, const std::vector<Column>& columns);
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    void* get();  // the pointer handed to the methods
+
+    void set_header_row(bool on);
+    void set_rows_expected(std::int32_t rows);
+    void set_row_cap(std::uint32_t cap);
+    void set_request(std::int32_t code);
+    void set_output_count(std::int32_t count);  // defaults to the number of selected columns
+    void set_descriptor_count(std::int32_t count);  // defaults to the number of columns
+    void set_physical_name(const std::string& name);  // blank padded to 256
+
+    // Puts one row's values (one per output column) and their lengths into the context.
+    void set_row(const std::vector<Value>& values);
+    // The 8 bytes of value k after a method ran (the engine converts dates in place).
+    double number_value(std::size_t k) const;
+
+    std::string physical_name() const;  // the 256-byte text
+    std::string file_name() const;      // the file-name field up to its NUL
+    void* control_block() const;
+    std::uint32_t option_flags() const;
+    unsigned char* bytes();           // the raw context
+    unsigned char* descriptor(int i); // the raw descriptor i
+
+private:
+    std::vector<unsigned char> context_;
+    std::vector<unsigned char> name_record_;
+    std::vector<unsigned char> descriptors_;
+    std::vector<std::vector<unsigned char>> value_storage_;
+    std::vector<void*> value_pointers_;
+    std::vector<std::int32_t> value_lengths_;
+};
+
+// Drives one whole data set through the three methods, as the host does:
+// assign, open, one put-row per row, end of data, close. Stops at the first
+// nonzero status and returns it (0 on success). A data set stopped that way
+// is ended as the host ends it: when a control block is still in the slot the
+// close request is sent (its status ignored), and files still open are
+// discarded, so nothing reaches the target. The methods are passed so the
+// same driver serves the linked engine and a loaded library.
+struct Methods {
+    std::int32_t (*open)(void*);
+    std::int32_t (*assign)(void*);
+    std::int32_t (*io)(void*);
+};
+std::int32_t run_data_set(const Methods& methods, Context& context,
+                          const std::vector<std::vector<Value>>& rows);
+
+}  // namespace standin

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a job needs, by name; does nothing when all are there.
+# Usage: scripts/install-deps.sh build|test
+set -euo pipefail
+
+build_packages=(cmake make g++ nlohmann-json3-dev)
+test_packages=("${build_packages[@]}" libgtest-dev libgmock-dev gnumeric)
+windows_packages=(mingw-w64 wine64)
+
+case "${1:-build}" in
+    build) wanted=("${build_packages[@]}") ;;
+    test) wanted=("${test_packages[@]}" "${windows_packages[@]}") ;;
+    *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,37 @@
+// The engine's whole state for one data set; the host keeps only its address,
+// in the context's control-block slot.
+#pragma once
+
+#include <cstdint>
+
+namespace wk3 {
+
+struct wk3_ctl {
+    char eye_catcher[5];        // "WK3DB"
+    std::int32_t column_count;  // output columns, set at open
+    char name[256];             // blank padded: physical name, later the resolved path
+    std::int32_t name_length;
+    char fileref[8];            // empty when the first byte is a blank or NUL
+    void* output_handle;        // filled by host_file_open
+    std::int32_t rows_written;  // data rows put so far
+    std::uint8_t* kinds;        // one column kind per descriptor, or null
+};
+
+constexpr std::int32_t ctl_name_width = 256;
+
+// The block in the context's slot, or null.
+wk3_ctl* wk3_ctl_of(const void* context);
+
+// Creates the block when the slot is empty: 0, or 0x80000803.
+std::int32_t wk3_ctl_create(void* context);
+
+// Frees the kind table and the block and empties the slot. It neither closes
+// the output nor deassigns a fileref.
+void wk3_ctl_release(void* context);
+
+// First byte blank or NUL.
+inline bool fileref_empty(const char* fileref) {
+    return (static_cast<unsigned char>(fileref[0]) & 0xDF) == 0;
+}
+
+}  // namespace wk3
