@@ -1,2 +1,0 @@
-# Empty dependencies file for kvlwk3db.
-# This may be replaced when dependencies are built.
