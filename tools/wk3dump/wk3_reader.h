@@ -1,0 +1,47 @@
+// Reading a WK3 file back: its records, and the cell grid they describe.
+// Used by wk3dump and by the tests' readable assertions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wk3read {
+
+struct Record {
+    std::size_t offset = 0;  // of the 4-byte prefix in the file
+    std::uint16_t type = 0;
+    std::vector<unsigned char> body;
+};
+
+// A file that is not a sequence of whole records, or does not begin with BOF.
+struct FormatError : std::runtime_error {
+    FormatError(std::size_t offset, const std::string& what);
+    std::size_t offset;
+};
+
+std::vector<Record> parse_records(const std::string& file_bytes);
+std::vector<Record> read_file(const std::string& path);  // throws std::runtime_error when unreadable
+
+// The 10 bytes of an 80-bit extended real, as the nearest double.
+double extended_to_double(const unsigned char* ten_bytes);
+
+struct Cell {
+    enum class Kind { number, label, na };
+    std::uint16_t row = 0;
+    std::uint8_t column = 0;
+    Kind kind = Kind::number;
+    double number = 0;      // kind number
+    std::string text;       // kind label: the text after the prefix byte, up to its NUL
+    char prefix = 0;        // kind label: the prefix byte
+};
+
+// Every NUMBER, LABEL and FORMULA record, in file order.
+std::vector<Cell> cells(const std::vector<Record>& records);
+
+// Name of a record type ("BOF", "NUMBER", ...), or "TYPE_n".
+std::string type_name(std::uint16_t type);
+
+}  // namespace wk3read
