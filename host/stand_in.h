@@ -76,6 +76,21 @@ struct MessageArg {
 // Injected failure status when none is given.
 constexpr std::int32_t injected_status = static_cast<std::int32_t>(0x8000cafe);
 
+// The stand-in's own refusals.
+constexpr std::int32_t status_no_value = static_cast<std::int32_t>(0x8000c001);     // option not set
+constexpr std::int32_t status_no_fileref = static_cast<std::int32_t>(0x8000c002);   // unknown or bad fileref name
+constexpr std::int32_t status_empty_path = static_cast<std::int32_t>(0x8000c003);   // nothing to assign
+constexpr std::int32_t status_open_failed = static_cast<std::int32_t>(0x8000c004);  // file cannot be created
+constexpr std::int32_t status_write_failed = static_cast<std::int32_t>(0x8000c005);
+constexpr std::int32_t status_bad_handle = static_cast<std::int32_t>(0x8000c006);   // not an open handle
+constexpr std::int32_t status_out_of_order = static_cast<std::int32_t>(0x8000c007); // end ops, mode, scratch
+constexpr std::int32_t status_rename_failed = static_cast<std::int32_t>(0x8000c008);
+constexpr std::int32_t status_no_directory = static_cast<std::int32_t>(0x8000c009);
+constexpr std::int32_t status_too_long = static_cast<std::int32_t>(0x8000c00a);     // split component
+constexpr std::int32_t status_bad_pool = static_cast<std::int32_t>(0x8000c00b);
+constexpr std::int32_t status_bad_selector = static_cast<std::int32_t>(0x8000c00c);
+constexpr std::int32_t status_not_equal = 1;  // host_text_equal
+
 class Host {
 public:
     Host();
@@ -108,6 +123,8 @@ public:
     // Misuse seen by the memory tables (unknown block, double free, a size or
     // flags that differ from the table's rules), one sentence each.
     std::vector<std::string> memory_errors() const;
+    // Every other misuse of a service (wrong pool, write mode, end-op order,
+    // unknown handle) is listed here too, so one empty list means a clean run.
 
     // Fault injection: the nth call (1-based, counted from now) of the service
     // fails with status, or returns null for an allocation. For fileref_probe a
@@ -120,6 +137,10 @@ public:
     std::vector<Call> calls_of(Service s) const;
     int call_count(Service s) const;
     void clear_calls();
+    // The texts of every recorded call of s, joined (e.g. all bytes written).
+    std::string read_text_of(Service s) const;
+    // false: writes are recorded with their counts only (for long runs).
+    void record_write_bytes(bool on);
 
     // Usage flags byte for table k, as the engine left it.
     std::uint8_t usage_flag(unsigned table) const;
@@ -139,6 +160,7 @@ public:
     // Files still open are discarded (temporary removed, target untouched).
     void discard_open_files();
     int open_file_count() const;
+    int open_dir_count() const;
 
     struct Impl;
 
@@ -165,7 +187,7 @@ struct Column {
     std::string name;
     char type = 'N';
     std::int16_t length = 8;
-    std::string format;
+    std::string format{};  // braced: columns may be written as {"NAME"}
     std::uint16_t decimals = 0;
     std::int16_t selected = 1;
     std::int16_t format_type = 0;

@@ -1,0 +1,172 @@
+// The method-call context with its name record and descriptors, row values,
+// and the driver that runs a data set the way the host does.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/bytes.h"
+#include "host/impl.h"
+
+namespace standin {
+
+namespace {
+
+namespace ctx = layout::context;
+
+void put_padded(unsigned char* field, std::size_t width, const std::string& text) {
+    std::memset(field, ' ', width);
+    std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+void put_descriptor(unsigned char* d, const Column& c) {
+    namespace desc = layout::descriptor;
+    put_padded(d + desc::name, desc::name_width, c.name);
+    put_padded(d + desc::format, desc::format_width, c.format);
+    wk3::store_u8(d, desc::type, static_cast<std::uint8_t>(c.type));
+    wk3::store_i16(d, desc::length, c.length);
+    wk3::store_u16(d, desc::decimals, c.decimals);
+    wk3::store_i16(d, desc::selected, c.selected);
+    wk3::store_i16(d, desc::format_type, c.format_type);
+    wk3::store_u16(d, desc::special, c.special);
+}
+
+}  // namespace
+
+Value Value::number(double v) {
+    Value value;
+    value.num = v;
+    value.length = 8;
+    return value;
+}
+
+Value Value::text(const std::string& bytes) {
+    return text(bytes, static_cast<std::int32_t>(bytes.size()));
+}
+
+Value Value::text(const std::string& bytes, std::int32_t length) {
+    Value value;
+    value.is_text = true;
+    value.bytes = bytes;
+    if (length > 0 && value.bytes.size() < static_cast<std::size_t>(length))
+        value.bytes.resize(static_cast<std::size_t>(length), ' ');
+    value.length = length;
+    return value;
+}
+
+Context::Context(Host& host, const std::string& physical_name, const std::vector<Column>& columns)
+    : context_(ctx::size),
+      name_record_(layout::name_record::size),
+      descriptors_(std::max<std::size_t>(1, columns.size()) * layout::descriptor::size) {
+    std::int32_t selected = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        put_descriptor(descriptor(static_cast<int>(i)), columns[i]);
+        selected += columns[i].selected == 1;
+    }
+    set_physical_name(physical_name);
+    unsigned char* c = context_.data();
+    wk3::store_i32(c, ctx::descriptor_count, static_cast<std::int32_t>(columns.size()));
+    wk3::store_i32(c, ctx::output_count, selected);
+    wk3::store_ptr(c, ctx::name_record, name_record_.data());
+    wk3::store_ptr(c, ctx::descriptors, descriptors_.data());
+    wk3::store_ptr(c, ctx::call_memory, host.call_memory_table());
+    wk3::store_i32(c, ctx::rows_expected, -1);
+    wk3::store_u32(c, ctx::row_cap, 0);
+    wk3::store_u32(c, ctx::header_row, 0);
+}
+
+void* Context::get() { return context_.data(); }
+
+void Context::set_header_row(bool on) { wk3::store_u32(context_.data(), ctx::header_row, on); }
+void Context::set_rows_expected(std::int32_t rows) {
+    wk3::store_i32(context_.data(), ctx::rows_expected, rows);
+}
+void Context::set_row_cap(std::uint32_t cap) { wk3::store_u32(context_.data(), ctx::row_cap, cap); }
+void Context::set_request(std::int32_t code) { wk3::store_i32(context_.data(), ctx::request, code); }
+void Context::set_output_count(std::int32_t count) {
+    wk3::store_i32(context_.data(), ctx::output_count, count);
+}
+void Context::set_descriptor_count(std::int32_t count) {
+    wk3::store_i32(context_.data(), ctx::descriptor_count, count);
+}
+void Context::set_physical_name(const std::string& name) {
+    put_padded(name_record_.data() + layout::name_record::text, layout::name_record::width, name);
+}
+
+void Context::set_row(const std::vector<Value>& values) {
+    value_storage_.assign(values.size(), {});
+    value_pointers_.assign(values.size(), nullptr);
+    value_lengths_.assign(values.size(), 0);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const Value& v = values[k];
+        auto& storage = value_storage_[k];
+        if (v.is_text) {
+            storage.assign(v.bytes.begin(), v.bytes.end());
+        } else {
+            storage.resize(sizeof v.num);
+            std::memcpy(storage.data(), &v.num, sizeof v.num);
+        }
+        if (storage.empty()) storage.push_back(0);  // a pointer to something, even for ""
+        value_pointers_[k] = storage.data();
+        value_lengths_[k] = v.length;
+    }
+    wk3::store_ptr(context_.data(), ctx::values, value_pointers_.data());
+    wk3::store_ptr(context_.data(), ctx::lengths, value_lengths_.data());
+}
+
+double Context::number_value(std::size_t k) const {
+    double v = 0;
+    if (k < value_storage_.size() && value_storage_[k].size() >= sizeof v)
+        std::memcpy(&v, value_storage_[k].data(), sizeof v);
+    return v;
+}
+
+std::string Context::physical_name() const {
+    return std::string(reinterpret_cast<const char*>(name_record_.data()) +
+                           layout::name_record::text,
+                       layout::name_record::width);
+}
+
+std::string Context::file_name() const {
+    const char* field = reinterpret_cast<const char*>(context_.data()) + ctx::file_name;
+    return std::string(field, strnlen(field, ctx::file_name_width));
+}
+
+void* Context::control_block() const { return wk3::load_ptr(context_.data(), ctx::control_block); }
+std::uint32_t Context::option_flags() const {
+    return wk3::load_u32(context_.data(), ctx::option_flags);
+}
+unsigned char* Context::bytes() { return context_.data(); }
+unsigned char* Context::descriptor(int i) {
+    return descriptors_.data() + static_cast<std::size_t>(i) * layout::descriptor::size;
+}
+
+namespace {
+
+std::int32_t request(const Methods& m, Context& context, std::int32_t code) {
+    context.set_request(code);
+    return m.io(context.get());
+}
+
+std::int32_t run_steps(const Methods& m, Context& context,
+                       const std::vector<std::vector<Value>>& rows) {
+    if (std::int32_t s = m.assign(context.get())) return s;
+    if (std::int32_t s = m.open(context.get())) return s;
+    for (const auto& row : rows) {
+        context.set_row(row);
+        if (std::int32_t s = request(m, context, 3)) return s;
+    }
+    if (std::int32_t s = request(m, context, 2)) return s;
+    return request(m, context, 0);
+}
+
+}  // namespace
+
+std::int32_t run_data_set(const Methods& methods, Context& context,
+                          const std::vector<std::vector<Value>>& rows) {
+    const std::int32_t status = run_steps(methods, context, rows);
+    if (status == 0) return 0;
+    if (context.control_block() != nullptr) request(methods, context, 0);
+    if (Host* host = active_host()) host->discard_open_files();
+    return status;
+}
+
+}  // namespace standin

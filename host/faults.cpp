@@ -1,0 +1,76 @@
+// Fault injection and the call record.
+#include "host/impl.h"
+
+namespace standin {
+
+const char* service_name(Service s) {
+    static const char* const names[service_count] = {
+        "call_alloc",    "call_free",      "wide_alloc",     "wide_free",
+        "file_open",     "file_close",     "file_write",     "file_end_prepare",
+        "file_end_complete", "fileref_assign", "fileref_clear", "fileref_check",
+        "fileref_info",  "fileref_probe",  "dir_open",       "dir_close",
+        "option_get",    "upcase",         "message_arg",    "path_split",
+        "path_build",    "text_equal"};
+    const int k = static_cast<int>(s);
+    return k >= 0 && k < service_count ? names[k] : "unknown";
+}
+
+std::int32_t Host::Impl::next_call(Service s) {
+    const std::uint64_t number = ++call_numbers[static_cast<int>(s)];
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (it->first == s && it->second.call_number == number) {
+            const std::int32_t status = it->second.status;
+            faults.erase(it);
+            return status;
+        }
+    }
+    return 0;
+}
+
+void Host::Impl::record(Service s, std::string text, std::int64_t number, std::int64_t result,
+                        std::string text2) {
+    calls.push_back(Call{s, std::move(text), std::move(text2), number, result});
+}
+
+void Host::Impl::misuse(std::string sentence) { errors.push_back(std::move(sentence)); }
+
+bool Host::Impl::check_pool(const void* p, const char* service) {
+    if (p == pool.data()) return true;
+    misuse(std::string(service) + " was called with a pool that is not the host's current pool");
+    return false;
+}
+
+void Host::fail_call(Service s, int nth, std::int32_t status) {
+    if (nth < 1) return;
+    const std::uint64_t due = impl_->call_numbers[static_cast<int>(s)] +
+                              static_cast<std::uint64_t>(nth);
+    impl_->faults.push_back({s, PendingFault{due, status}});
+}
+
+void Host::clear_faults() { impl_->faults.clear(); }
+
+const std::vector<Call>& Host::calls() const { return impl_->calls; }
+
+std::vector<Call> Host::calls_of(Service s) const {
+    std::vector<Call> out;
+    for (const Call& c : impl_->calls)
+        if (c.service == s) out.push_back(c);
+    return out;
+}
+
+int Host::call_count(Service s) const {
+    int n = 0;
+    for (const Call& c : impl_->calls) n += c.service == s;
+    return n;
+}
+
+std::string Host::read_text_of(Service s) const {
+    std::string out;
+    for (const Call& c : impl_->calls)
+        if (c.service == s) out += c.text;
+    return out;
+}
+
+void Host::clear_calls() { impl_->calls.clear(); }
+
+}  // namespace standin

@@ -1,0 +1,243 @@
+// File references: names for absolute paths, assigned by the user or, as
+// "#LN" names, by the host on the engine's request; and directory handles.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "engine/bytes.h"
+#include "host/impl.h"
+
+namespace standin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t fileref_width = 8;
+constexpr std::size_t check_width = 256;  // the engine hands its whole name field
+
+bool is_blank(char c) { return c == ' ' || c == '\0'; }
+
+std::string trim(std::string text) {
+    std::size_t begin = 0;
+    while (begin < text.size() && is_blank(text[begin])) ++begin;
+    std::size_t end = text.size();
+    while (end > begin && is_blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// The text as a user types it: surrounding blanks and one pair of quotes go.
+std::string unquote(std::string text) {
+    text = trim(std::move(text));
+    if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
+        text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+bool usable_user_name(const std::string& name) {
+    if (name.empty() || name.size() > fileref_width) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+const std::string* path_of(const Host::Impl& h, const std::string& name) {
+    const auto it = h.filerefs.find(upper(name));
+    return it == h.filerefs.end() ? nullptr : it->second.get();
+}
+
+std::string next_engine_name(Host::Impl& h) {
+    for (;;) {
+        char name[16];
+        std::snprintf(name, sizeof name, "#LN%05d", h.next_fileref);
+        h.next_fileref = h.next_fileref >= 99999 ? 1 : h.next_fileref + 1;
+        if (h.filerefs.count(name) == 0) return name;
+    }
+}
+
+bool writable(const fs::path& p) {
+#ifdef _WIN32
+    std::error_code ec;
+    return fs::exists(p, ec);
+#else
+    return ::access(p.string().c_str(), W_OK) == 0;
+#endif
+}
+
+}  // namespace
+
+std::string fileref_name_of(const char* fileref8) {
+    if (fileref8 == nullptr) return {};
+    return upper(trim(std::string(fileref8, fileref_width)));
+}
+
+std::string resolve_path(const std::string& text) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(text), ec);
+    if (ec) p = fs::path(text);
+    return p.lexically_normal().generic_string();
+}
+
+std::int32_t Host::assign_fileref(const std::string& name, const std::string& path) {
+    const std::string resolved = unquote(path);
+    if (!usable_user_name(name)) return status_no_fileref;
+    if (resolved.empty()) return status_empty_path;
+    impl_->filerefs[upper(name)] = std::make_unique<std::string>(resolve_path(resolved));
+    return 0;
+}
+
+bool Host::fileref_assigned(const std::string& name) const {
+    return path_of(*impl_, name) != nullptr;
+}
+
+std::optional<std::string> Host::fileref_path(const std::string& name) const {
+    const std::string* p = path_of(*impl_, name);
+    if (p == nullptr) return std::nullopt;
+    return *p;
+}
+
+std::vector<std::string> Host::assigned_filerefs() const {
+    std::vector<std::string> names;
+    for (const auto& entry : impl_->filerefs) names.push_back(entry.first);
+    return names;
+}
+
+std::int32_t fileref_assign(char* fileref, void* pool, std::int32_t, const char* text,
+                            std::int32_t length, std::int32_t) {
+    Host::Impl& h = active_impl();
+    const std::string typed(text, static_cast<std::size_t>(std::max(length, 0)));
+    std::int32_t status = h.next_call(Service::fileref_assign);
+    if (status == 0 && !h.check_pool(pool, "host_fileref_assign")) status = status_bad_pool;
+    const std::string path = unquote(typed);
+    if (status == 0 && path.empty()) status = status_empty_path;
+    std::string name;
+    if (status == 0) {
+        name = next_engine_name(h);
+        h.filerefs[name] = std::make_unique<std::string>(resolve_path(path));
+        std::memcpy(fileref, name.data(), fileref_width);
+    }
+    h.record(Service::fileref_assign, typed, length, status, name);
+    return status;
+}
+
+std::int32_t fileref_clear(const char* fileref, void* pool) {
+    Host::Impl& h = active_impl();
+    const std::string name = fileref_name_of(fileref);
+    std::int32_t status = h.next_call(Service::fileref_clear);
+    if (status == 0 && !h.check_pool(pool, "host_fileref_clear")) status = status_bad_pool;
+    if (status == 0 && h.filerefs.erase(name) == 0) status = status_no_fileref;
+    h.record(Service::fileref_clear, name, 0, status);
+    return status;
+}
+
+std::int32_t fileref_check(const char* name_field, void* pool) {
+    Host::Impl& h = active_impl();
+    std::string text(name_field, check_width);
+    text = text.substr(0, text.find('\0'));
+    const std::string name = trim(text);
+    std::int32_t status = h.next_call(Service::fileref_check);
+    if (status == 0 && !h.check_pool(pool, "host_fileref_check")) status = status_bad_pool;
+    if (status == 0 && (name.empty() || name.size() > fileref_width || !path_of(h, name)))
+        status = status_no_fileref;
+    h.record(Service::fileref_check, name, 0, status);
+    return status;
+}
+
+std::int32_t fileref_info(void* handle, const char* fileref, void* pool, std::int32_t selector,
+                          std::int32_t, void* info) {
+    Host::Impl& h = active_impl();
+    const std::string name = fileref_name_of(fileref);
+    std::int32_t status = h.next_call(Service::fileref_info);
+    if (status == 0 && !h.check_pool(pool, "host_fileref_info")) status = status_bad_pool;
+    if (status == 0) {
+        if (selector == layout::info_user_fileref || selector == layout::info_engine_fileref) {
+            const std::string* path = path_of(h, name);
+            if (path == nullptr) {
+                status = status_no_fileref;
+            } else {
+                std::memset(info, 0, layout::info_record::size);
+                wk3::store_ptr(info, layout::info_record::path, path->c_str());
+                wk3::store_i32(info, layout::info_record::path_length,
+                               static_cast<std::int32_t>(path->size()));
+            }
+        } else if (selector == layout::info_output_handle) {
+            if (h.file_of_handle(handle) == nullptr) {
+                h.misuse("host_fileref_info item 32 was asked for a handle the host did not open");
+                status = status_bad_handle;
+            } else {
+                std::memset(info, 0, layout::info_record::size);
+                wk3::store_i32(info, layout::info_record::scratch_size, 4096);
+            }
+        } else {
+            status = status_bad_selector;
+        }
+    }
+    h.record(Service::fileref_info, name, selector, status);
+    return status;
+}
+
+std::int32_t fileref_probe(const char* fileref, void* pool) {
+    Host::Impl& h = active_impl();
+    const std::string name = fileref_name_of(fileref);
+    const bool fail = h.next_call(Service::fileref_probe) != 0;
+    bool accepted = !fail && h.check_pool(pool, "host_fileref_probe");
+    const std::string* path = accepted ? path_of(h, name) : nullptr;
+    if (path == nullptr) {
+        accepted = false;
+    } else {
+        std::error_code ec;
+        const fs::path p(*path);
+        const fs::path parent = p.parent_path();
+        accepted = !fs::is_directory(p, ec) && fs::is_directory(parent, ec) && writable(parent) &&
+                   (!fs::exists(p, ec) || writable(p));
+    }
+    h.record(Service::fileref_probe, name, 0, accepted ? 1 : 0);
+    return accepted ? 1 : 0;
+}
+
+std::int32_t dir_open(void** dir, const char* fileref, void* pool) {
+    Host::Impl& h = active_impl();
+    const std::string name = fileref_name_of(fileref);
+    std::int32_t status = h.next_call(Service::dir_open);
+    if (status == 0 && !h.check_pool(pool, "host_dir_open")) status = status_bad_pool;
+    const std::string* path = status == 0 ? path_of(h, name) : nullptr;
+    if (status == 0 && path == nullptr) status = status_no_fileref;
+    if (status == 0) {
+        DIR* d = ::opendir(path->c_str());
+        if (d == nullptr) {
+            status = status_no_directory;
+        } else {
+            h.dirs.insert(d);
+            *dir = d;
+        }
+    }
+    h.record(Service::dir_open, name, 0, status);
+    return status;
+}
+
+std::int32_t dir_close(void* dir) {
+    Host::Impl& h = active_impl();
+    std::int32_t status = h.next_call(Service::dir_close);
+    if (h.dirs.erase(dir) == 0) {
+        h.misuse("host_dir_close was called with a handle the host did not open");
+        if (status == 0) status = status_bad_handle;
+    } else {
+        // A failed close still gives the directory back.
+        ::closedir(static_cast<DIR*>(dir));
+    }
+    h.record(Service::dir_close, {}, 0, status);
+    return status;
+}
+
+int Host::open_dir_count() const { return static_cast<int>(impl_->dirs.size()); }
+
+}  // namespace standin

@@ -1,0 +1,249 @@
+// Output files: a handle with its operation tables, buffered writes into a
+// temporary file beside the target, and the end operations that let the close
+// put the finished file in the target's place.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "engine/bytes.h"
+#include "host/impl.h"
+
+namespace standin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t buffer_limit = 64 * 1024;
+
+long process_id() {
+#ifdef _WIN32
+    return static_cast<long>(::_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
+
+bool flush(OpenFile& f) {
+    if (f.stream == nullptr) return false;
+    if (!f.buffer.empty() &&
+        std::fwrite(f.buffer.data(), 1, f.buffer.size(), f.stream) != f.buffer.size())
+        f.failed = true;
+    f.buffer.clear();
+    if (std::fflush(f.stream) != 0) f.failed = true;
+    return !f.failed;
+}
+
+std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_t count,
+                      std::int32_t mode, const char* table) {
+    std::int32_t status = h.next_call(Service::file_write);
+    if (f == nullptr) {
+        h.misuse(std::string("a write through the ") + table +
+                 " table named no file the host has open");
+        if (status == 0) status = status_bad_handle;
+    } else if (mode != layout::write_mode || count < 0) {
+        h.misuse("a write was called with mode " + std::to_string(mode) + " and count " +
+                 std::to_string(count));
+        if (status == 0) status = status_out_of_order;
+    } else if (f->completed) {
+        h.misuse("a write came after the end of the file was completed");
+    }
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (status == 0 && f->failed) status = status_write_failed;
+    if (status == 0) {
+        const char* p = static_cast<const char*>(bytes);
+        f->buffer.insert(f->buffer.end(), p, p + n);
+        if (f->buffer.size() >= buffer_limit && !flush(*f)) status = status_write_failed;
+    }
+    if (status != 0 && f != nullptr) f->failed = true;
+    std::string text;
+    if (h.record_write_bytes && bytes != nullptr) text.assign(static_cast<const char*>(bytes), n);
+    h.record(Service::file_write, std::move(text), count, status, table);
+    return status;
+}
+
+std::int32_t write_operations(void* private_data, const void* bytes, std::int64_t count,
+                              std::int32_t mode) {
+    Host::Impl& h = active_impl();
+    return write_to(h, h.file_of_private(private_data), bytes, count, mode, "operations");
+}
+
+std::int32_t write_own(void* handle, const void* bytes, std::int64_t count, std::int32_t mode) {
+    Host::Impl& h = active_impl();
+    return write_to(h, h.file_of_handle(handle), bytes, count, mode, "own");
+}
+
+// Shared checks of the two end operations; returns the status so far.
+std::int32_t end_checks(Host::Impl& h, Service s, OpenFile* f, const void* scratch) {
+    std::int32_t status = h.next_call(s);
+    if (f == nullptr) {
+        h.misuse(std::string(service_name(s)) + " named no file the host has open");
+        return status != 0 ? status : status_bad_handle;
+    }
+    if (scratch == nullptr) {
+        h.misuse(std::string(service_name(s)) + " was called without a scratch block");
+        f->out_of_order = true;
+        return status != 0 ? status : status_out_of_order;
+    }
+    return status;
+}
+
+std::int32_t end_prepare(void* private_data, void* scratch) {
+    Host::Impl& h = active_impl();
+    OpenFile* f = h.file_of_private(private_data);
+    std::int32_t status = end_checks(h, Service::file_end_prepare, f, scratch);
+    if (status == 0 && (f->prepared || f->completed)) {
+        h.misuse("the end of the file was prepared twice");
+        f->out_of_order = true;
+        status = status_out_of_order;
+    }
+    if (status == 0) f->prepared = true;
+    h.record(Service::file_end_prepare, {}, 0, status);
+    return status;
+}
+
+std::int32_t end_complete(void* private_data, void* scratch) {
+    Host::Impl& h = active_impl();
+    OpenFile* f = h.file_of_private(private_data);
+    std::int32_t status = end_checks(h, Service::file_end_complete, f, scratch);
+    if (status == 0 && (!f->prepared || f->completed)) {
+        h.misuse("the end of the file was completed without being prepared first");
+        f->out_of_order = true;
+        status = status_out_of_order;
+    }
+    // The data must be on disk before the end counts as complete.
+    if (status == 0 && !flush(*f)) status = status_write_failed;
+    if (status == 0) f->completed = true;
+    h.record(Service::file_end_complete, {}, 0, status);
+    return status;
+}
+
+std::string options_text(const void* options) {
+    if (options == nullptr) return {};
+    return std::string(static_cast<const char*>(options), layout::open_options::size);
+}
+
+}  // namespace
+
+OpenFile* Host::Impl::file_of_handle(const void* handle) {
+    for (auto& f : files)
+        if (f->handle.data() == handle) return f.get();
+    return nullptr;
+}
+
+OpenFile* Host::Impl::file_of_private(const void* private_data) {
+    for (auto& f : files)
+        if (f.get() == private_data) return f.get();
+    return nullptr;
+}
+
+void Host::Impl::discard(OpenFile& f) {
+    if (f.stream != nullptr) std::fclose(f.stream);
+    f.stream = nullptr;
+    std::error_code ec;
+    fs::remove(f.temporary, ec);
+}
+
+void Host::Impl::erase(OpenFile* file) {
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [file](const auto& f) { return f.get() == file; }),
+                files.end());
+}
+
+std::int32_t file_open(void** handle, const char* fileref, void* pool, const void* options) {
+    Host::Impl& h = active_impl();
+    const std::string name = fileref_name_of(fileref);
+    std::int32_t status = h.next_call(Service::file_open);
+    if (status == 0 && !h.check_pool(pool, "host_file_open")) status = status_bad_pool;
+    if (status == 0 && options != nullptr &&
+        (wk3::load_u32(options, layout::open_options::kind) != layout::open_options::kind_value ||
+         wk3::load_u32(options, layout::open_options::mode) != layout::open_options::mode_value))
+        h.misuse("host_file_open was given open options of another kind or mode");
+    const auto path = h.filerefs.find(name);
+    if (status == 0 && path == h.filerefs.end()) status = status_no_fileref;
+    if (status == 0) {
+        auto f = std::make_unique<OpenFile>();
+        f->target = fs::path(*path->second);
+        f->temporary = f->target.parent_path() /
+                       ("." + f->target.filename().string() + ".tmp" +
+                        std::to_string(process_id()) + "_" + std::to_string(++h.file_counter));
+        std::error_code ec;
+        if (!fs::is_directory(f->target, ec))
+            f->stream = std::fopen(f->temporary.string().c_str(), "wb");
+        if (f->stream == nullptr) {
+            status = status_open_failed;
+        } else {
+            OpenFile* raw = f.get();
+            wk3::store_fn<wk3::services::file_write_fn>(raw->operations.data(),
+                                                        layout::operations::write,
+                                                        write_operations);
+            wk3::store_fn<wk3::services::file_end_fn>(raw->operations.data(),
+                                                      layout::operations::end_prepare,
+                                                      end_prepare);
+            wk3::store_fn<wk3::services::file_end_fn>(raw->operations.data(),
+                                                      layout::operations::end_complete,
+                                                      end_complete);
+            wk3::store_fn<wk3::services::file_write_fn>(raw->own_table.data(),
+                                                        layout::own_table::write, write_own);
+            wk3::store_ptr(raw->handle.data(), layout::output_handle::operations,
+                           raw->operations.data());
+            wk3::store_ptr(raw->handle.data(), layout::output_handle::private_data, raw);
+            wk3::store_ptr(raw->handle.data(), layout::output_handle::own_table,
+                           h.own_write_table ? raw->own_table.data() : nullptr);
+            h.files.push_back(std::move(f));
+            *handle = raw->handle.data();
+        }
+    }
+    h.record(Service::file_open, name, 0, status, options_text(options));
+    return status;
+}
+
+std::int32_t file_close(void* handle) {
+    Host::Impl& h = active_impl();
+    std::int32_t status = h.next_call(Service::file_close);
+    OpenFile* f = h.file_of_handle(handle);
+    if (f == nullptr) {
+        h.misuse("host_file_close was called with a handle the host did not open");
+        if (status == 0) status = status_bad_handle;
+        h.record(Service::file_close, {}, 0, status);
+        return status;
+    }
+    const bool finished = status == 0 && f->prepared && f->completed && !f->out_of_order &&
+                          !f->failed;
+    if (finished && !flush(*f)) status = status_write_failed;
+    if (status == 0 && finished) {
+        std::fclose(f->stream);
+        f->stream = nullptr;
+        std::error_code ec;
+        fs::rename(f->temporary, f->target, ec);
+#ifdef _WIN32
+        if (ec) {
+            // Some runtimes will not rename over an existing file.
+            std::error_code removed;
+            fs::remove(f->target, removed);
+            ec.clear();
+            fs::rename(f->temporary, f->target, ec);
+        }
+#endif
+        if (ec) status = status_rename_failed;
+    }
+    h.discard(*f);
+    h.erase(f);
+    h.record(Service::file_close, {}, 0, status);
+    return status;
+}
+
+void Host::discard_open_files() {
+    for (auto& f : impl_->files) impl_->discard(*f);
+    impl_->files.clear();
+}
+
+int Host::open_file_count() const { return static_cast<int>(impl_->files.size()); }
+
+}  // namespace standin

@@ -1,0 +1,141 @@
+// The stand-in's private state, shared by the files that implement its services.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/host_layout.h"
+#include "engine/host_services.h"
+#include "host/stand_in.h"
+
+namespace standin {
+
+namespace layout = wk3::layout;
+
+// One memory table: its two entries and the blocks it has handed out.
+struct MemoryTable {
+    std::array<unsigned char, 16> entries{};
+    std::map<void*, std::uint64_t> blocks;  // outstanding block -> size
+    std::set<void*> freed;                  // freed and not handed out again
+    const char* name = "";
+    std::uint32_t alloc_flags = 0;
+    std::uint32_t free_flags = 0;
+    bool free_passes_size = false;
+    Service alloc_service = Service::call_alloc;
+    Service free_service = Service::call_free;
+};
+
+// An output file: the handle the engine holds and the temporary file beside
+// the target that becomes the target only on a complete, clean close.
+struct OpenFile {
+    std::array<unsigned char, 24> handle{};
+    std::array<unsigned char, 24> operations{};
+    std::array<unsigned char, 8> own_table{};
+    std::FILE* stream = nullptr;
+    std::filesystem::path temporary;
+    std::filesystem::path target;
+    std::vector<char> buffer;
+    bool failed = false;
+    bool prepared = false;
+    bool completed = false;
+    bool out_of_order = false;
+};
+
+struct PendingFault {
+    std::uint64_t call_number;  // absolute, 1-based, per service
+    std::int32_t status;
+};
+
+struct Host::Impl {
+    // Records the engine reads through the vector.
+    std::array<unsigned char, layout::vector::size> vector{};
+    std::array<unsigned char, 8u * wk3::services::table_count> tables{};
+    std::vector<unsigned char> table0 = std::vector<unsigned char>(8u * wk3::services::table0_entries);
+    std::vector<unsigned char> table1 = std::vector<unsigned char>(8u * wk3::services::table1_entries);
+    std::vector<unsigned char> table39 =
+        std::vector<unsigned char>(8u * wk3::services::table39_entries);
+    std::array<unsigned char, wk3::services::table_count> usage_flags{};
+    std::array<unsigned char, layout::main_object::size> main_object{};
+    std::array<unsigned char, 16> pool{};  // its address is the only valid pool
+    std::array<unsigned char, 256> upcase_table{};
+    std::array<unsigned char, layout::locale_object::size> locale{};
+    std::array<unsigned char, layout::charset::size> charset{};
+
+    MemoryTable call_memory;
+    MemoryTable wide_memory;
+
+    std::map<std::string, std::string> options;             // upper-cased name -> value
+    std::map<std::string, std::unique_ptr<std::string>> filerefs;  // upper-cased name -> path
+    int next_fileref = 1;
+    std::optional<MessageArg> last_message_arg;
+
+    std::vector<std::unique_ptr<OpenFile>> files;
+    std::set<void*> dirs;
+    bool own_write_table = false;
+    bool record_write_bytes = true;
+    unsigned file_counter = 0;
+
+    std::vector<Call> calls;
+    std::array<std::uint64_t, service_count> call_numbers{};
+    std::vector<std::pair<Service, PendingFault>> faults;
+    std::vector<std::string> errors;
+
+    // Counts the call of s and returns the injected status due for it, or 0.
+    std::int32_t next_call(Service s);
+    void record(Service s, std::string text, std::int64_t number, std::int64_t result,
+                std::string text2 = {});
+    void misuse(std::string sentence);
+    bool check_pool(const void* pool, const char* service);
+
+    void build_vector();
+    void free_all_blocks();
+    OpenFile* file_of_handle(const void* handle);
+    OpenFile* file_of_private(const void* private_data);
+    void discard(OpenFile& file);
+    void erase(OpenFile* file);
+};
+
+// The state of the active host; a service called without one is a fatal fault.
+Host::Impl& active_impl();
+
+// Shared text helpers.
+std::string upper(std::string text);
+std::string fileref_name_of(const char* fileref8);
+std::string resolve_path(const std::string& text);
+
+// Service entries, installed by host.cpp.
+void* memory_alloc(void* table, std::uint64_t size, std::uint32_t flags);
+void memory_free(void* table, void* block, std::uint64_t size, std::uint32_t flags);
+std::int32_t option_get(const char* name, std::int32_t name_length, char* value,
+                        std::int32_t value_size, std::int32_t* value_length);
+void upcase(char* text, std::int32_t length);
+std::int32_t text_equal(const char* a, const char* b, std::int32_t length);
+void message_arg(std::int32_t index, const char* text, std::int32_t length);
+std::int32_t fileref_assign(char* fileref, void* pool, std::int32_t reserved1, const char* text,
+                            std::int32_t length, std::int32_t reserved2);
+std::int32_t fileref_clear(const char* fileref, void* pool);
+std::int32_t fileref_check(const char* name, void* pool);
+std::int32_t fileref_info(void* handle, const char* fileref, void* pool, std::int32_t selector,
+                          std::int32_t reserved, void* info);
+std::int32_t fileref_probe(const char* fileref, void* pool);
+std::int32_t dir_open(void** dir, const char* fileref, void* pool);
+std::int32_t dir_close(void* dir);
+std::int32_t path_split(const char* path, std::int32_t length, char* dir,
+                        std::int32_t* dir_length, char* member, std::int32_t* member_length,
+                        char* extension, std::int32_t* extension_length);
+std::int32_t path_build(const char* dir, std::int32_t dir_length, const char* member,
+                        std::int32_t member_length, const char* extension,
+                        std::int32_t extension_length, char** result,
+                        std::int32_t* result_length, void* pool);
+std::int32_t file_open(void** handle, const char* fileref, void* pool, const void* options);
+std::int32_t file_close(void* handle);
+
+}  // namespace standin

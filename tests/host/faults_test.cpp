@@ -1,0 +1,85 @@
+// Fault injection: the nth call from now fails with the given status (or a
+// null block, a refusal), several at once, and failed calls are still recorded.
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+namespace {
+
+using namespace wk3;
+using hosttest::HostTest;
+using standin::Service;
+
+using Faults = HostTest;
+
+std::int32_t equal_ab() { return host_text_equal("ab", "AB", 2); }
+
+TEST_F(Faults, NthAllocationFromNowReturnsNull) {
+    void* first = host_wide_alloc(4);
+    host_.fail_call(Service::wide_alloc, 2);
+    void* second = host_wide_alloc(4);
+    void* third = host_wide_alloc(4);
+    void* fourth = host_wide_alloc(4);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(third, nullptr);
+    EXPECT_NE(fourth, nullptr);
+    const auto calls = host_.calls_of(Service::wide_alloc);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].result, 0);
+    EXPECT_EQ(calls[3].result, 1);
+    EXPECT_EQ(host_.wide_memory_use().blocks, 3u);
+    for (void* b : {first, second, fourth}) host_wide_free(b);
+}
+
+TEST_F(Faults, SeveralPendingFailuresEachWithTheirStatus) {
+    host_.fail_call(Service::text_equal, 1, 11);
+    host_.fail_call(Service::text_equal, 3, 33);
+    EXPECT_EQ(equal_ab(), 11);
+    EXPECT_EQ(equal_ab(), 0);
+    EXPECT_EQ(equal_ab(), 33);
+    EXPECT_EQ(equal_ab(), 0);
+    const auto calls = host_.calls_of(Service::text_equal);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].result, 33);
+}
+
+TEST_F(Faults, ClearedFaultsDoNotFire) {
+    host_.fail_call(Service::text_equal, 1);
+    host_.clear_faults();
+    EXPECT_EQ(equal_ab(), 0);
+}
+
+TEST_F(Faults, ProbeFailsAsRefusalCheckAsNotAFilerefOthersWithTheStatus) {
+    ASSERT_EQ(host_.assign_fileref("out", path("x.WK3")), 0);
+    const std::string out = field8("OUT");
+    std::string field(256, ' ');
+    field.replace(0, 3, "OUT");
+    ASSERT_NE(host_fileref_probe(out.data()), 0);
+    ASSERT_EQ(host_fileref_check(field.data()), 0);
+
+    host_.fail_call(Service::fileref_probe, 1);
+    host_.fail_call(Service::fileref_check, 1);
+    host_.fail_call(Service::option_get, 1, 0x1234);
+    EXPECT_EQ(host_fileref_probe(out.data()), 0);
+    EXPECT_NE(host_fileref_check(field.data()), 0);
+    host_.set_option("SS_MISS", "Y");
+    char value[8];
+    std::int32_t length = -5;
+    EXPECT_EQ(host_option_get("SS_MISS", 7, value, 8, &length), 0x1234);
+    EXPECT_EQ(length, -5);  // a failed call writes nothing
+}
+
+TEST_F(Faults, EveryServiceCallMarksItsTableFlag) {
+    host_.clear_usage_flags();
+    host_text_equal("a", "a", 1);
+    EXPECT_EQ(host_.usage_flag(1), 1);
+    EXPECT_EQ(host_.usage_flag(0), 0);
+    EXPECT_EQ(host_.usage_flag(39), 0);
+    char text[2] = {'a', 'b'};
+    host_upcase(text, 2);
+    EXPECT_EQ(host_.usage_flag(0), 1);
+    host_fileref_clear(field8("NONE").data());
+    EXPECT_EQ(host_.usage_flag(39), 1);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// wk3_assign called again for a data set whose block already exists.
+#include <string>
+
+#include "tests/target/assign_fixture.h"
+
+namespace assign_test {
+namespace {
+
+namespace status = wk3::status;
+using standin::Service;
+
+class AssignAgain : public AssignFixture {
+protected:
+    // A first call that succeeds, with the call record cleared after it.
+    void assign_first(const std::string& name) {
+        ASSERT_EQ(assign(name), status::ok);
+        first_fileref_ = block_fileref();
+        first_file_name_ = context_->file_name();
+        host_.clear_calls();
+    }
+    std::string first_fileref_;
+    std::string first_file_name_;
+};
+
+TEST_F(AssignAgain, SameNameOnlyValidates) {
+    assign_first("out");
+    // The short path only justifies the record and ends the name with a NUL.
+    std::string record = context_->physical_name();
+    record[dir().size() + 8] = '\0';
+
+    EXPECT_EQ(assign(), status::ok);
+
+    EXPECT_EQ(host_.call_count(Service::fileref_check), 0);
+    EXPECT_EQ(host_.call_count(Service::fileref_info), 0);
+    EXPECT_EQ(host_.call_count(Service::path_build), 0);
+    EXPECT_EQ(host_.call_count(Service::wide_alloc), 0);
+    ASSERT_EQ(host_.call_count(Service::fileref_assign), 1);  // the directory's temporary one
+    EXPECT_EQ(host_.calls_of(Service::fileref_assign)[0].text, dir());
+    EXPECT_EQ(host_.call_count(Service::fileref_probe), 1);
+    EXPECT_EQ(block_fileref(), first_fileref_);
+    EXPECT_EQ(context_->physical_name(), record);
+    EXPECT_EQ(context_->file_name(), first_file_name_);
+    EXPECT_EQ(engine_filerefs(), std::vector<std::string>{first_fileref_});
+}
+
+// The user-fileref flag is not known on the short path: a refusal deassigns
+// the fileref whatever its origin.
+TEST_F(AssignAgain, SameNameRefusedEndsEvenAUserFileref) {
+    fs::create_directories("sub");
+    ASSERT_EQ(host_.assign_fileref("USERREF", dir() + "/sub/data.wk3"), 0);
+    assign_first("USERREF");
+    ASSERT_EQ(block_fileref(), "USERREF");
+    host_.fail_call(Service::fileref_probe, 1);
+
+    EXPECT_EQ(assign(), status::output_refused);
+
+    EXPECT_NE(block(), nullptr);
+    EXPECT_FALSE(fileref_left("USERREF"));
+    ASSERT_TRUE(host_.message_arg().has_value());
+    EXPECT_EQ(host_.message_arg()->text, dir() + "/sub/data.wk3" + std::string(1, '\0'));
+}
+
+TEST_F(AssignAgain, OtherNameResolvesAfreshAndDropsTheOldFileref) {
+    assign_first("out");
+    context_->set_physical_name("other.wk3");
+
+    EXPECT_EQ(assign(), status::ok);
+
+    EXPECT_EQ(block_name(), dir() + "/other.wk3");
+    EXPECT_EQ(context_->file_name(), "other.wk3");
+    EXPECT_NE(block_fileref(), first_fileref_);
+    EXPECT_TRUE(fileref_left(first_fileref_));
+    EXPECT_TRUE(fileref_left(block_fileref()));
+    EXPECT_EQ(engine_filerefs().size(), 2u);
+    EXPECT_EQ(host_.call_count(Service::fileref_clear), 2);  // the two temporary filerefs
+}
+
+// Without a fileref the block's own name is resolved, whatever the host holds now.
+TEST_F(AssignAgain, BlockWithoutFilerefResolvesItsOwnName) {
+    context("first");
+    ASSERT_EQ(wk3::wk3_ctl_create(context_->get()), status::ok);
+    context_->set_physical_name("second");
+
+    EXPECT_EQ(assign(), status::ok);
+
+    EXPECT_EQ(block_name(), dir() + "/first.WK3");
+    EXPECT_EQ(context_->physical_name(), padded(dir() + "/first.WK3"));
+    EXPECT_EQ(context_->file_name(), "first.WK3");
+}
+
+// An empty name ends the data set's block even when it holds a fileref.
+TEST_F(AssignAgain, EmptyNameReleasesAnExistingBlock) {
+    for (const std::string& empty : {std::string(), std::string("\0x", 2)}) {
+        assign_first("out");
+        context_->set_physical_name(empty);
+        EXPECT_EQ(assign(), status::bad_name);
+        EXPECT_EQ(block(), nullptr);
+        EXPECT_EQ(host_.call_memory_use(), standin::MemoryUse{});
+    }
+}
+
+}  // namespace
+}  // namespace assign_test

@@ -1,0 +1,232 @@
+// The header that wk3_open writes: record order, the derived fields, widths,
+// formats, row format records and the header row of names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/bytes.h"
+#include "engine/methods.h"
+#include "engine/status.h"
+#include "target/control_block.h"
+#include "tests/wk3/writer_fixture.h"
+#include "wk3/record_types.h"
+
+namespace {
+
+using namespace wk3test;
+using standin::Column;
+namespace record = wk3::record;
+
+std::vector<unsigned> types_of(const std::vector<RecordView>& records) {
+    std::vector<unsigned> out;
+    for (const auto& r : records) out.push_back(r.type);
+    return out;
+}
+
+std::vector<RecordView> of_type(const std::vector<RecordView>& records, unsigned type,
+                                int body_byte1 = -1) {
+    std::vector<RecordView> out;
+    for (const auto& r : records) {
+        if (r.type != type) continue;
+        if (body_byte1 >= 0 && static_cast<unsigned char>(r.body[1]) != body_byte1) continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+unsigned body_u16(const RecordView& r, std::size_t offset) {
+    return wk3::load_u16(r.body.data(), offset);
+}
+
+using OpenTest = Writer;
+
+TEST_F(OpenTest, FileBeginsWithTheBofBytes) {
+    make({{.name = "A"}});
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(hex(written().substr(0, 8)), hex(bytes({0, 0, 0x1A, 0, 0, 0x10, 4, 0})));
+}
+
+TEST_F(OpenTest, RecordsComeInHeaderOrder) {
+    make({{.name = "A"}, {.name = "B", .selected = 0}, {.name = "C"}});
+    context().set_header_row(true);
+    context().set_rows_expected(2);
+    ASSERT_EQ(open(), 0);
+    const unsigned f = record::format;
+    EXPECT_EQ(types_of(written_records()),
+              (std::vector<unsigned>{record::bof, record::column, record::column,
+                                     record::settings3, record::settings4, record::default_width,
+                                     record::column_widths, f, f, f, f, record::label,
+                                     record::label}));
+}
+
+TEST_F(OpenTest, PerColumnRecordsCountTheSelectedDescriptors) {
+    make({{.name = "A", .selected = 2}, {.name = "B"}, {.name = "C"}, {.name = "D", .selected = 0}});
+    ASSERT_EQ(open(), 0);
+    auto records = written_records();
+    auto columns = of_type(records, record::column);
+    ASSERT_EQ(columns.size(), 2u);
+    for (unsigned c = 0; c < 2; ++c) {
+        EXPECT_EQ(hex(columns[c].body), hex(bytes({0, static_cast<int>(c), 1, 0, 0, 0, 0xFF, 0x1F})));
+    }
+    EXPECT_EQ(static_cast<unsigned char>(records[0].body[11]), 1);  // last column C - 1
+    EXPECT_EQ(static_cast<wk3::wk3_ctl*>(context().control_block())->column_count, 2);
+}
+
+struct RowsCase {
+    std::int32_t rows_expected;
+    bool header_row;
+    std::uint32_t row_cap;
+    unsigned last_row;
+    unsigned formatted;  // row format records for rows 1..formatted
+};
+
+class OpenRows : public Writer, public ::testing::WithParamInterface<RowsCase> {};
+
+TEST_P(OpenRows, LastRowAndRowFormatRecords) {
+    const RowsCase& c = GetParam();
+    make({{.name = "A"}, {.name = "B"}});
+    context().set_rows_expected(c.rows_expected);
+    context().set_header_row(c.header_row);
+    context().set_row_cap(c.row_cap);
+    ASSERT_EQ(open(), 0);
+    auto records = written_records();
+    EXPECT_EQ(body_u16(records[0], 8), c.last_row);
+    for (const auto& column : of_type(records, record::column)) {
+        EXPECT_EQ(body_u16(column, 6), c.last_row);
+    }
+    auto rows = of_type(records, record::format, record::format_row);
+    ASSERT_EQ(rows.size(), c.formatted);
+    for (unsigned r = 1; r <= c.formatted; ++r) {
+        ASSERT_EQ(hex(rows[r - 1].body), hex(bytes({0, 2}) + u16(r) + bytes({0, 0}) + u16(r - 1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenRows,
+                         ::testing::Values(RowsCase{-1, false, 0, 8191, 0},
+                                           RowsCase{-1, true, 0, 8191, 0},
+                                           RowsCase{3, true, 0, 3, 3},
+                                           RowsCase{3, false, 0, 2, 2},
+                                           RowsCase{0, false, 0, 0xFFFF, 0},
+                                           RowsCase{10000, false, 0, 8191, 8191},
+                                           RowsCase{10000, true, 0, 8191, 8191},
+                                           RowsCase{100, true, 5, 100, 5},
+                                           RowsCase{100, false, 32768, 99, 0}));
+
+TEST_F(OpenTest, DbcsHostMarksTheBof) {
+    struct {
+        bool charset;
+        std::uint8_t dbcs;
+        int byte16;
+    } const table[] = {{false, 0, 1}, {true, 0, 1}, {true, 1, 0x10}, {true, 0x80, 0x10}};
+    for (const auto& c : table) {
+        host_.set_charset(c.charset, c.dbcs);
+        host_.clear_calls();
+        host_.assign_fileref("OUT", target().string());
+        make({{.name = "A"}});
+        ASSERT_EQ(open(), 0);
+        EXPECT_EQ(static_cast<unsigned char>(written()[4 + 16]), c.byte16) << int(c.dbcs);
+        EXPECT_EQ(static_cast<unsigned char>(written()[4 + 17]), 2);
+        request(0);
+    }
+}
+
+TEST_F(OpenTest, NoOutputColumns) {
+    make({});
+    ASSERT_EQ(open(), 0);
+    auto records = written_records();
+    EXPECT_EQ(static_cast<unsigned char>(records[0].body[11]), 0xFF);
+    EXPECT_TRUE(of_type(records, record::column).empty());
+    ASSERT_EQ(of_type(records, record::column_widths).size(), 1u);
+    EXPECT_EQ(hex(of_type(records, record::column_widths)[0].body), hex(bytes({0, 0, 0, 0})));
+    auto formats = of_type(records, record::format, record::format_columns);
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(hex(formats[0].body), hex(bytes({0, 0, 0, 0})));
+}
+
+TEST_F(OpenTest, ColumnWidthsListOnlyWidthsOtherThanNine) {
+    make({{.name = "A", .type = 'C', .length = 9},
+          {.name = "B", .type = 'C', .length = 300},
+          {.name = "X", .type = 'C', .length = 20, .selected = 0},
+          {.name = "C", .length = 8},
+          {.name = "D", .type = 'C', .length = 1}});
+    ASSERT_EQ(open(), 0);
+    auto widths = of_type(written_records(), record::column_widths);
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(hex(widths[0].body), hex(bytes({0, 0, 0, 0, 1, 44, 2, 8, 3, 1})));
+}
+
+TEST_F(OpenTest, ColumnWidthRecordStopsAtWhatItsBodyHolds) {
+    std::vector<Column> columns(1100, Column{.name = "V", .length = 8});
+    make(columns);
+    ASSERT_EQ(open(), 0);
+    auto widths = of_type(written_records(), record::column_widths);
+    ASSERT_EQ(widths.size(), 1u);
+    ASSERT_EQ(widths[0].body.size(), 2038u);
+    EXPECT_EQ(static_cast<unsigned char>(widths[0].body[4 + 2 * 1016]), 1016 & 0xFF);
+}
+
+TEST_F(OpenTest, ColumnFormatsFromTheFormatWords) {
+    make({{.name = "A", .decimals = 2},
+          {.name = "B", .decimals = 2, .format_type = 0},
+          {.name = "S", .selected = 0, .format_type = 5},
+          {.name = "C", .format_type = 7, .special = 0x82},
+          {.name = "D", .decimals = 0x13, .format_type = 1}});
+    ASSERT_EQ(open(), 0);
+    auto formats = of_type(written_records(), record::format, record::format_columns);
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(hex(formats[0].body),
+              hex(bytes({0, 0, 0, 0, 0x82, 0, 0, 0x80, 1, 0x72, 0, 0, 0, 0x93, 0, 0, 0})));
+}
+
+TEST_F(OpenTest, MoreThan256ColumnsWrapTheColumnByte) {
+    std::vector<Column> columns(300, Column{.name = "V"});
+    make(columns);
+    ASSERT_EQ(open(), 0);
+    auto records = written_records();
+    auto per_column = of_type(records, record::column);
+    ASSERT_EQ(per_column.size(), 300u);
+    EXPECT_EQ(static_cast<unsigned char>(per_column[256].body[1]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(records[0].body[11]), 299 & 0xFF);
+    auto formats = of_type(records, record::format, record::format_columns);
+    EXPECT_EQ(hex(formats[0].body), hex(bytes({0, 0, 0, 0, 0x80, 0, 0, 0x80, 0xFF})));
+}
+
+TEST_F(OpenTest, HeaderRowLabelsCarryTheNamesAndTypePrefix) {
+    make({{.name = "AGE"},
+          {.name = "NAME", .type = 'C'},
+          {.name = "HIDDEN", .selected = 0},
+          {.name = "ODD", .type = 'X'},
+          {.name = std::string(40, 'L'), .type = 'C'},
+          {.name = "  LEAD  "}});
+    context().set_header_row(true);
+    ASSERT_EQ(open(), 0);
+    auto labels = of_type(written_records(), record::label);
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(hex(labels[0].body), hex(bytes({0, 0, 0, 0, 0x22, 'A', 'G', 'E', 0})));
+    EXPECT_EQ(hex(labels[1].body), hex(bytes({0, 0, 0, 1, 0x27, 'N', 'A', 'M', 'E', 0})));
+    EXPECT_EQ(hex(labels[2].body), hex(bytes({0, 0, 0, 2, 0x5E, 'O', 'D', 'D', 0})));
+    EXPECT_EQ(labels[3].body.size(), 46u);
+    EXPECT_EQ(labels[3].body.substr(5), std::string(40, 'L') + '\0');
+    EXPECT_EQ(hex(labels[4].body), hex(bytes({0, 0, 0, 4, 0x22, ' ', ' ', 'L', 'E', 'A', 'D', 0})));
+}
+
+TEST_F(OpenTest, NoLabelsWithoutTheHeaderRow) {
+    make({{.name = "AGE"}});
+    ASSERT_EQ(open(), 0);
+    EXPECT_TRUE(of_type(written_records(), record::label).empty());
+}
+
+TEST_F(OpenTest, DescriptorsRunningOutStopBeforeTheWidthRecord) {
+    make({{.name = "A"}, {.name = "B", .selected = 0}, {.name = "C"}});
+    context().set_output_count(3);
+    EXPECT_EQ(open(), wk3::status::bad_state);
+    EXPECT_EQ(types_of(written_records()),
+              (std::vector<unsigned>{record::bof, record::column, record::column,
+                                     record::settings3, record::settings4,
+                                     record::default_width}));
+    EXPECT_FALSE(host_.fileref_assigned("OUT"));
+    expect_released();
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "tests/wk3/writer_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/host_calls.h"
+#include "engine/methods.h"
+#include "target/control_block.h"
+
+namespace wk3test {
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+std::string hex(const std::string& data) {
+    std::string out;
+    char cell[4];
+    for (unsigned char c : data) {
+        std::snprintf(cell, sizeof cell, "%02X ", c);
+        out += cell;
+    }
+    return out;
+}
+
+std::string u16(unsigned v) { return bytes({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)}); }
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<RecordView> split_records(const std::string& data) {
+    std::vector<RecordView> out;
+    std::size_t at = 0;
+    while (at + 4 <= data.size()) {
+        auto b = [&](std::size_t i) { return static_cast<unsigned char>(data[at + i]); };
+        unsigned type = b(0) | b(1) << 8;
+        std::size_t length = b(2) | b(3) << 8;
+        if (at + 4 + length > data.size()) break;
+        out.push_back({type, data.substr(at + 4, length)});
+        at += 4 + length;
+    }
+    EXPECT_EQ(at, data.size()) << "bytes do not divide into records";
+    return out;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wk3writer-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::int32_t assign_out(void* context) {
+    if (std::int32_t s = wk3::wk3_ctl_create(context)) return s;
+    std::memcpy(wk3::wk3_ctl_of(context)->fileref, "OUT     ", 8);
+    return 0;
+}
+
+standin::Methods engine_methods() { return {&wk3::wk3_open, &assign_out, &wk3::wk3_io}; }
+
+Writer::Writer() {
+    wk3::host_vector = host_.vector();
+    if (host_.assign_fileref("OUT", target().string()) != 0) ADD_FAILURE() << "fileref OUT";
+}
+
+Writer::~Writer() {
+    EXPECT_TRUE(host_.memory_errors().empty()) << ::testing::PrintToString(host_.memory_errors());
+    context_.reset();
+    wk3::host_vector = nullptr;
+}
+
+standin::Context& Writer::make(const std::vector<standin::Column>& columns) {
+    context_ = std::make_unique<standin::Context>(host_, "OUT", columns);
+    context_->set_rows_expected(-1);
+    return *context_;
+}
+
+std::int32_t Writer::open() {
+    if (std::int32_t s = assign_out(context_->get())) return s;
+    return wk3::wk3_open(context_->get());
+}
+
+std::int32_t Writer::request(std::int32_t code) {
+    context_->set_request(code);
+    return wk3::wk3_io(context_->get());
+}
+
+std::int32_t Writer::put_row(const std::vector<standin::Value>& values) {
+    context_->set_row(values);
+    return request(3);
+}
+
+std::int32_t Writer::run(const std::vector<std::vector<standin::Value>>& rows) {
+    return standin::run_data_set(engine_methods(), *context_, rows);
+}
+
+std::string Writer::written() const { return host_.read_text_of(standin::Service::file_write); }
+
+std::vector<RecordView> Writer::records_after(std::size_t header_bytes) const {
+    return split_records(written().substr(header_bytes));
+}
+
+void Writer::expect_released() {
+    EXPECT_EQ(context_->control_block(), nullptr);
+    EXPECT_EQ(host_.call_memory_use(), standin::MemoryUse{});
+    EXPECT_EQ(host_.wide_memory_use(), standin::MemoryUse{});
+}
+
+}  // namespace wk3test

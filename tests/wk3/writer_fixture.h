@@ -1,0 +1,75 @@
+// Drives the engine's open and request methods against the host stand-in,
+// writing to a temporary directory, and reads back what reached the file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/stand_in.h"
+
+namespace wk3test {
+
+// Bytes from a list of values 0-255.
+std::string bytes(std::initializer_list<int> values);
+// "00 1A FF ..." for readable failures.
+std::string hex(const std::string& data);
+// The little-endian bytes of v.
+std::string u16(unsigned v);
+
+std::string read_file(const std::filesystem::path& path);
+
+struct RecordView {
+    unsigned type;
+    std::string body;
+};
+// Splits a byte string into records; fails the test when it does not divide.
+std::vector<RecordView> split_records(const std::string& data);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Takes the place of name resolution: the block exists and names fileref OUT.
+std::int32_t assign_out(void* context);
+standin::Methods engine_methods();
+
+class Writer : public ::testing::Test {
+protected:
+    Writer();
+    ~Writer() override;
+
+    std::filesystem::path target() const { return dir_.path() / "out.wk3"; }
+    standin::Context& make(const std::vector<standin::Column>& columns);
+    standin::Context& context() { return *context_; }
+    // assign_out, then wk3_open.
+    std::int32_t open();
+    std::int32_t request(std::int32_t code);
+    std::int32_t put_row(const std::vector<standin::Value>& values);
+    std::int32_t run(const std::vector<std::vector<standin::Value>>& rows);
+    // Every byte the engine handed to the host's write entries, in order.
+    std::string written() const;
+    std::vector<RecordView> written_records() const { return split_records(written()); }
+    // The records of the cells written since open (after the header).
+    std::vector<RecordView> records_after(std::size_t header_bytes) const;
+    void expect_released();
+
+    TempDir dir_;
+    standin::Host host_;
+    std::unique_ptr<standin::Context> context_;
+};
+
+}  // namespace wk3test

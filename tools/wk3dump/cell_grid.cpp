@@ -1,0 +1,56 @@
+#include "tools/wk3dump/cell_grid.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "tools/wk3dump/number_text.h"
+
+namespace wk3read {
+
+namespace {
+
+std::string cell_text(const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Kind::number: return shortest_round_trip(cell.number);
+        case Cell::Kind::label: return cell.text;
+        case Cell::Kind::na: return "#N/A";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string cell_grid_csv(const std::vector<Cell>& cells) {
+    if (cells.empty()) return {};
+    std::map<std::pair<unsigned, unsigned>, std::string> grid;
+    unsigned last_row = 0;
+    unsigned last_column = 0;
+    for (const Cell& cell : cells) {
+        grid[{cell.row, cell.column}] = cell_text(cell);
+        last_row = std::max<unsigned>(last_row, cell.row);
+        last_column = std::max<unsigned>(last_column, cell.column);
+    }
+    std::string csv;
+    for (unsigned row = 0; row <= last_row; ++row) {
+        for (unsigned column = 0; column <= last_column; ++column) {
+            if (column > 0) csv += ',';
+            const auto found = grid.find({row, column});
+            if (found != grid.end()) csv += csv_field(found->second);
+        }
+        csv += '\n';
+    }
+    return csv;
+}
+
+}  // namespace wk3read

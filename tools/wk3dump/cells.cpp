@@ -1,0 +1,68 @@
+#include <cmath>
+#include <cstring>
+
+#include "tools/wk3dump/body_fields.h"
+#include "tools/wk3dump/wk3_reader.h"
+#include "wk3/record_types.h"
+
+namespace wk3read {
+
+namespace {
+
+// Every cell record begins with its address: row, sheet, column.
+constexpr std::size_t row_at = 0;
+constexpr std::size_t column_at = 3;
+constexpr std::size_t value_at = 4;     // NUMBER and FORMULA
+constexpr std::size_t prefix_at = 4;    // LABEL
+constexpr std::size_t text_at = 5;      // LABEL
+constexpr std::size_t extended_size = 10;
+
+Cell addressed(const BodyFields& body) {
+    Cell cell;
+    cell.row = body.u16(row_at);
+    cell.column = body.u8(column_at);
+    return cell;
+}
+
+Cell number_cell(const BodyFields& body) {
+    Cell cell = addressed(body);
+    cell.kind = Cell::Kind::number;
+    cell.number = extended_to_double(body.bytes(value_at, extended_size));
+    return cell;
+}
+
+Cell label_cell(const BodyFields& body) {
+    Cell cell = addressed(body);
+    cell.kind = Cell::Kind::label;
+    cell.prefix = static_cast<char>(body.u8(prefix_at));
+    const auto* text = reinterpret_cast<const char*>(body.bytes(text_at, 0));
+    const std::size_t room = body.size() - text_at;
+    const void* end = std::memchr(text, 0, room);
+    cell.text.assign(text, end ? static_cast<const char*>(end) - text : room);
+    return cell;
+}
+
+// A formula cell shows its cached value; the NA value reads as not a number.
+Cell formula_cell(const BodyFields& body) {
+    Cell cell = number_cell(body);
+    if (std::isnan(cell.number)) cell.kind = Cell::Kind::na;
+    return cell;
+}
+
+}  // namespace
+
+std::vector<Cell> cells(const std::vector<Record>& records) {
+    std::vector<Cell> found;
+    for (const Record& record : records) {
+        const BodyFields body(record);
+        switch (record.type) {
+            case wk3::record::number: found.push_back(number_cell(body)); break;
+            case wk3::record::label: found.push_back(label_cell(body)); break;
+            case wk3::record::formula: found.push_back(formula_cell(body)); break;
+            default: break;
+        }
+    }
+    return found;
+}
+
+}  // namespace wk3read

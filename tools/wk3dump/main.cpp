@@ -1,0 +1,105 @@
+// wk3dump: what a WK3 file holds, record by record, or as its cell grid.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "tools/wk3dump/cell_grid.h"
+#include "tools/wk3dump/record_listing.h"
+#include "tools/wk3dump/wk3_reader.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+constexpr int exit_unreadable = 1;
+constexpr int exit_malformed = 2;  // also a bad command line
+
+const char usage[] =
+    "Usage: wk3dump [--cells] FILE.WK3\n"
+    "Lists the records of a WK3 worksheet file, one line each: offset (hex),\n"
+    "record type, body length and the decoded fields.\n"
+    "\n"
+    "  --cells     print the cell grid as CSV instead: rows 0 to the last row,\n"
+    "              columns 0 to the last column, NA as #N/A\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 the file cannot be read, 2 the file is not a\n"
+    "well-formed WK3 file (the message gives the offset) or a usage error.\n";
+
+struct Options {
+    bool cells = false;
+    std::string path;
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "wk3dump: %s\nTry 'wk3dump --help'.\n", message.c_str());
+    return exit_malformed;
+}
+
+void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+int dump(const Options& options) {
+    std::vector<wk3read::Record> records;
+    try {
+        records = wk3read::read_file(options.path);
+    } catch (const wk3read::FormatError& e) {
+        std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
+        return exit_malformed;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wk3dump: %s\n", e.what());
+        return exit_unreadable;
+    }
+    // Lines are printed as they are decoded, so a bad record ends the listing there.
+    try {
+        if (options.cells) {
+            print(wk3read::cell_grid_csv(wk3read::cells(records)));
+        } else {
+            for (const auto& record : records) print(wk3read::record_line(record) + '\n');
+        }
+    } catch (const wk3read::FormatError& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
+        return exit_malformed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Output bytes as they are: no CR added before LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Options options;
+    bool only_paths = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!only_paths && arg == "--help") {
+            print(usage);
+            return 0;
+        }
+        if (!only_paths && arg == "--version") {
+            print("wk3dump " WK3DUMP_VERSION "\n");
+            return 0;
+        }
+        if (!only_paths && arg == "--cells") {
+            options.cells = true;
+        } else if (!only_paths && arg == "--") {
+            only_paths = true;
+        } else if (!only_paths && arg.size() > 1 && arg[0] == '-') {
+            return usage_error("unknown option " + arg);
+        } else if (options.path.empty()) {
+            options.path = arg;
+        } else {
+            return usage_error("one file at a time");
+        }
+    }
+    if (options.path.empty()) return usage_error("no file given");
+    return dump(options);
+}

@@ -1,0 +1,12 @@
+// Numbers as text for the dump: the full 17 significant digits of the record
+// listing, and the shortest text that reads back as the same double for CSV.
+#pragma once
+
+#include <string>
+
+namespace wk3read {
+
+std::string seventeen_digits(double value);
+std::string shortest_round_trip(double value);
+
+}  // namespace wk3read

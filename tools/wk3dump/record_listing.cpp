@@ -1,0 +1,162 @@
+#include "tools/wk3dump/record_listing.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "tools/wk3dump/body_fields.h"
+#include "tools/wk3dump/number_text.h"
+#include "wk3/record_types.h"
+
+namespace wk3read {
+
+namespace {
+
+namespace r = wk3::record;
+
+std::string hex_byte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x", value & 0xffu);
+    return text;
+}
+
+std::string hex_bytes(const Record& record) {
+    std::string text;
+    for (unsigned char b : record.body) text += (text.empty() ? "" : " ") + hex_byte(b);
+    return "bytes=" + text;
+}
+
+// A prefix byte as itself when printable, else escaped.
+std::string prefix_text(unsigned char prefix) {
+    if (prefix > 0x20 && prefix < 0x7f) return std::string(1, static_cast<char>(prefix));
+    return "\\x" + hex_byte(prefix);
+}
+
+std::string address(const BodyFields& body) {
+    return "row=" + std::to_string(body.u16(0)) + " column=" + std::to_string(body.u8(3));
+}
+
+std::string bof_fields(const BodyFields& body) {
+    return "last_row=" + std::to_string(body.u16(8)) +
+           " last_column=" + std::to_string(body.u8(11)) +
+           " byte16=" + std::to_string(body.u8(16));
+}
+
+std::string column_fields(const BodyFields& body) {
+    return "column=" + std::to_string(body.u8(1)) + " last_row=" + std::to_string(body.u16(6));
+}
+
+std::string default_width_fields(const BodyFields& body) {
+    return "width=" + std::to_string(body.u8(4));
+}
+
+// Pairs (column, width) after 4 leading bytes.
+std::string column_widths_fields(const Record& record, const BodyFields& body) {
+    body.require(4);
+    if ((body.size() - 4) % 2 != 0) {
+        throw FormatError(record.offset, "COLUMN_WIDTHS body ends inside a (column, width) pair");
+    }
+    std::string text = "widths=";
+    for (std::size_t at = 4; at < body.size(); at += 2) {
+        if (at > 4) text += ' ';
+        text += std::to_string(body.u8(at)) + ':' + std::to_string(body.u8(at + 1));
+    }
+    return text;
+}
+
+// Entries [F, 0, 0, flags]; flags 0x80 adds one count byte of further columns.
+std::string format_entries(const Record& record, const BodyFields& body) {
+    std::string text = "entries=";
+    std::size_t at = 4;
+    while (at < body.size()) {
+        if (body.size() - at < 4) {
+            throw FormatError(record.offset, "column-format list ends inside an entry");
+        }
+        if (at > 4) text += ' ';
+        text += "0x" + hex_byte(body.u8(at));
+        if ((body.u8(at + 3) & 0x80) != 0) {
+            text += '+' + std::to_string(body.u8(at + 4));
+            at += 5;
+        } else {
+            at += 4;
+        }
+    }
+    return text;
+}
+
+std::string format_fields(const Record& record, const BodyFields& body) {
+    switch (body.u8(1)) {
+        case r::format_defaults:
+            return "defaults format=0x" + hex_byte(body.u8(4)) +
+                   " prefix=" + prefix_text(body.u8(8));
+        case r::format_columns:
+            return "columns " + format_entries(record, body);
+        case r::format_row:
+            return "row rows=" + std::to_string(body.u16(2)) + ',' + std::to_string(body.u16(6));
+        default:
+            return "form=" + std::to_string(body.u8(1)) + ' ' + hex_bytes(record);
+    }
+}
+
+std::string label_fields(const Record& record, const BodyFields& body) {
+    const Cell cell = cells({record}).front();
+    return address(body) + " prefix=" + prefix_text(static_cast<unsigned char>(cell.prefix)) +
+           " text=" + quoted_text(cell.text);
+}
+
+std::string number_fields(const Record& record, const BodyFields& body) {
+    return address(body) + " value=" + seventeen_digits(cells({record}).front().number);
+}
+
+std::string formula_fields(const Record& record, const BodyFields& body) {
+    const Cell cell = cells({record}).front();
+    std::string text = address(body) + ' ';
+    text += cell.kind == Cell::Kind::na ? "NA" : "value=" + seventeen_digits(cell.number);
+    std::string formula;
+    for (std::size_t at = 14; at < body.size(); ++at) {
+        formula += (formula.empty() ? "" : " ") + hex_byte(body.u8(at));
+    }
+    return text + " formula=" + formula;
+}
+
+std::string fields(const Record& record) {
+    const BodyFields body(record);
+    switch (record.type) {
+        case r::bof: return bof_fields(body);
+        case r::eof: return {};
+        case r::column: return column_fields(body);
+        case r::default_width: return default_width_fields(body);
+        case r::column_widths: return column_widths_fields(record, body);
+        case r::format: return format_fields(record, body);
+        case r::label: return label_fields(record, body);
+        case r::number: return number_fields(record, body);
+        case r::formula: return formula_fields(record, body);
+        default: return hex_bytes(record);
+    }
+}
+
+}  // namespace
+
+std::string quoted_text(const std::string& text) {
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20 || c > 0x7e) {
+            quoted += "\\x" + hex_byte(c);
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string record_line(const Record& record) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%08zx %s %zu", record.offset,
+                  type_name(record.type).c_str(), record.body.size());
+    const std::string decoded = fields(record);
+    return decoded.empty() ? head : std::string(head) + ' ' + decoded;
+}
+
+}  // namespace wk3read

@@ -1,0 +1,96 @@
+#include "tools/wk3dump/wk3_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/bytes.h"
+#include "wk3/record_types.h"
+
+namespace wk3read {
+
+namespace {
+
+constexpr std::size_t prefix_size = 4;
+
+std::string hex_offset(std::size_t offset) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%08zx", offset);
+    return text;
+}
+
+}  // namespace
+
+FormatError::FormatError(std::size_t offset_in_file, const std::string& what)
+    : std::runtime_error("offset " + hex_offset(offset_in_file) + ": " + what),
+      offset(offset_in_file) {}
+
+std::vector<Record> parse_records(const std::string& file_bytes) {
+    if (file_bytes.empty()) throw FormatError(0, "empty file, no BOF record");
+    const auto* data = reinterpret_cast<const unsigned char*>(file_bytes.data());
+    const std::size_t size = file_bytes.size();
+    std::vector<Record> records;
+    std::size_t offset = 0;
+    while (offset < size) {
+        if (size - offset < prefix_size) {
+            throw FormatError(offset, "truncated record prefix: " +
+                                          std::to_string(size - offset) + " of 4 bytes");
+        }
+        Record record;
+        record.offset = offset;
+        record.type = wk3::load_u16(data, offset);
+        const std::size_t length = wk3::load_u16(data, offset + 2);
+        const std::size_t present = size - offset - prefix_size;
+        if (length > present) {
+            throw FormatError(offset, "truncated " + type_name(record.type) + " record body: " +
+                                          std::to_string(present) + " of " +
+                                          std::to_string(length) + " bytes");
+        }
+        if (records.empty() && record.type != wk3::record::bof) {
+            throw FormatError(offset, "not a WK3 file: the first record is " +
+                                          type_name(record.type) + ", not BOF");
+        }
+        const auto* body = data + offset + prefix_size;
+        record.body.assign(body, body + length);
+        records.push_back(std::move(record));
+        offset += prefix_size + length;
+    }
+    return records;
+}
+
+std::vector<Record> read_file(const std::string& path) {
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    std::string bytes;
+    char chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+    if (std::ferror(file.get())) {
+        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    }
+    return parse_records(bytes);
+}
+
+std::string type_name(std::uint16_t type) {
+    namespace r = wk3::record;
+    switch (type) {
+        case r::bof: return "BOF";
+        case r::eof: return "EOF";
+        case r::settings3: return "SETTINGS3";
+        case r::settings4: return "SETTINGS4";
+        case r::default_width: return "DEFAULT_WIDTH";
+        case r::column_widths: return "COLUMN_WIDTHS";
+        case r::format: return "FORMAT";
+        case r::label: return "LABEL";
+        case r::number: return "NUMBER";
+        case r::formula: return "FORMULA";
+        case r::column: return "COLUMN";
+        default: return "TYPE_" + std::to_string(type);
+    }
+}
+
+}  // namespace wk3read

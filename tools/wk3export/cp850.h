@@ -1,0 +1,11 @@
+// IBM code page 850 (DOS Latin-1), the code page Gnumeric reads WK3 labels in.
+#pragma once
+
+#include <optional>
+
+namespace wk3export {
+
+// The CP850 byte of a Unicode code point, or none when the page lacks it.
+std::optional<unsigned char> cp850_byte(char32_t code_point);
+
+}  // namespace wk3export

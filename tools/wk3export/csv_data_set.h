@@ -1,0 +1,33 @@
+// From CSV records to the data set the engine is handed: column names and
+// types, formats, and every value converted to the host's form.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/data_set.h"
+#include "tools/wk3export/options.h"
+#include "tools/wk3export/text_encoding.h"
+
+namespace wk3export {
+
+constexpr std::size_t max_columns = 256;
+constexpr std::size_t max_rows = 8192;          // without the header row
+constexpr std::size_t max_name_bytes = 40;
+constexpr std::size_t max_label_bytes = 2032;   // what one LABEL record holds
+
+struct CsvDataSet {
+    DataSet data_set;
+    int calendar_columns = 0;  // dates, times and datetimes
+    std::vector<std::pair<Position, std::string>> warnings;
+};
+
+// records[0] holds the column names. Throws InputError for what the worksheet
+// cannot take, UsageError for --type and --format naming no column or not
+// fitting it.
+CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& options,
+                          const TextEncoder& encoder);
+
+}  // namespace wk3export

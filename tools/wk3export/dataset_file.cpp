@@ -1,0 +1,165 @@
+#include "tools/wk3export/dataset_file.h"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace wk3export {
+namespace {
+
+using nlohmann::json;
+
+Position position_of_byte(const std::string& text, std::size_t byte) {
+    Position at;
+    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++at.column;
+        }
+    }
+    return at;
+}
+
+std::string member(const std::string& where, const char* key) {
+    return where.empty() ? std::string(key) : where + "." + key;
+}
+
+[[noreturn]] void wrong(const std::string& where, const std::string& what) {
+    throw InputError(where + ": " + what);
+}
+
+template <typename T>
+T integer(const json& object, const char* key, T fallback, const std::string& where) {
+    if (!object.contains(key)) return fallback;
+    const json& v = object.at(key);
+    if (!v.is_number_integer()) wrong(member(where, key), "expected an integer");
+    auto n = v.get<long long>();
+    if (n < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        n > static_cast<long long>(std::numeric_limits<T>::max()))
+        wrong(member(where, key), "out of range");
+    return static_cast<T>(n);
+}
+
+std::string text(const json& object, const char* key, const std::string& fallback, const std::string& where) {
+    if (!object.contains(key)) return fallback;
+    if (!object.at(key).is_string()) wrong(member(where, key), "expected a string");
+    return object.at(key).get<std::string>();
+}
+
+bool flag(const json& object, const char* key, const std::string& where) {
+    if (!object.contains(key)) return false;
+    if (!object.at(key).is_boolean()) wrong(member(where, key), "expected true or false");
+    return object.at(key).get<bool>();
+}
+
+std::vector<std::pair<std::string, std::string>> string_map(const json& object, const char* key) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!object.contains(key)) return out;
+    const json& map = object.at(key);
+    if (!map.is_object()) wrong(key, "expected an object of names and texts");
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (!it.value().is_string()) wrong(std::string(key) + "." + it.key(), "expected a string");
+        out.emplace_back(it.key(), it.value().get<std::string>());
+    }
+    return out;
+}
+
+standin::Column column(const json& c, const std::string& where) {
+    if (!c.is_object()) wrong(where, "expected a column object");
+    standin::Column col;
+    col.name = text(c, "name", "", where);
+    std::string type = text(c, "type", "N", where);
+    if (type.size() != 1) wrong(where + ".type", "expected one character");
+    col.type = type[0];
+    col.length = integer<std::int16_t>(c, "length", 8, where);
+    col.format = text(c, "format", "", where);
+    col.format_type = integer<std::int16_t>(c, "format_type", 0, where);
+    col.decimals = integer<std::uint16_t>(c, "decimals", 0, where);
+    col.special = integer<std::uint16_t>(c, "special", 0, where);
+    col.selected = integer<std::int16_t>(c, "selected", 1, where);
+    return col;
+}
+
+standin::Value numeric_value(const json& v, const std::string& where) {
+    if (v.is_null()) return standin::Value::number(std::numeric_limits<double>::quiet_NaN());
+    if (v.is_number()) return standin::Value::number(v.get<double>());
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (s == "NaN") return standin::Value::number(std::numeric_limits<double>::quiet_NaN());
+        if (s == "Infinity") return standin::Value::number(std::numeric_limits<double>::infinity());
+        if (s == "-Infinity") return standin::Value::number(-std::numeric_limits<double>::infinity());
+        if (s == "-0") return standin::Value::number(-0.0);
+    }
+    wrong(where, "expected a number, null, \"NaN\", \"Infinity\", \"-Infinity\" or \"-0\"");
+}
+
+standin::Value character_value(const json& v, const standin::Column& col, const std::string& where) {
+    if (v.is_string()) return standin::Value::text(v.get<std::string>(), col.length);
+    if (v.is_object() && v.contains("text") && v.contains("length")) {
+        std::string t = text(v, "text", "", where);
+        return standin::Value::text(t, integer<std::int32_t>(v, "length", 0, where));
+    }
+    wrong(where, "expected a string or {\"text\": ..., \"length\": N}");
+}
+
+std::vector<standin::Value> row(const json& r, const std::vector<const standin::Column*>& selected,
+                                const std::string& where) {
+    if (!r.is_array()) wrong(where, "expected an array of values");
+    if (r.size() != selected.size())
+        wrong(where, "has " + std::to_string(r.size()) + " values for " + std::to_string(selected.size()) +
+                         " selected columns");
+    std::vector<standin::Value> values;
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        std::string at = where + "[" + std::to_string(k) + "]";
+        values.push_back(selected[k]->type == 'C' ? character_value(r[k], *selected[k], at)
+                                                  : numeric_value(r[k], at));
+    }
+    return values;
+}
+
+DataSet data_set(const json& doc) {
+    if (!doc.is_object()) wrong("the file", "expected a JSON object");
+    DataSet ds;
+    if (!doc.contains("name")) wrong("name", "missing: the physical name of the output");
+    ds.name = text(doc, "name", "", "");
+    ds.filerefs = string_map(doc, "filerefs");
+    ds.options = string_map(doc, "options");
+    ds.header = flag(doc, "header", "");
+    ds.dbcs = flag(doc, "dbcs", "");
+    ds.rows_expected = integer<std::int32_t>(doc, "rows_expected", -1, "");
+    ds.row_cap = integer<std::uint32_t>(doc, "row_cap", 0, "");
+    if (doc.contains("columns")) {
+        if (!doc.at("columns").is_array()) wrong("columns", "expected an array");
+        for (std::size_t i = 0; i < doc.at("columns").size(); ++i)
+            ds.columns.push_back(column(doc.at("columns")[i], "columns[" + std::to_string(i) + "]"));
+    }
+    std::vector<const standin::Column*> selected;
+    for (const standin::Column& c : ds.columns)
+        if (c.selected == 1) selected.push_back(&c);
+    if (doc.contains("rows")) {
+        if (!doc.at("rows").is_array()) wrong("rows", "expected an array");
+        for (std::size_t i = 0; i < doc.at("rows").size(); ++i)
+            ds.rows.push_back(row(doc.at("rows")[i], selected, "rows[" + std::to_string(i) + "]"));
+    }
+    return ds;
+}
+
+}  // namespace
+
+DataSet parse_data_set(const std::string& json_text) {
+    json doc;
+    try {
+        doc = json::parse(json_text);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        std::string::size_type colon = what.find(": ");
+        throw InputError(position_of_byte(json_text, e.byte),
+                         "malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
+    }
+    return data_set(doc);
+}
+
+}  // namespace wk3export

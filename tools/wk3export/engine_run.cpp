@@ -1,0 +1,57 @@
+#include "tools/wk3export/engine_run.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace wk3export {
+namespace {
+
+std::string hex_status(std::int32_t status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(status));
+    return text;
+}
+
+// The host's name text after assign: the resolved name, blank padded, perhaps
+// ended by a NUL and wrapped in the quotes it was typed with.
+std::string resolved(const std::string& name_text) {
+    std::string name = name_text.substr(0, name_text.find('\0'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+void prepare_host(const DataSet& ds, standin::Host& host) {
+    for (const auto& [name, value] : ds.options) host.set_option(name, value);
+    if (ds.dbcs) host.set_charset(true, 1);
+    for (const auto& [name, path] : ds.filerefs) {
+        std::int32_t status = host.assign_fileref(name, path);
+        if (status != 0)
+            throw std::runtime_error("the host refuses the fileref " + name + "=" + path + " (status " +
+                                     hex_status(status) + ")");
+    }
+}
+
+}  // namespace
+
+Outcome run(const DataSet& ds, standin::Host& host, const standin::Methods& methods) {
+    prepare_host(ds, host);
+    standin::Context context(host, ds.name, ds.columns);
+    context.set_header_row(ds.header);
+    context.set_rows_expected(ds.rows_expected);
+    context.set_row_cap(ds.row_cap);
+    Outcome out;
+    out.status = standin::run_data_set(methods, context, ds.rows);
+    if (out.status == 0) out.resolved_name = resolved(context.physical_name());
+    return out;
+}
+
+std::string failure_line(const standin::Host& host, std::int32_t status) {
+    std::string line = host.message(status);
+    std::string hex = hex_status(status);
+    if (line.find(hex) == std::string::npos) line += " (status " + hex + ")";
+    return line;
+}
+
+}  // namespace wk3export

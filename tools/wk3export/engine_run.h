@@ -1,0 +1,24 @@
+// Driving one data set through the engine's methods with the host stand-in,
+// as the host does: its settings first, then assign, open, rows, end, close.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/stand_in.h"
+#include "tools/wk3export/data_set.h"
+
+namespace wk3export {
+
+struct Outcome {
+    std::int32_t status = 0;
+    std::string resolved_name;  // the output name the engine resolved, on success
+};
+
+// Throws std::runtime_error when the host refuses a fileref of the data set.
+Outcome run(const DataSet& data_set, standin::Host& host, const standin::Methods& methods);
+
+// The host's sentence for a failure status, with the status as 0x%08x in it.
+std::string failure_line(const standin::Host& host, std::int32_t status);
+
+}  // namespace wk3export

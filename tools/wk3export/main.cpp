@@ -1,0 +1,151 @@
+// wk3export: a CSV file, or an exact data set, written as a WK3 worksheet by
+// the kvlwk3db engine, loaded and driven the way the host does it.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "tools/loader/engine_library.h"
+#include "tools/loader/engine_location.h"
+#include "tools/wk3export/csv_data_set.h"
+#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/dataset_file.h"
+#include "tools/wk3export/engine_run.h"
+#include "tools/wk3export/options.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+using namespace wk3export;
+
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_bad_input = 2;
+
+// A failure that ends the run with its own exit code and message.
+struct Stop {
+    int code;
+    std::string message;
+};
+
+std::string read_input(const std::string& path) {
+    if (path == "-") {
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Stop{exit_bad_input, "wk3export: cannot read " + path};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string display_name(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
+// The input's name without its extension.
+std::string default_output(const std::string& input) {
+    if (input == "-") throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
+    std::string::size_type base = input.find_last_of("/\\");
+    std::string::size_type dot = input.rfind('.');
+    bool has_extension = dot != std::string::npos && dot > 0 && (base == std::string::npos || dot > base + 1);
+    return has_extension ? input.substr(0, dot) : input;
+}
+
+struct Prepared {
+    DataSet data_set;
+    int calendar_columns = 0;
+};
+
+Prepared from_dataset_file(const std::string& path) {
+    try {
+        return Prepared{parse_data_set(read_input(path)), 0};
+    } catch (const InputError& e) {
+        throw Stop{exit_bad_input, describe(display_name(path), e)};
+    }
+}
+
+Prepared from_csv(const Options& o) {
+    std::string file = display_name(o.input);
+    std::string name = o.output ? *o.output : default_output(o.input);
+    std::unique_ptr<TextEncoder> encoder;
+    try {
+        encoder = make_encoder(o.encoding.value_or(default_encoding));
+    } catch (const std::runtime_error& e) {
+        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+    }
+    try {
+        CsvDataSet csv = build_data_set(read_csv(read_input(o.input), o.delimiter), o, *encoder);
+        for (const auto& [at, what] : csv.warnings)
+            std::cerr << describe(file, InputError(at, "warning: " + what)) << "\n";
+        csv.data_set.name = name;
+        return Prepared{std::move(csv.data_set), csv.calendar_columns};
+    } catch (const InputError& e) {
+        throw Stop{exit_bad_input, describe(file, e)};
+    }
+}
+
+// Date and time columns of an exact data set: those carrying the format names
+// the tool itself gives them.
+int calendar_columns(const DataSet& ds) {
+    int n = 0;
+    for (const standin::Column& c : ds.columns)
+        if (c.selected == 1 && c.type == 'N' && (c.format == "DATE" || c.format == "TIME" || c.format == "DATETIME"))
+            ++n;
+    return n;
+}
+
+int selected_columns(const DataSet& ds) {
+    int n = 0;
+    for (const standin::Column& c : ds.columns) n += c.selected == 1;
+    return n;
+}
+
+int export_data_set(const Options& o) {
+    Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
+    if (o.dataset) p.calendar_columns = calendar_columns(p.data_set);
+
+    std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
+    wk3load::EngineLibrary engine(engine_path);
+    standin::Host host;
+    standin::Methods methods = engine.install(host);
+    Outcome outcome = run(p.data_set, host, methods);
+    if (outcome.status != 0) throw Stop{exit_failed, "wk3export: " + failure_line(host, outcome.status)};
+    if (!o.quiet)
+        std::cout << outcome.resolved_name << ": " << p.data_set.rows.size() << " rows, "
+                  << selected_columns(p.data_set) << " columns, " << p.calendar_columns << " dates or times\n";
+    return exit_ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        if (o.help) {
+            std::cout << help_text();
+            return exit_ok;
+        }
+        if (o.version) {
+            std::cout << "wk3export " WK3_VERSION "\n";
+            return exit_ok;
+        }
+        return export_data_set(o);
+    } catch (const UsageError& e) {
+        std::cerr << "wk3export: " << e.what() << "\n";
+        return exit_bad_input;
+    } catch (const Stop& stop) {
+        std::cerr << stop.message << "\n";
+        return stop.code;
+    } catch (const std::exception& e) {
+        std::cerr << "wk3export: " << e.what() << "\n";
+        return exit_failed;
+    }
+}

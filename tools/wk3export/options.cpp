@@ -1,0 +1,167 @@
+#include "tools/wk3export/options.h"
+
+#include "tools/wk3export/formats.h"
+
+namespace wk3export {
+namespace {
+
+std::pair<std::string, std::string> assignment(const std::string& option, const std::string& text) {
+    std::string::size_type eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError(option + " wants NAME=VALUE, not '" + text + "'");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+char delimiter(const std::string& text) {
+    if (text == "\\t" || text == "tab") return '\t';
+    if (text.size() != 1 || text == "\"" || text == "\n" || text == "\r")
+        throw UsageError("the delimiter must be one character other than a quote or a line break, not '" +
+                         text + "'");
+    return text[0];
+}
+
+class Arguments {
+public:
+    explicit Arguments(const std::vector<std::string>& args) : args_(args) {}
+    bool done() const { return i_ >= args_.size(); }
+    std::string next() { return args_[i_++]; }
+    // The value of an option: after '=' in the same word, attached to a short
+    // option, or the next word.
+    std::string value(const std::string& option, const std::optional<std::string>& inline_value) {
+        if (inline_value) return *inline_value;
+        if (done()) throw UsageError(option + " needs a value");
+        return next();
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    std::size_t i_ = 0;
+};
+
+bool takes_value(const std::string& name) {
+    static const char* const with_value[] = {"-d", "--delimiter", "-o", "--option", "--type", "--format",
+                                             "--fileref", "--encoding", "--engine", "--dataset"};
+    for (const char* w : with_value)
+        if (name == w) return true;
+    return false;
+}
+
+void apply(Options& o, const std::string& name, const std::string& v) {
+    if (name == "-d" || name == "--delimiter") o.delimiter = delimiter(v);
+    else if (name == "-o" || name == "--option") o.host_options.push_back(assignment(name, v));
+    else if (name == "--type") {
+        auto a = assignment(name, v);
+        if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
+            throw UsageError("--type " + v + ": the type is N or C");
+        a.second = a.second == "n" || a.second == "N" ? "N" : "C";
+        o.types.push_back(a);
+    } else if (name == "--format") {
+        auto a = assignment(name, v);
+        if (!lookup_format(a.second)) throw UsageError("--format " + v + ": unknown format (see --help)");
+        o.formats.push_back(a);
+    } else if (name == "--fileref") o.filerefs.push_back(assignment(name, v));
+    else if (name == "--encoding") o.encoding = v;
+    else if (name == "--engine") o.engine = v;
+    else if (name == "--dataset") o.dataset = v;
+}
+
+bool apply_flag(Options& o, const std::string& name) {
+    if (name == "-h" || name == "--help") o.help = true;
+    else if (name == "--version") o.version = true;
+    else if (name == "-q" || name == "--quiet") o.quiet = true;
+    else if (name == "--no-header") o.header = false;
+    else if (name == "--nulls") o.nulls = true;
+    else if (name == "--no-count") o.count = false;
+    else return false;
+    return true;
+}
+
+void option(Options& o, Arguments& in, const std::string& word) {
+    std::string name = word;
+    std::optional<std::string> inline_value;
+    if (word.rfind("--", 0) == 0) {
+        std::string::size_type eq = word.find('=');
+        if (eq != std::string::npos) name = word.substr(0, eq), inline_value = word.substr(eq + 1);
+    } else if (word.size() > 2) {
+        name = word.substr(0, 2), inline_value = word.substr(2);
+    }
+    if (takes_value(name)) return apply(o, name, in.value(name, inline_value));
+    if (!inline_value && apply_flag(o, name)) return;
+    throw UsageError("unknown option " + word + " (see --help)");
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+    Options o;
+    Arguments in(args);
+    std::vector<std::string> operands;
+    bool options_end = false;
+    while (!in.done()) {
+        std::string word = in.next();
+        if (!options_end && word == "--") options_end = true;
+        else if (!options_end && word.size() > 1 && word[0] == '-') option(o, in, word);
+        else operands.push_back(word);
+    }
+    if (o.help || o.version) return o;
+    if (o.dataset) {
+        if (!operands.empty()) throw UsageError("--dataset takes no other input or output");
+        return o;
+    }
+    if (operands.empty()) throw UsageError("no input file (see --help)");
+    if (operands.size() > 2) throw UsageError("too many operands: INPUT.csv [OUTPUT]");
+    o.input = operands[0];
+    if (operands.size() == 2) o.output = operands[1];
+    return o;
+}
+
+std::string help_text() {
+    return R"(Usage: wk3export [options] INPUT.csv [OUTPUT]
+       wk3export [options] --dataset FILE.json
+Writes a CSV file (or an exact data set) as a Lotus 1-2-3 Release 3 worksheet
+through the kvlwk3db engine.
+
+INPUT.csv is RFC 4180 CSV in UTF-8 whose first line holds the column names;
+'-' reads standard input. OUTPUT is the output name handed to the engine as
+typed: 'report' becomes report.WK3, a fileref name given with --fileref works,
+another extension is refused. Without OUTPUT the input's name without its
+extension is used.
+
+Columns are numeric when every value is a number (empty and '.' are missing),
+dates for YYYY-MM-DD, datetimes for YYYY-MM-DD[T ]HH:MM[:SS[.fff]], times for
+HH:MM[:SS[.fff]], otherwise character.
+
+Options:
+  -h, --help             this text
+      --version          the version
+  -q, --quiet            no line on success
+  -d, --delimiter C      field delimiter (default ','; 'tab' or '\t' for a tab)
+      --no-header        no first worksheet row of column names
+      --nulls            missing values give empty cells, not NA (SS_MISS=NULLS)
+  -o, --option NAME=VALUE  sets a host option
+      --no-count         do not announce the number of rows in advance
+      --type COL=N|C     numeric or character column COL
+      --format COL=FMT   display format of column COL (below)
+      --fileref NAME=PATH  assigns a fileref before the data set
+      --encoding NAME    code page of labels: CP850 (default, built in), none
+                         (UTF-8 bytes as they are), or any name iconv knows;
+                         NAME//TRANSLIT replaces what the page cannot hold
+      --engine PATH      the engine library (default: ../lib/libkvlwk3db.so
+                         from the program's directory; kvlwk3db.dll beside it
+                         on Windows)
+      --dataset FILE     drives the engine with the exact data set in FILE (JSON)
+
+Formats (FMT, case-insensitive):
+)" + format_vocabulary() +
+           R"(Date formats carry the format name DATE, time formats TIME, datetime
+DATETIME: the engine turns such values into worksheet serial numbers.
+
+Limits: 256 columns, 8192 data rows (8191 with the header row), column names
+of at most 40 bytes and unique; longer labels than 2032 bytes are cut.
+
+Exit codes: 0 success, 1 the engine refused or failed (the host's message and
+the status are printed), 2 bad input or usage.
+)";
+}
+
+}  // namespace wk3export

@@ -1,0 +1,43 @@
+// The command line of wk3export.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wk3export {
+
+using Assignments = std::vector<std::pair<std::string, std::string>>;  // NAME=VALUE, in order
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool quiet = false;
+    char delimiter = ',';
+    bool header = true;
+    bool nulls = false;
+    bool count = true;
+    Assignments host_options;  // -o
+    Assignments types;         // --type COL=N|C
+    Assignments formats;       // --format COL=FMT
+    Assignments filerefs;      // --fileref NAME=PATH
+    std::optional<std::string> encoding;
+    std::optional<std::string> engine;
+    std::optional<std::string> dataset;
+    std::string input;  // "-" for standard input
+    std::optional<std::string> output;
+};
+
+// Misuse of the command line (exit code 2).
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// args excludes the program name.
+Options parse_options(const std::vector<std::string>& args);
+
+std::string help_text();
+
+}  // namespace wk3export

@@ -1,0 +1,42 @@
+// Converting the CSV's UTF-8 text to the code page the worksheet's labels are
+// read in. WK3 readers decode labels with the IBM PC code pages, so CP850 is
+// built in and the default; iconv supplies the others where it exists.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace wk3export {
+
+// Text that cannot be converted; offset is the byte of the input where it starts.
+struct EncodingError : std::runtime_error {
+    EncodingError(std::size_t at, const std::string& what) : std::runtime_error(what), offset(at) {}
+    std::size_t offset;
+};
+
+class TextEncoder {
+public:
+    virtual ~TextEncoder() = default;
+    // The bytes of `utf8` in the target encoding; throws EncodingError.
+    virtual std::string encode(std::string_view utf8) const = 0;
+};
+
+constexpr const char* default_encoding = "CP850";
+
+// "CP850" (also IBM850, 850; built in), "none" (bytes passed through), or any
+// name iconv knows, optionally ending in //TRANSLIT. Throws std::runtime_error
+// for a name that cannot be used here.
+std::unique_ptr<TextEncoder> make_encoder(const std::string& name);
+
+// Decodes one UTF-8 sequence at text[at]; returns its code point and length,
+// or a length of 0 for an invalid sequence (overlong, surrogate, beyond U+10FFFF, cut).
+struct CodePoint {
+    char32_t value = 0;
+    std::size_t length = 0;
+};
+CodePoint decode_utf8(std::string_view text, std::size_t at);
+
+}  // namespace wk3export

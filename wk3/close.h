@@ -1,0 +1,13 @@
+// Request 0 of wk3_io: close the output, give back a fileref the engine
+// assigned itself ("#LN..."), and release the control block.
+#pragma once
+
+#include <cstdint>
+
+#include "target/control_block.h"
+
+namespace wk3 {
+
+std::int32_t wk3_close(void* context, wk3_ctl* block);
+
+}  // namespace wk3

@@ -1,0 +1,64 @@
+#include "wk3/end_of_data.h"
+
+#include "engine/call_records.h"
+#include "engine/host_calls.h"
+#include "engine/status.h"
+#include "wk3/failure_cleanup.h"
+#include "wk3/header_records.h"
+#include "wk3/output_handle.h"
+#include "wk3/record_types.h"
+#include "wk3/record_writer.h"
+
+namespace wk3 {
+
+namespace {
+
+// Rows not announced at open get their row format records from the rows put.
+std::int32_t put_late_row_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block) {
+    std::int32_t rows = block->rows_written;
+    if (rows <= 0 || ctx_i32(context, ctx::rows_expected) >= 0) return status::ok;
+    bool header = ctx_header_row(context);
+    std::int16_t cap = wk3_row_cap(ctx_u32(context, ctx::row_cap), header);
+    return wk3_put_row_formats(buffer, block, wk3_last_formatted_row(rows, cap, header));
+}
+
+std::int32_t put_eof(RecordBuffer& buffer, wk3_ctl* block) {
+    buffer.begin(record::eof, 0);
+    return put(block, buffer);
+}
+
+// The host's size for the buffer lent to the end-of-file operations.
+std::int32_t scratch_size(wk3_ctl* block, std::int32_t* size) {
+    unsigned char info[layout::info_record::size] = {};
+    std::int32_t s =
+        host_fileref_info(block->output_handle, nullptr, layout::info_output_handle, info);
+    if (s == status::ok) *size = load_i32(info, layout::info_record::scratch_size);
+    return s;
+}
+
+std::int32_t finish_file(RecordBuffer& buffer, wk3_ctl* block, void* scratch) {
+    void* output = block->output_handle;
+    std::int32_t s = handle_end_prepare(output, scratch);
+    if (s == status::ok) s = put_eof(buffer, block);
+    if (s == status::ok) s = handle_end_complete(output, scratch);
+    return s;
+}
+
+}  // namespace
+
+std::int32_t wk3_end_of_data(RecordBuffer& buffer, void* context, wk3_ctl* block) {
+    if (block->output_handle == nullptr) return status::ok;
+    if (std::int32_t s = put_late_row_formats(buffer, context, block)) {
+        return wk3_abandon(context, s);
+    }
+    std::int32_t size = 0;
+    if (std::int32_t s = scratch_size(block, &size)) return wk3_abandon(context, s);
+    void* scratch = host_wide_alloc(static_cast<std::uint64_t>(size));
+    if (scratch == nullptr) return wk3_abandon(context, status::no_memory);
+    std::int32_t s = finish_file(buffer, block, scratch);
+    host_wide_free(scratch);
+    if (s != status::ok) return wk3_abandon(context, s);
+    return status::ok;
+}
+
+}  // namespace wk3

@@ -1,0 +1,14 @@
+// Request 2 of wk3_io: the row format records not written at open, then EOF
+// between the output's two end-of-file operations.
+#pragma once
+
+#include <cstdint>
+
+#include "target/control_block.h"
+#include "wk3/record_buffer.h"
+
+namespace wk3 {
+
+std::int32_t wk3_end_of_data(RecordBuffer& buffer, void* context, wk3_ctl* block);
+
+}  // namespace wk3

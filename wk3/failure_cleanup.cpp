@@ -1,0 +1,17 @@
+#include "wk3/failure_cleanup.h"
+
+#include "engine/host_calls.h"
+#include "target/control_block.h"
+
+namespace wk3 {
+
+std::int32_t wk3_abandon(void* context, std::int32_t failure) {
+    wk3_ctl* block = wk3_ctl_of(context);
+    if (block != nullptr) {
+        (void)host_fileref_clear(block->fileref);
+        wk3_ctl_release(context);
+    }
+    return failure;
+}
+
+}  // namespace wk3

@@ -1,0 +1,117 @@
+#include "wk3/format_kind.h"
+
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+#include "engine/call_records.h"
+#include "engine/host_calls.h"
+#include "engine/text/fixed_width.h"
+
+namespace wk3 {
+
+namespace {
+
+struct FormatName {
+    const char* padded;  // blank padded to 8
+    std::uint8_t length;
+};
+
+struct FormatList {
+    const FormatName* names;
+    std::size_t count;
+    std::uint8_t kind;
+};
+
+// Names sharing a first character stand together: the search relies on it.
+constexpr FormatName wk3_date_formats[] = {
+    {"DATE    ", 4}, {"DAY     ", 3}, {"DDMMYY  ", 6}, {"DOWNAME ", 7}, {"JULDAY  ", 6},
+    {"JULIAN  ", 6}, {"MMDDYY  ", 6}, {"MMYY    ", 4}, {"MONNAME ", 7}, {"MONTH   ", 5},
+    {"MONYY   ", 5}, {"NENGO   ", 5}, {"QTR     ", 3}, {"QTRR    ", 4}, {"WEEKDATE", 8},
+    {"WEEKDATX", 8}, {"WEEKDAY ", 7}, {"WORDDATE", 8}, {"WORDDATX", 8}, {"YEAR    ", 4},
+    {"YYMM    ", 4}, {"YYMMDD  ", 6}, {"YYMON   ", 5}, {"YYQ     ", 3}, {"YYQR    ", 4},
+};
+constexpr FormatName wk3_time_formats[] = {
+    {"HHMM    ", 4}, {"HOUR    ", 4}, {"MMSS    ", 4}, {"TIME    ", 4},
+};
+constexpr FormatName wk3_datetime_formats[] = {
+    {"DATETIME", 8}, {"TOD     ", 3},
+};
+
+constexpr FormatList format_lists[] = {
+    {wk3_date_formats, std::size(wk3_date_formats), wk3_kind_date},
+    {wk3_time_formats, std::size(wk3_time_formats), wk3_kind_time},
+    {wk3_datetime_formats, std::size(wk3_datetime_formats), wk3_kind_datetime},
+};
+
+// Searches only the group of entries that share the name's first character.
+bool listed(const FormatList& list, const unsigned char* name, std::size_t length) {
+    std::size_t i = 0;
+    while (i < list.count && static_cast<unsigned char>(list.names[i].padded[0]) != name[0]) ++i;
+    for (; i < list.count && static_cast<unsigned char>(list.names[i].padded[0]) == name[0]; ++i) {
+        if (list.names[i].length == length &&
+            std::memcmp(list.names[i].padded, name, length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr char missing_option[] = "SS_MISS";
+constexpr char nulls_value[] = "NULLS";
+constexpr std::int32_t option_value_size = 80;
+
+void upcase_value(char* value, std::int32_t length) {
+    if (length <= 0) return;
+    if (host_has_charset()) {
+        host_upcase(value, length);
+        return;
+    }
+    const unsigned char* table = host_upcase_table();
+    for (std::int32_t i = 0; i < length; ++i) {
+        value[i] = static_cast<char>(table[static_cast<unsigned char>(value[i])]);
+    }
+}
+
+}  // namespace
+
+std::uint8_t wk3_format_kind(const unsigned char* format_name) {
+    auto length = static_cast<std::size_t>(wk3_trimlen(format_name, desc::format_width));
+    if (length == 0) return wk3_kind_plain;
+    for (const FormatList& list : format_lists) {
+        if (listed(list, format_name, length)) return list.kind;
+    }
+    return wk3_kind_plain;
+}
+
+std::int16_t wk3_classify_columns(const void* context, wk3_ctl* block) {
+    std::int32_t count = ctx_i32(context, ctx::descriptor_count);
+    std::int16_t selected = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const unsigned char* d = ctx_descriptor(context, i);
+        if (!descriptor_selected(d)) continue;
+        block->kinds[i] = wk3_format_kind(d + desc::format);
+        ++selected;
+    }
+    return selected;
+}
+
+void wk3_read_missing_option(void* context) {
+    char value[option_value_size];
+    std::int32_t length = 0;
+    if (host_option_get(missing_option, sizeof missing_option - 1, value, option_value_size,
+                        &length) != 0) {
+        return;
+    }
+    // A host that reports more than the buffer holds has given only the buffer.
+    if (length > option_value_size) length = option_value_size;
+    upcase_value(value, length);
+    bool leading_part = length <= 0 || (length <= 5 && std::memcmp(value, nulls_value,
+                                                                   static_cast<std::size_t>(length)) == 0);
+    if (leading_part) {
+        store_u32(context, ctx::option_flags,
+                  ctx_u32(context, ctx::option_flags) | layout::option_nulls);
+    }
+}
+
+}  // namespace wk3

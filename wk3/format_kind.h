@@ -1,0 +1,25 @@
+// Column kinds from display formats, and the missing-value option.
+#pragma once
+
+#include <cstdint>
+
+#include "target/control_block.h"
+
+namespace wk3 {
+
+constexpr std::uint8_t wk3_kind_plain = 0;
+constexpr std::uint8_t wk3_kind_date = 1;
+constexpr std::uint8_t wk3_kind_time = 2;
+constexpr std::uint8_t wk3_kind_datetime = 3;
+
+// Kind of a 12-byte blank-padded format name; case-sensitive.
+std::uint8_t wk3_format_kind(const unsigned char* format_name);
+
+// Fills the kind byte of every selected descriptor at its position and returns
+// how many descriptors are selected.
+std::int16_t wk3_classify_columns(const void* context, wk3_ctl* block);
+
+// Sets the NULLS option bit when SS_MISS is a leading part of "NULLS" (any case).
+void wk3_read_missing_option(void* context);
+
+}  // namespace wk3

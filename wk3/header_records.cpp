@@ -1,0 +1,250 @@
+#include "wk3/header_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/call_records.h"
+#include "engine/host_calls.h"
+#include "engine/status.h"
+#include "engine/text/fixed_width.h"
+#include "wk3/column_walk.h"
+#include "wk3/record_types.h"
+#include "wk3/record_writer.h"
+
+namespace wk3 {
+
+namespace {
+
+constexpr std::uint8_t repeat_flag = 0x80;
+constexpr std::uint8_t default_format = 0x71;
+constexpr std::uint8_t label_left = 0x27;
+constexpr std::uint8_t label_number_column = 0x22;
+constexpr std::uint8_t label_other_column = 0x5E;
+
+// What the header records share.
+struct Sheet {
+    std::uint16_t last_row;
+    std::int16_t columns;          // C, selected descriptors
+    std::int32_t output_columns;   // K
+    bool dbcs;
+};
+
+std::int32_t put_bof(RecordBuffer& buffer, wk3_ctl* block, const Sheet& sheet) {
+    unsigned char* body = buffer.begin(record::bof, 26);
+    constexpr unsigned char version[] = {0x00, 0x10, 0x04, 0x00};
+    std::memcpy(body, version, sizeof version);
+    store_u16(body, 8, sheet.last_row);
+    store_u8(body, 11, static_cast<std::uint8_t>(sheet.columns - 1));
+    store_u8(body, 16, sheet.dbcs ? 0x10 : 0x01);
+    store_u8(body, 17, 2);
+    return put(block, buffer);
+}
+
+std::int32_t put_column_record(RecordBuffer& buffer, wk3_ctl* block, std::int32_t column,
+                               std::uint16_t last_row) {
+    unsigned char* body = buffer.begin(record::column, 8);
+    store_u8(body, 1, static_cast<std::uint8_t>(column));
+    store_u8(body, 2, 1);
+    store_u16(body, 6, last_row);
+    return put(block, buffer);
+}
+
+std::int32_t put_column_records(RecordBuffer& buffer, wk3_ctl* block, const Sheet& sheet) {
+    for (std::int32_t c = 0; c < sheet.columns; ++c) {
+        if (std::int32_t s = put_column_record(buffer, block, c, sheet.last_row)) return s;
+    }
+    return status::ok;
+}
+
+std::int32_t put_settings3(RecordBuffer& buffer, wk3_ctl* block) {
+    unsigned char* body = buffer.begin(record::settings3, 6);
+    store_u8(body, 0, 1);
+    store_u8(body, 4, 1);
+    return put(block, buffer);
+}
+
+std::int32_t put_settings4(RecordBuffer& buffer, wk3_ctl* block) {
+    unsigned char* body = buffer.begin(record::settings4, 28);
+    store_u8(body, 0, 1);
+    store_u8(body, 1, 1);
+    store_u8(body, 2, 1);
+    store_u8(body, 7, 0x19);
+    store_u8(body, 8, 0x50);
+    store_u8(body, 9, 4);
+    store_u8(body, 10, 4);
+    return put(block, buffer);
+}
+
+std::int32_t put_default_width(RecordBuffer& buffer, wk3_ctl* block) {
+    unsigned char* body = buffer.begin(record::default_width, 5);
+    store_u8(body, 4, default_column_width);
+    return put(block, buffer);
+}
+
+// Lists the output columns whose length is not the default width. The walk
+// covers all K columns, so running out of descriptors is found here, before
+// the record is written.
+std::int32_t put_column_widths(RecordBuffer& buffer, const void* context, wk3_ctl* block,
+                               const Sheet& sheet) {
+    unsigned char* body = buffer.begin(record::column_widths, record_max_body);
+    ColumnWalk walk;
+    std::int32_t listed = 0;
+    for (std::int32_t k = 0; k < sheet.output_columns; ++k) {
+        if (std::int32_t s = wk3_next_column(context, &walk)) return s;
+        auto length = load_i16(ctx_descriptor(context, walk.descriptor), desc::length);
+        if (length == default_column_width || listed == max_width_pairs) continue;
+        store_u8(body, 4 + 2 * listed, static_cast<std::uint8_t>(k));
+        store_u8(body, 5 + 2 * listed, static_cast<std::uint8_t>(length));
+        ++listed;
+    }
+    buffer.set_body_length(4 + 2 * static_cast<std::size_t>(listed));
+    return put(block, buffer);
+}
+
+std::int32_t put_format_defaults(RecordBuffer& buffer, wk3_ctl* block) {
+    unsigned char* body = buffer.begin(record::format, 12);
+    store_u8(body, 1, record::format_defaults);
+    store_u8(body, 4, default_format);
+    store_u8(body, 8, label_left);
+    return put(block, buffer);
+}
+
+std::int32_t put_column_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block,
+                                const Sheet& sheet) {
+    std::int32_t count = std::min(sheet.output_columns, formatted_columns);
+    std::uint8_t formats[formatted_columns];
+    ColumnWalk walk;
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (std::int32_t s = wk3_next_column(context, &walk)) return s;
+        const unsigned char* d = ctx_descriptor(context, walk.descriptor);
+        formats[k] = wk3_format_byte(load_i16(d, desc::format_type), load_u16(d, desc::decimals),
+                                     load_u16(d, desc::special));
+    }
+    // At most one entry and one count byte per column.
+    unsigned char* body = buffer.begin(record::format, 4 + 5 * static_cast<std::size_t>(count));
+    store_u8(body, 1, record::format_columns);
+    buffer.set_body_length(wk3_format_runs(formats, count, body));
+    return put(block, buffer);
+}
+
+std::int32_t put_row_format(RecordBuffer& buffer, wk3_ctl* block, std::int32_t row) {
+    unsigned char* body = buffer.begin(record::format, 8);
+    store_u8(body, 1, record::format_row);
+    store_u16(body, 2, static_cast<std::uint16_t>(row));
+    store_u16(body, 6, static_cast<std::uint16_t>(row - 1));
+    return put(block, buffer);
+}
+
+std::uint8_t name_prefix(std::uint8_t type) {
+    if (type == 'C') return label_left;
+    if (type == 'N') return label_number_column;
+    return label_other_column;
+}
+
+std::int32_t put_name_label(RecordBuffer& buffer, wk3_ctl* block, const unsigned char* d,
+                            std::int32_t column) {
+    auto length = static_cast<std::size_t>(wk3_trimlen(d + desc::name, desc::name_width));
+    unsigned char* body = buffer.begin(record::label, length + 6);
+    store_u8(body, 3, static_cast<std::uint8_t>(column));
+    store_u8(body, 4, name_prefix(load_u8(d, desc::type)));
+    std::memcpy(body + 5, d + desc::name, length);
+    return put(block, buffer);
+}
+
+std::int32_t put_name_labels(RecordBuffer& buffer, const void* context, wk3_ctl* block,
+                             const Sheet& sheet) {
+    ColumnWalk walk;
+    for (std::int32_t k = 0; k < sheet.output_columns; ++k) {
+        if (std::int32_t s = wk3_next_column(context, &walk)) return s;
+        if (std::int32_t s = put_name_label(buffer, block, ctx_descriptor(context, walk.descriptor), k)) {
+            return s;
+        }
+    }
+    return status::ok;
+}
+
+std::int32_t put_announced_row_formats(RecordBuffer& buffer, const void* context,
+                                       wk3_ctl* block) {
+    std::int32_t rows = ctx_i32(context, ctx::rows_expected);
+    if (rows == rows_not_announced) return status::ok;
+    bool header = ctx_header_row(context);
+    std::int16_t cap = wk3_row_cap(ctx_u32(context, ctx::row_cap), header);
+    return wk3_put_row_formats(buffer, block, wk3_last_formatted_row(rows, cap, header));
+}
+
+}  // namespace
+
+std::uint16_t wk3_last_row(std::int32_t rows_expected, bool header_row) {
+    std::int64_t last = rows_expected;
+    if (rows_expected == rows_not_announced) {
+        last = last_sheet_row;
+    } else if (!header_row) {
+        last -= 1;
+    }
+    return static_cast<std::uint16_t>(std::min<std::int64_t>(last, last_sheet_row));
+}
+
+std::int16_t wk3_row_cap(std::uint32_t cap_field, bool header_row) {
+    std::uint32_t cap = cap_field;
+    if (cap == 0) cap = header_row ? last_sheet_row : sheet_rows;
+    return static_cast<std::int16_t>(cap);
+}
+
+std::uint8_t wk3_format_byte(std::int16_t format_type, std::uint16_t decimals,
+                             std::uint16_t special) {
+    if (format_type == 7) return static_cast<std::uint8_t>(special - 16);
+    return static_cast<std::uint8_t>(16 * format_type + (decimals & 15) - 128);
+}
+
+std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, bool header_row) {
+    std::int32_t n = std::min<std::int32_t>(rows, row_cap);
+    if (header_row) return std::min(n, last_sheet_row);
+    return std::min(n, sheet_rows) - 1;
+}
+
+std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count,
+                              unsigned char* body) {
+    std::size_t p = 4;
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::uint8_t f = formats[k];
+        if (k > 0 && body[p - 4] == f) {
+            body[p - 1] = repeat_flag;
+            ++body[p];
+        } else if (body[p] != 0) {
+            body[p + 1] = f;
+            p += 5;
+        } else {
+            body[p] = f;
+            p += 4;
+        }
+    }
+    if (body[p] != 0) ++p;
+    return static_cast<std::uint16_t>(p);
+}
+
+std::int32_t wk3_put_row_formats(RecordBuffer& buffer, wk3_ctl* block, std::int32_t last) {
+    for (std::int32_t row = 1; row <= last; ++row) {
+        if (std::int32_t s = put_row_format(buffer, block, row)) return s;
+    }
+    return status::ok;
+}
+
+std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block) {
+    bool header = ctx_header_row(context);
+    Sheet sheet{wk3_last_row(ctx_i32(context, ctx::rows_expected), header),
+                static_cast<std::int16_t>(block->column_count),
+                ctx_i32(context, ctx::output_count), host_dbcs()};
+    std::int32_t s = put_bof(buffer, block, sheet);
+    if (s == status::ok) s = put_column_records(buffer, block, sheet);
+    if (s == status::ok) s = put_settings3(buffer, block);
+    if (s == status::ok) s = put_settings4(buffer, block);
+    if (s == status::ok) s = put_default_width(buffer, block);
+    if (s == status::ok) s = put_column_widths(buffer, context, block, sheet);
+    if (s == status::ok) s = put_format_defaults(buffer, block);
+    if (s == status::ok) s = put_column_formats(buffer, context, block, sheet);
+    if (s == status::ok) s = put_announced_row_formats(buffer, context, block);
+    if (s == status::ok && header) s = put_name_labels(buffer, context, block, sheet);
+    return s;
+}
+
+}  // namespace wk3

@@ -1,0 +1,47 @@
+// The worksheet header written at open, and the row format records that open
+// or the end of data writes.
+#pragma once
+
+#include <cstdint>
+
+#include "target/control_block.h"
+#include "wk3/record_buffer.h"
+
+namespace wk3 {
+
+constexpr std::int32_t rows_not_announced = -1;
+constexpr std::int32_t last_sheet_row = 8191;
+constexpr std::int32_t sheet_rows = 8192;
+constexpr std::uint8_t default_column_width = 9;
+// Output columns the column-format record describes.
+constexpr std::int32_t formatted_columns = 256;
+// Pairs the column-width record's body can hold.
+constexpr std::int32_t max_width_pairs = (record_max_body - 4) / 2;
+
+// Last row of the BOF and per-column records, as 16 bits.
+std::uint16_t wk3_last_row(std::int32_t rows_expected, bool header_row);
+
+// Row cap V: the cap field, else the sheet's rows less a header row; the low 16 bits, signed.
+std::int16_t wk3_row_cap(std::uint32_t cap_field, bool header_row);
+
+// Format byte F from the format-type, decimals and special-format words.
+std::uint8_t wk3_format_byte(std::int16_t format_type, std::uint16_t decimals,
+                             std::uint16_t special);
+
+// Row format records go to rows 1 .. the result (none when below 1), for
+// `rows` data rows under row cap V.
+std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, bool header_row);
+
+// Builds the run-length list of format entries for `count` columns at body
+// offset 4 of a zeroed body and returns the body length.
+std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count,
+                              unsigned char* body);
+
+// Row format records for rows 1 .. last: 0 or the first failed write's status.
+std::int32_t wk3_put_row_formats(RecordBuffer& buffer, wk3_ctl* block, std::int32_t last);
+
+// The header records from BOF on, in file order: 0, a write's status, or
+// 0x80000000 when fewer than K descriptors are selected.
+std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block);
+
+}  // namespace wk3

@@ -1,0 +1,39 @@
+// wk3_io: the request method, dispatched by the context's request code.
+#include <cstdint>
+
+#include "engine/call_records.h"
+#include "engine/methods.h"
+#include "engine/status.h"
+#include "target/control_block.h"
+#include "wk3/close.h"
+#include "wk3/end_of_data.h"
+#include "wk3/record_buffer.h"
+#include "wk3/row_writer.h"
+
+namespace wk3 {
+
+namespace {
+
+namespace request {
+constexpr std::int32_t close = 0;
+constexpr std::int32_t refused = 1;
+constexpr std::int32_t end_of_data = 2;
+constexpr std::int32_t put_row = 3;
+}  // namespace request
+
+}  // namespace
+
+std::int32_t wk3_io(void* context) noexcept {
+    wk3_ctl* block = wk3_ctl_of(context);
+    if (block == nullptr) return status::bad_state;
+    RecordBuffer buffer;
+    switch (ctx_i32(context, ctx::request)) {
+    case request::close: return wk3_close(context, block);
+    case request::refused: return status::request_refused;
+    case request::end_of_data: return wk3_end_of_data(buffer, context, block);
+    case request::put_row: return wk3_put_row(buffer, context, block);
+    default: return status::ok;
+    }
+}
+
+}  // namespace wk3

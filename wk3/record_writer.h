@@ -1,0 +1,19 @@
+// The one road by which bytes reach the output file: a whole record per write.
+#pragma once
+
+#include <cstdint>
+
+#include "target/control_block.h"
+#include "wk3/record_buffer.h"
+
+namespace wk3 {
+
+// Writes the record at the start of `record` (its body length + 4 bytes)
+// through the block's output handle: 0, or the host's status unchanged.
+std::int32_t wk3_put_record(wk3_ctl* block, const unsigned char* record);
+
+inline std::int32_t put(wk3_ctl* block, const RecordBuffer& buffer) {
+    return wk3_put_record(block, buffer.record());
+}
+
+}  // namespace wk3

@@ -1,0 +1,160 @@
+#include "wk3/row_writer.h"
+
+#include <cstring>
+
+#include "engine/call_records.h"
+#include "engine/status.h"
+#include "engine/text/fixed_width.h"
+#include "wk3/column_walk.h"
+#include "wk3/extended_real.h"
+#include "wk3/failure_cleanup.h"
+#include "wk3/format_kind.h"
+#include "wk3/header_records.h"
+#include "wk3/record_types.h"
+#include "wk3/record_writer.h"
+#include "wk3/serial_date.h"
+
+namespace wk3 {
+
+namespace {
+
+// The longest label whose record fits the buffer.
+constexpr std::int32_t max_label = static_cast<std::int32_t>(record_max_body) - 6;
+constexpr std::uint64_t exponent_mask = 0x7FF0000000000000ull;
+constexpr std::uint64_t na_significand = 0xD000000000000000ull;
+constexpr std::uint16_t na_sign_exponent = 0xFFFF;
+constexpr std::uint8_t formula_na = 0x1F;
+constexpr std::uint8_t formula_end = 0x03;
+constexpr std::uint8_t label_left = 0x27;
+
+enum class Cell { write, omit };
+
+// One cell of the row: where it goes and what the host gave for it.
+struct CellSource {
+    std::uint16_t row;
+    std::uint8_t column;
+    unsigned char* value;
+    std::int32_t value_length;
+    const unsigned char* descriptor;
+    std::uint8_t kind;
+    bool nulls;
+};
+
+void put_address(unsigned char* body, const CellSource& cell) {
+    store_u16(body, 0, cell.row);
+    store_u8(body, 3, cell.column);
+}
+
+void build_missing(RecordBuffer& buffer, const CellSource& cell) {
+    unsigned char* body = buffer.begin(record::formula, 16);
+    put_address(body, cell);
+    store_u64(body, 4, na_significand);
+    store_u16(body, 12, na_sign_exponent);
+    store_u8(body, 14, formula_na);
+    store_u8(body, 15, formula_end);
+}
+
+void build_number(RecordBuffer& buffer, const CellSource& cell, double v) {
+    unsigned char* body = buffer.begin(record::number, 14);
+    put_address(body, cell);
+    wk3_extended_real(v, body + 4);
+}
+
+double load_double(const unsigned char* p) {
+    std::uint64_t bits = load_u64(p, 0);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+void store_double(unsigned char* p, double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    store_u64(p, 0, bits);
+}
+
+std::int32_t to_serial(std::uint8_t kind, double v, double* serial) {
+    switch (kind) {
+    case wk3_kind_date: return wk3_date_serial(v, serial);
+    case wk3_kind_time:
+    case wk3_kind_datetime: return wk3_seconds_serial(v, serial);
+    default: *serial = v; return status::ok;
+    }
+}
+
+// The host marks a missing number by an infinity or a NaN.
+std::int32_t build_numeric(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
+    double v = load_double(cell.value);
+    std::uint64_t bits = load_u64(cell.value, 0);
+    if ((bits & exponent_mask) == exponent_mask) {
+        build_missing(buffer, cell);
+        *outcome = cell.nulls ? Cell::omit : Cell::write;
+        return status::ok;
+    }
+    if (std::int32_t s = to_serial(cell.kind, v, &v)) return s;
+    store_double(cell.value, v);
+    build_number(buffer, cell, v);
+    *outcome = Cell::write;
+    return status::ok;
+}
+
+void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
+    if (cell.value[0] == 0) {
+        *outcome = Cell::omit;
+        return;
+    }
+    std::int32_t m = load_i16(cell.descriptor, desc::length);
+    if (cell.value_length < m) m = cell.value_length;
+    if (m < 0) m = 0;
+    if (m > max_label) m = max_label;
+    unsigned char* body = buffer.begin(record::label, static_cast<std::size_t>(m) + 6);
+    put_address(body, cell);
+    store_u8(body, 4, label_left);
+    std::memcpy(body + 5, cell.value, static_cast<std::size_t>(m));
+    bool blank = wk3_allsame(' ', cell.value, m) == 1;
+    *outcome = cell.nulls && blank ? Cell::omit : Cell::write;
+}
+
+// A type byte other than numeric or character gives no cell.
+std::int32_t build_cell(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
+    switch (load_u8(cell.descriptor, desc::type)) {
+    case 'N': return build_numeric(buffer, cell, outcome);
+    case 'C': build_character(buffer, cell, outcome); return status::ok;
+    default: *outcome = Cell::omit; return status::ok;
+    }
+}
+
+bool worksheet_full(std::int32_t rows, bool header_row) {
+    return rows > last_sheet_row || (rows == last_sheet_row && header_row);
+}
+
+}  // namespace
+
+std::int32_t wk3_put_row(RecordBuffer& buffer, void* context, wk3_ctl* block) {
+    bool header = ctx_header_row(context);
+    if (worksheet_full(block->rows_written, header)) return status::worksheet_full;
+    std::int32_t count = ctx_i32(context, ctx::output_count);
+    const void* values = load_ptr(context, ctx::values);
+    const void* lengths = load_ptr(context, ctx::lengths);
+    bool nulls = (ctx_u32(context, ctx::option_flags) & layout::option_nulls) != 0;
+    auto row = static_cast<std::uint16_t>(block->rows_written + (header ? 1 : 0));
+    ColumnWalk walk;
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (std::int32_t s = wk3_next_column(context, &walk)) return wk3_abandon(context, s);
+        CellSource cell{row,
+                        static_cast<std::uint8_t>(k),
+                        load_ptr<unsigned char>(values, 8 * static_cast<std::size_t>(k)),
+                        load_i32(lengths, 4 * static_cast<std::size_t>(k)),
+                        ctx_descriptor(context, walk.descriptor),
+                        block->kinds[walk.descriptor],
+                        nulls};
+        Cell outcome = Cell::omit;
+        if (std::int32_t s = build_cell(buffer, cell, &outcome)) return s;
+        if (outcome == Cell::omit) continue;
+        if (std::int32_t s = put(block, buffer)) return wk3_abandon(context, s);
+    }
+    block->rows_written += 1;
+    return status::ok;
+}
+
+}  // namespace wk3

@@ -1,0 +1,13 @@
+// Request 3 of wk3_io: one cell record per output column of a row.
+#pragma once
+
+#include <cstdint>
+
+#include "target/control_block.h"
+#include "wk3/record_buffer.h"
+
+namespace wk3 {
+
+std::int32_t wk3_put_row(RecordBuffer& buffer, void* context, wk3_ctl* block);
+
+}  // namespace wk3
