@@ -1,0 +1,80 @@
+#include "tools/wk3export/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace wk3export {
+namespace {
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", c);
+        out += b;
+    }
+    return out;
+}
+
+TEST(TextEncoding, BuiltInCp850IsTheDefault) {
+    auto e = make_encoder(default_encoding);
+    EXPECT_EQ(hex(e->encode("Chlo\xC3\xA9")), "43 68 6C 6F 82 ");
+    EXPECT_EQ(hex(e->encode("Z\xC3\xBCrich")), "5A 81 72 69 63 68 ");
+    EXPECT_EQ(hex(e->encode("\xC3\x87\xC3\x9F\xC2\xA0\xE2\x96\x91")), "80 E1 FF B0 ");  // Ç ß nbsp ░
+    EXPECT_EQ(e->encode("plain ASCII"), "plain ASCII");
+}
+
+TEST(TextEncoding, Cp850NamesAreCaseInsensitive) {
+    for (const char* name : {"cp850", "IBM850", "850"}) EXPECT_EQ(hex(make_encoder(name)->encode("\xC3\xA9")), "82 ");
+}
+
+struct Bad {
+    const char* name;
+    std::string text;
+    std::size_t offset;
+    const char* words;
+};
+
+TEST(TextEncoding, UnmappableAndInvalidTextNamesItsByte) {
+    auto e = make_encoder("CP850");
+    const Bad cases[] = {
+        {"euro", "ab\xE2\x82\xAC", 2, "U+20AC"},
+        {"cjk", "\xE4\xB8\xAD", 0, "U+4E2D"},
+        {"lone_continuation", "a\x80", 1, "invalid UTF-8"},
+        {"cut_sequence", "ab\xC3", 2, "invalid UTF-8"},
+        {"overlong", "\xC0\xAF", 0, "invalid UTF-8"},
+        {"surrogate", "x\xED\xA0\x80", 1, "invalid UTF-8"},
+        {"beyond_unicode", "\xF4\x90\x80\x80", 0, "invalid UTF-8"},
+    };
+    for (const Bad& b : cases) {
+        try {
+            e->encode(b.text);
+            ADD_FAILURE() << b.name << " accepted";
+        } catch (const EncodingError& err) {
+            EXPECT_EQ(err.offset, b.offset) << b.name;
+            EXPECT_NE(std::string(err.what()).find(b.words), std::string::npos) << b.name << ": " << err.what();
+        }
+    }
+}
+
+TEST(TextEncoding, NonePassesBytesThrough) {
+    std::string bytes = "\xFF\xFE raw \xE2\x82\xAC";
+    EXPECT_EQ(make_encoder("none")->encode(bytes), bytes);
+}
+
+TEST(TextEncoding, IconvPagesAndTransliteration) {
+    EXPECT_EQ(hex(make_encoder("CP437")->encode("\xC3\xA9")), "82 ");
+    EXPECT_EQ(hex(make_encoder("ISO-8859-1")->encode("Chlo\xC3\xA9")), "43 68 6C 6F E9 ");
+    EXPECT_THROW(make_encoder("CP437")->encode("\xE2\x82\xAC"), EncodingError);
+    std::string t = make_encoder("CP850//TRANSLIT")->encode("5\xE2\x82\xAC \xC3\xA9");
+    EXPECT_EQ(t.substr(0, 1), "5");
+    EXPECT_EQ(hex(t.substr(t.size() - 1)), "82 ");
+    EXPECT_GT(t.size(), 3u);  // the euro sign became something
+    EXPECT_THROW(make_encoder("CP437//TRANSLIT")->encode("a\xFF"), EncodingError);
+}
+
+TEST(TextEncoding, UnknownEncodingIsRefused) {
+    EXPECT_THROW(make_encoder("NO-SUCH-PAGE-42"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace wk3export
