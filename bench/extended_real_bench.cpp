@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
-#include <cmath>
 #include <cstring>
 #include <vector>
 

@@ -2,7 +2,6 @@
 // open, one put-row per row, end of data, close, the file written to disk.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>

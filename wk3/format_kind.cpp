@@ -106,9 +106,8 @@ void wk3_read_missing_option(void* context) {
     // A host that reports more than the buffer holds has given only the buffer.
     if (length > option_value_size) length = option_value_size;
     upcase_value(value, length);
-    bool leading_part = length <= 0 || (length <= 5 && std::memcmp(value, nulls_value,
-                                                                   static_cast<std::size_t>(length)) == 0);
-    if (leading_part) {
+    auto compared = static_cast<std::size_t>(length > 0 ? length : 0);
+    if (length <= 5 && std::memcmp(value, nulls_value, compared) == 0) {
         store_u32(context, ctx::option_flags,
                   ctx_u32(context, ctx::option_flags) | layout::option_nulls);
     }

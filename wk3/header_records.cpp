@@ -156,9 +156,8 @@ std::int32_t put_name_labels(RecordBuffer& buffer, const void* context, wk3_ctl*
     ColumnWalk walk;
     for (std::int32_t k = 0; k < sheet.output_columns; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
-        if (std::int32_t s = put_name_label(buffer, block, ctx_descriptor(context, walk.descriptor), k)) {
-            return s;
-        }
+        const unsigned char* d = ctx_descriptor(context, walk.descriptor);
+        if (std::int32_t s = put_name_label(buffer, block, d, k)) return s;
     }
     return status::ok;
 }

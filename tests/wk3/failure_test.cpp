@@ -56,6 +56,9 @@ TEST_F(FailureTest, EveryWriteCanFail) {
         EXPECT_EQ(run_rows(), injected);
         EXPECT_EQ(host_.call_count(Service::file_write), n);  // nothing after the failed one
         expect_nothing_left();
+        for (std::int32_t code : {0, 1, 2, 3, 4, -1}) {
+            EXPECT_EQ(request(code), wk3::status::bad_state) << code;
+        }
     }
 }
 

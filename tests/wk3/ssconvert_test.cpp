@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -35,22 +34,138 @@ protected:
     }
 };
 
-TEST_F(RoundTrip, Explore) {
-    make({{.name = "NAME", .type = 'C', .length = 8},
-          {.name = "GEN", .format_type = 7, .special = 0x81},
-          {.name = "FIX", .decimals = 2},
-          {.name = "D1", .format = "DATE", .format_type = 7, .special = 0x82},
-          {.name = "T", .format = "TIME", .format_type = 7, .special = 0x87},
-          {.name = "DT", .format = "DATETIME", .format_type = 7, .special = 0x81}});
+// CSV rows and fields; a quoted field may hold commas.
+std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(field);
+            field.clear();
+        } else if (c == '\n') {
+            rows.back().push_back(field);
+            field.clear();
+            rows.emplace_back();
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+double number_of(const std::string& text) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    EXPECT_EQ(*end, '\0') << "not a number: " << text;
+    return v;
+}
+
+constexpr double day = 86400;
+const double tiny = std::numeric_limits<double>::denorm_min();
+
+// Columns: a label, two plain numbers (default and general format), a date,
+// a datetime shown as a number and one shown as a date and time, a time.
+const std::vector<Column> columns = {
+    {.name = "NAME", .type = 'C', .length = 6},
+    {.name = "PLAIN"},
+    {.name = "GENERAL", .format_type = 7, .special = 0x81},
+    {.name = "BORN", .format = "DATE", .format_type = 7, .special = 0x82},
+    {.name = "STAMP", .format = "DATETIME", .format_type = 7, .special = 0x81},
+    {.name = "SHOWN", .format = "DATETIME", .format_type = 7, .special = 0x87},
+    {.name = "CLOCK", .format = "TIME", .format_type = 7, .special = 0x81},
+};
+
+struct Row {
+    std::string name;
+    double plain, general, born, stamp, shown, clock;
+};
+
+const Row rows[] = {
+    {"ann", 1e300, 0.1, 0, 43200, 43200, 3600},
+    {"", 1e-300, -2.5, 366, -1, 86400 * 3 + 600, 43200},
+    {"x y", tiny, 42, -21914, -21914 * day, -21855 * day + 1, 86399},
+    {"longer", -7, 0, -21855, 51134 * day + 86399, 51134 * day + 45296, 0},
+    {"na", NAN, NAN, 51134, NAN, NAN, NAN},
+};
+
+// Worksheet serial of host seconds: the fraction, then the day plus its offset.
+double serial_of_seconds(double seconds) {
+    double t = seconds / day;
+    double d = std::floor(t);
+    return (t - d) + (d + (d < -21855 ? 21915 : 21916));
+}
+
+std::vector<std::vector<std::string>> convert(const std::filesystem::path& wk3,
+                                              const std::filesystem::path& csv) {
+    std::string text = to_csv(wk3, csv);
+    EXPECT_FALSE(text.empty()) << "ssconvert failed";
+    return parse_csv(text);
+}
+
+std::vector<std::vector<Value>> values() {
+    std::vector<std::vector<Value>> out;
+    for (const Row& r : rows) {
+        out.push_back({Value::text(r.name, 6), Value::number(r.plain), Value::number(r.general),
+                       Value::number(r.born), Value::number(r.stamp), Value::number(r.shown),
+                       Value::number(r.clock)});
+    }
+    return out;
+}
+
+TEST_F(RoundTrip, EveryCellComesBack) {
+    make(columns);
     context().set_header_row(true);
-    ASSERT_EQ(run({{Value::text("ann", 8), Value::number(0.1), Value::number(1e300),
-                    Value::number(0), Value::number(43200), Value::number(43200)},
-                   {Value::text("", 8), Value::number(5e-324), Value::number(-2.5),
-                    Value::number(366), Value::number(3600), Value::number(86400 * 3 + 600)},
-                   {Value::text("x", 8), Value::number(std::nan("")), Value::number(1e-300),
-                    Value::number(-21914), Value::number(1), Value::number(-1)}}),
-              0);
-    std::cout << to_csv(target(), dir_.path() / "out.csv");
+    ASSERT_EQ(run(values()), 0);
+    auto csv = convert(target(), dir_.path() / "out.csv");
+    ASSERT_EQ(csv.size(), 1 + std::size(rows));
+    EXPECT_EQ(csv[0], (std::vector<std::string>{"NAME", "PLAIN", "GENERAL", "BORN", "STAMP",
+                                                "SHOWN", "CLOCK"}));
+    const char* born[] = {"1960/01/01", "1961/01/01", "1900/01/01", "1900/03/01", "2099/12/31"};
+    const char* shown[] = {"1960/01/01 12:00:00", "1960/01/04 00:10:00", "1900/03/01 00:00:01",
+                           "2099/12/31 12:34:56", "#N/A"};
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r + 1));
+        const auto& cells = csv[r + 1];
+        ASSERT_EQ(cells.size(), 7u);
+        EXPECT_EQ(cells[0], (rows[r].name + "      ").substr(0, 6));
+        if (std::isnan(rows[r].plain)) {
+            for (int k : {1, 2, 4, 6}) EXPECT_EQ(cells[k], "#N/A") << k;
+        } else {
+            EXPECT_EQ(number_of(cells[1]), rows[r].plain);
+            EXPECT_EQ(number_of(cells[2]), rows[r].general);
+            EXPECT_EQ(number_of(cells[4]), serial_of_seconds(rows[r].stamp));
+            EXPECT_EQ(number_of(cells[6]), serial_of_seconds(rows[r].clock));
+        }
+        EXPECT_EQ(cells[3], born[r]);
+        EXPECT_EQ(cells[5], shown[r]);
+    }
+}
+
+TEST_F(RoundTrip, NullsLeaveMissingAndBlankCellsEmpty) {
+    host_.set_option("SS_MISS", "nulls");
+    make(columns);
+    ASSERT_EQ(run(values()), 0);
+    auto csv = convert(target(), dir_.path() / "out.csv");
+    ASSERT_EQ(csv.size(), std::size(rows));
+    EXPECT_EQ(csv[1][0], "");        // a blank label is left out
+    EXPECT_EQ(csv[0][0], "ann   ");  // others keep their blanks
+    for (int k : {1, 2, 4, 5, 6}) EXPECT_EQ(csv[4][k], "") << k;
+    EXPECT_EQ(csv[4][3], "2099/12/31");
+    EXPECT_EQ(number_of(csv[2][1]), tiny);
 }
 
 }  // namespace

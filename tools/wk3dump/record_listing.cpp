@@ -1,6 +1,5 @@
 #include "tools/wk3dump/record_listing.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "tools/wk3dump/body_fields.h"
@@ -153,8 +152,9 @@ std::string quoted_text(const std::string& text) {
 
 std::string record_line(const Record& record) {
     char head[64];
-    std::snprintf(head, sizeof head, "%08zx %s %zu", record.offset,
-                  type_name(record.type).c_str(), record.body.size());
+    std::snprintf(head, sizeof head, "%08llx %s %llu",
+                  static_cast<unsigned long long>(record.offset), type_name(record.type).c_str(),
+                  static_cast<unsigned long long>(record.body.size()));
     const std::string decoded = fields(record);
     return decoded.empty() ? head : std::string(head) + ' ' + decoded;
 }

@@ -16,7 +16,7 @@ constexpr std::size_t prefix_size = 4;
 
 std::string hex_offset(std::size_t offset) {
     char text[32];
-    std::snprintf(text, sizeof text, "0x%08zx", offset);
+    std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(offset));
     return text;
 }
 

@@ -1,0 +1,171 @@
+#include "tools/wk3export/csv_data_set.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace wk3export {
+namespace {
+
+CsvDataSet build(const std::string& csv, const Options& o = Options{}) {
+    return build_data_set(read_csv(csv), o, *make_encoder(default_encoding));
+}
+
+TEST(CsvDataSet, ColumnsAndValuesInTheHostsForm) {
+    CsvDataSet out = build(
+        "id,name,born,start,stamp\n"
+        "1,Chlo\xC3\xA9,1960-01-02,12:00,1960-01-01T12:00\n"
+        ",Z\xC3\xBCrich AG,,,\n");
+    const DataSet& ds = out.data_set;
+    ASSERT_EQ(ds.columns.size(), 5u);
+    EXPECT_TRUE(ds.header);
+    EXPECT_EQ(ds.rows_expected, 2);
+    EXPECT_EQ(out.calendar_columns, 3);
+
+    const auto& c = ds.columns;
+    EXPECT_EQ(c[0].type, 'N');
+    EXPECT_EQ(c[0].length, 8);
+    EXPECT_EQ(c[1].type, 'C');
+    EXPECT_EQ(c[1].length, 9);  // "Zürich AG" in CP850 bytes
+    EXPECT_EQ(c[2].format, "DATE");
+    EXPECT_EQ(c[3].format, "TIME");
+    EXPECT_EQ(c[4].format, "DATETIME");
+
+    const auto& r0 = ds.rows[0];
+    EXPECT_EQ(r0[0].num, 1.0);
+    EXPECT_EQ(r0[1].bytes, std::string("Chlo\x82    ", 9));
+    EXPECT_EQ(r0[1].length, 5);
+    EXPECT_EQ(r0[2].num, 1.0);
+    EXPECT_EQ(r0[3].num, 43200.0);
+    EXPECT_EQ(r0[4].num, 43200.0);
+    const auto& r1 = ds.rows[1];
+    EXPECT_TRUE(std::isnan(r1[0].num));
+    EXPECT_TRUE(std::isnan(r1[2].num));
+    EXPECT_TRUE(std::isnan(r1[3].num));
+    EXPECT_EQ(r1[1].length, 9);
+}
+
+TEST(CsvDataSet, SettingsOfTheCommandLine) {
+    Options o;
+    o.header = false;
+    o.count = false;
+    o.nulls = true;
+    o.host_options = {{"X", "1"}};
+    o.types = {{"code", "C"}};
+    o.formats = {{"amount", "comma.2"}, {"when", "dd/mm/yy"}};
+    CsvDataSet out = build("code,amount,when\n007,1234.5,2024-05-06\n", o);
+    const DataSet& ds = out.data_set;
+    EXPECT_FALSE(ds.header);
+    EXPECT_EQ(ds.rows_expected, -1);
+    EXPECT_EQ(ds.options, (Assignments{{"SS_MISS", "NULLS"}, {"X", "1"}}));
+    EXPECT_EQ(ds.columns[0].type, 'C');
+    EXPECT_EQ(ds.rows[0][0].bytes, "007");
+    EXPECT_EQ(ds.columns[1].format_type, 4);
+    EXPECT_EQ(ds.columns[1].decimals, 2);
+    EXPECT_EQ(ds.columns[2].format, "DATE");
+    EXPECT_EQ(ds.columns[2].special, 0x7A + 16);
+}
+
+TEST(CsvDataSet, LongLabelsAreCutWithAWarningPerCell) {
+    std::string big(2100, 'x');
+    CsvDataSet out = build("t\nshort\n" + big + "\n" + big + "\n");
+    EXPECT_EQ(out.data_set.columns[0].length, 2032);
+    EXPECT_EQ(out.data_set.rows[1][0].length, 2032);
+    ASSERT_EQ(out.warnings.size(), 2u);
+    EXPECT_EQ(out.warnings[0].first.line, 3);
+    EXPECT_EQ(out.warnings[1].first.line, 4);
+    EXPECT_NE(out.warnings[0].second.find("2100"), std::string::npos);
+}
+
+std::string rows_of(int n, const std::string& header) {
+    std::string s = header;
+    for (int i = 0; i < n; ++i) s += "1\n";
+    return s;
+}
+
+std::string columns_of(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? ",c" : "c") + std::to_string(i);
+    return s + "\n";
+}
+
+TEST(CsvDataSet, RowLimitsOfTheWorksheet) {
+    Options no_header;
+    no_header.header = false;
+    EXPECT_NO_THROW(build(rows_of(8191, "a\n")));
+    EXPECT_NO_THROW(build(rows_of(8192, "a\n"), no_header));
+    EXPECT_THROW(build(rows_of(8192, "a\n")), InputError);
+    EXPECT_THROW(build(rows_of(8193, "a\n"), no_header), InputError);
+    EXPECT_NO_THROW(build(columns_of(256)));
+}
+
+TEST(CsvDataSet, NameLengthCountsConvertedBytes) {
+    std::string e21;
+    for (int i = 0; i < 21; ++i) e21 += "\xC3\xA9";  // 42 bytes of UTF-8, 21 of CP850
+    EXPECT_EQ(build(e21 + "\n1\n").data_set.columns[0].name, std::string(21, '\x82'));
+    Options raw;
+    raw.encoding = "none";
+    EXPECT_THROW(build_data_set(read_csv(e21 + "\n1\n"), raw, *make_encoder("none")), InputError);
+}
+
+struct Refused {
+    const char* name;
+    std::string csv;
+    int line;
+    int column;
+    const char* words;
+};
+
+class CsvDataSetRefuses : public testing::TestWithParam<Refused> {};
+
+TEST_P(CsvDataSetRefuses, NamingLineAndColumn) {
+    const Refused& r = GetParam();
+    try {
+        build(r.csv);
+        FAIL() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.where.line, r.line) << e.what();
+        EXPECT_EQ(e.where.column, r.column) << e.what();
+        EXPECT_NE(std::string(e.what()).find(r.words), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, CsvDataSetRefuses,
+    testing::Values(
+        Refused{"too_many_columns", columns_of(257), 1, 1 + static_cast<int>(columns_of(256).size()), "256"},
+        Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 1, "8191"},
+        Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4, "40 bytes"},
+        Refused{"duplicate_name", "Age,x,AGE\n1,2,3\n", 1, 7, "twice"},
+        Refused{"date_before_1900", "d\n2000-01-01\n1899-12-31\n", 3, 1, "1900-01-01 to 2099-12-31"},
+        Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, "outside"},
+        Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, "outside"},
+        Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, "U+20AC"},
+        Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvDataSet, TypeAndFormatMisuse) {
+    Options n;
+    n.types = {{"a", "N"}};
+    try {
+        build("a\n1\nx1\n", n);
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.where.line, 3);
+        EXPECT_NE(std::string(e.what()).find("not a number"), std::string::npos);
+    }
+    Options unknown;
+    unknown.types = {{"nope", "C"}};
+    EXPECT_THROW(build("a\n1\n", unknown), UsageError);
+    Options wrong_kind;
+    wrong_kind.formats = {{"a", "time"}};
+    EXPECT_THROW(build("a\n2024-01-01\n", wrong_kind), UsageError);
+    Options numbers_as_dates;
+    numbers_as_dates.formats = {{"a", "date"}};
+    CsvDataSet out = build("a\n0\n", numbers_as_dates);
+    EXPECT_EQ(out.data_set.columns[0].format, "DATE");
+    EXPECT_EQ(out.calendar_columns, 1);
+}
+
+}  // namespace
+}  // namespace wk3export

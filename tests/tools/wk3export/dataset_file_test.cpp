@@ -1,0 +1,116 @@
+#include "tools/wk3export/dataset_file.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace wk3export {
+namespace {
+
+TEST(DataSetFile, EveryFieldAsWritten) {
+    DataSet ds = parse_data_set(R"({
+      "name": "out/report", "filerefs": {"MYOUT": "x.wk3"}, "header": true,
+      "rows_expected": 3, "row_cap": 5, "dbcs": true, "options": {"SS_MISS": "NULLS"},
+      "columns": [ {"name": "AGE", "type": "N", "length": 8, "format": "DATE",
+                    "format_type": 7, "decimals": 2, "special": 130, "selected": 1},
+                   {"name": "NAME", "type": "C", "length": 6},
+                   {"name": "SKIP", "selected": 0} ],
+      "rows": [ [1.0, "Bo"], [null, {"text": "ab", "length": 4}] ] })");
+    EXPECT_EQ(ds.name, "out/report");
+    ASSERT_EQ(ds.filerefs.size(), 1u);
+    EXPECT_EQ(ds.filerefs[0], (std::pair<std::string, std::string>{"MYOUT", "x.wk3"}));
+    EXPECT_EQ(ds.options[0], (std::pair<std::string, std::string>{"SS_MISS", "NULLS"}));
+    EXPECT_TRUE(ds.header);
+    EXPECT_TRUE(ds.dbcs);
+    EXPECT_EQ(ds.rows_expected, 3);
+    EXPECT_EQ(ds.row_cap, 5u);
+    ASSERT_EQ(ds.columns.size(), 3u);
+    const standin::Column& age = ds.columns[0];
+    EXPECT_EQ(age.name, "AGE");
+    EXPECT_EQ(age.format, "DATE");
+    EXPECT_EQ(age.format_type, 7);
+    EXPECT_EQ(age.decimals, 2);
+    EXPECT_EQ(age.special, 130);
+    EXPECT_EQ(ds.columns[1].type, 'C');
+    EXPECT_EQ(ds.columns[1].length, 6);
+    EXPECT_EQ(ds.columns[2].selected, 0);
+    ASSERT_EQ(ds.rows.size(), 2u);
+    EXPECT_EQ(ds.rows[0][0].num, 1.0);
+    EXPECT_EQ(ds.rows[0][1].bytes, "Bo    ");
+    EXPECT_EQ(ds.rows[0][1].length, 6);
+    EXPECT_TRUE(std::isnan(ds.rows[1][0].num));
+    EXPECT_EQ(ds.rows[1][1].bytes, "ab  ");
+    EXPECT_EQ(ds.rows[1][1].length, 4);
+}
+
+TEST(DataSetFile, ColumnDefaults) {
+    DataSet ds = parse_data_set(R"({"name": "x", "columns": [{"name": "A"}]})");
+    const standin::Column& c = ds.columns.at(0);
+    EXPECT_EQ(c.type, 'N');
+    EXPECT_EQ(c.length, 8);
+    EXPECT_EQ(c.format, "");
+    EXPECT_EQ(c.format_type, 0);
+    EXPECT_EQ(c.decimals, 0);
+    EXPECT_EQ(c.special, 0);
+    EXPECT_EQ(c.selected, 1);
+    EXPECT_FALSE(ds.header);
+    EXPECT_EQ(ds.rows_expected, -1);
+    EXPECT_EQ(ds.row_cap, 0u);
+    EXPECT_FALSE(ds.dbcs);
+}
+
+TEST(DataSetFile, SpecialNumbers) {
+    DataSet ds = parse_data_set(
+        R"({"name": "x", "columns": [{"name": "A"}], "rows": [["NaN"], ["Infinity"], ["-Infinity"], ["-0"], [21916.5]]})");
+    ASSERT_EQ(ds.rows.size(), 5u);
+    EXPECT_TRUE(std::isnan(ds.rows[0][0].num));
+    EXPECT_EQ(ds.rows[1][0].num, INFINITY);
+    EXPECT_EQ(ds.rows[2][0].num, -INFINITY);
+    EXPECT_EQ(ds.rows[3][0].num, 0.0);
+    EXPECT_TRUE(std::signbit(ds.rows[3][0].num));
+    EXPECT_EQ(ds.rows[4][0].num, 21916.5);
+}
+
+TEST(DataSetFile, MalformedJsonNamesLineAndColumn) {
+    try {
+        parse_data_set("{\n  \"name\": \"x\",\n  \"header\": tru\n}");
+        FAIL() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_TRUE(e.located);
+        EXPECT_EQ(e.where.line, 3);
+        EXPECT_GE(e.where.column, 13);
+        EXPECT_LE(e.where.column, 16);
+    }
+}
+
+TEST(DataSetFile, WrongShapesAreRefusedNamingTheMember) {
+    struct Case {
+        const char* json;
+        const char* member;
+    };
+    for (Case c : {Case{R"([1])", "the file"}, Case{R"({"header": true})", "name"},
+                   Case{R"({"name": "x", "header": 1})", "header"},
+                   Case{R"({"name": "x", "columns": [{"type": "NC"}]})", "columns[0].type"},
+                   Case{R"({"name": "x", "columns": [{"length": 40000}]})", "columns[0].length"},
+                   Case{R"({"name": "x", "columns": [{}], "rows": [[1, 2]]})", "rows[0]"},
+                   Case{R"({"name": "x", "columns": [{}], "rows": [["1"]]})", "rows[0][0]"},
+                   Case{R"({"name": "x", "columns": [{"type": "C"}], "rows": [[1]]})", "rows[0][0]"}}) {
+        try {
+            parse_data_set(c.json);
+            ADD_FAILURE() << c.json << " accepted";
+        } catch (const InputError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.member, 0), 0u) << c.json << ": " << e.what();
+        }
+    }
+}
+
+TEST(DataSetFile, RowsHoldOnlySelectedColumns) {
+    DataSet ds = parse_data_set(
+        R"({"name": "x", "columns": [{"selected": 0}, {"type": "C", "length": 3}, {"selected": 2}], "rows": [["ab"]]})");
+    ASSERT_EQ(ds.rows.at(0).size(), 1u);
+    EXPECT_TRUE(ds.rows[0][0].is_text);
+    EXPECT_EQ(ds.rows[0][0].bytes, "ab ");
+}
+
+}  // namespace
+}  // namespace wk3export

@@ -1,0 +1,370 @@
+// The built wk3export with the built engine library, loaded the way the host
+// loads it: CSV or data-set file in, WK3 file out, read back by wk3reader and
+// by Gnumeric's ssconvert.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/wk3export/tool_run.h"
+#include "tools/wk3dump/wk3_reader.h"
+#include "tools/wk3export/csv_reader.h"
+
+namespace wk3export_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string tool = WK3EXPORT_EXECUTABLE;
+const std::string engine = ENGINE_LIBRARY;
+
+using Grid = std::map<std::pair<int, int>, wk3read::Cell>;
+
+Grid cell_grid(const fs::path& file) {
+    Grid grid;
+    for (const wk3read::Cell& c : wk3read::cells(wk3read::read_file(file.string()))) grid[{c.row, c.column}] = c;
+    return grid;
+}
+
+bool ssconvert_present() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02x ", c);
+        out += b;
+    }
+    return out;
+}
+
+class Export : public ScratchTest {
+protected:
+    ToolResult exporter(std::vector<std::string> args, bool explicit_engine = true) {
+        if (explicit_engine) args.insert(args.begin(), {"--engine", engine});
+        return run(tool, args);
+    }
+    // The cells as Gnumeric reads them, as CSV text per row.
+    std::vector<std::vector<std::string>> gnumeric_cells(const std::string& wk3) {
+        ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", wk3, "readback.csv"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::vector<std::vector<std::string>> rows;
+        for (const auto& row : wk3export::read_csv(read_file(path("readback.csv")))) {
+            rows.emplace_back();
+            for (const auto& f : row) rows.back().push_back(f.text);
+        }
+        fs::remove(path("readback.csv"));
+        return rows;
+    }
+};
+
+const char* const round_trip_csv =
+    "id,name,hired,start,stamp,score\r\n"
+    "1,Chlo\xC3\xA9,1960-01-01,12:00,1960-01-01T12:00,1.5\r\n"
+    "2,\"Smith, J\",1900-03-01,00:00:30,2099-12-31 23:59,\r\n"
+    "3,Z\xC3\xBCrich,,06:00,.,-2.5\r\n";
+
+struct Expected {
+    int row, column;
+    wk3read::Cell::Kind kind;
+    double number;
+    const char* text;
+};
+
+constexpr auto N = wk3read::Cell::Kind::number;
+constexpr auto L = wk3read::Cell::Kind::label;
+constexpr auto NA = wk3read::Cell::Kind::na;
+
+const Expected round_trip_cells[] = {
+    {0, 0, L, 0, "id"}, {0, 1, L, 0, "name"}, {0, 5, L, 0, "score"},
+    {1, 0, N, 1, nullptr}, {1, 1, L, 0, "Chlo\x82"}, {1, 2, N, 21916, nullptr}, {1, 3, N, 21916.5, nullptr},
+    {1, 4, N, 21916.5, nullptr}, {1, 5, N, 1.5, nullptr},
+    {2, 0, N, 2, nullptr}, {2, 1, L, 0, "Smith, J"}, {2, 2, N, 61, nullptr}, {2, 3, N, 21916 + 30.0 / 86400, nullptr},
+    {2, 4, N, 73050 + 1439.0 / 1440, nullptr}, {2, 5, NA, 0, nullptr},
+    {3, 0, N, 3, nullptr}, {3, 1, L, 0, "Z\x81rich"}, {3, 2, NA, 0, nullptr}, {3, 3, N, 21916.25, nullptr},
+    {3, 4, NA, 0, nullptr}, {3, 5, N, -2.5, nullptr},
+};
+
+void expect_cells(const Grid& grid, bool nulls) {
+    std::size_t present = 0;
+    for (const Expected& e : round_trip_cells) {
+        auto it = grid.find({e.row, e.column});
+        if (nulls && e.kind == NA) {
+            EXPECT_TRUE(it == grid.end()) << "row " << e.row << " column " << e.column << " should be empty";
+            continue;
+        }
+        ++present;
+        ASSERT_TRUE(it != grid.end()) << "row " << e.row << " column " << e.column;
+        const wk3read::Cell& c = it->second;
+        EXPECT_EQ(c.kind, e.kind) << "row " << e.row << " column " << e.column;
+        if (e.kind == N) {
+            EXPECT_NEAR(c.number, e.number, 1e-9) << "row " << e.row << " column " << e.column;
+        }
+        if (e.kind == L) {
+            EXPECT_EQ(c.text, e.text) << "row " << e.row << " column " << e.column;
+        }
+    }
+    std::size_t all_cells = nulls ? 6 * 4 - 3 : 6 * 4;
+    EXPECT_EQ(grid.size(), all_cells);
+    EXPECT_GE(present, 1u);
+}
+
+const std::vector<std::vector<std::string>> gnumeric_expected = {
+    {"id", "name", "hired", "start", "stamp", "score"},
+    {"1", "Chlo\xC3\xA9", "1960/01/01", "1960/01/01 12:00:00", "1960/01/01 12:00:00", "1.5"},
+    {"2", "Smith, J", "1900/03/01", "1960/01/01 00:00:30", "2099/12/31 23:59:00", "#N/A"},
+    {"3", "Z\xC3\xBCrich", "#N/A", "1960/01/01 06:00:00", "#N/A", "-2.5"},
+};
+
+TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
+    write_file(path("staff.csv"), round_trip_csv);
+    ToolResult r = exporter({"staff.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, fs::canonical(dir_).string() + "/staff.WK3: 3 rows, 6 columns, 3 dates or times\n");
+    EXPECT_EQ(r.err, "");
+    std::string bytes = read_file(path("staff.WK3"));
+    EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1a 00 00 10 04 00 ");
+    expect_cells(cell_grid(path("staff.WK3")), false);
+
+    if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    EXPECT_EQ(gnumeric_cells("staff.WK3"), gnumeric_expected);
+}
+
+TEST_F(Export, NullsLeaveMissingCellsEmpty) {
+    write_file(path("staff.csv"), round_trip_csv);
+    ToolResult r = exporter({"--nulls", "--no-count", "-q", "staff.csv", "typed"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    expect_cells(cell_grid(path("typed.WK3")), true);
+
+    if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    auto rows = gnumeric_cells("typed.WK3");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2][5], "");
+    EXPECT_EQ(rows[3][2], "");
+    EXPECT_EQ(rows[3][4], "");
+}
+
+TEST_F(Export, FindsTheEngineBesideItself) {
+    write_file(path("in.csv"), "a,b\n1,x\n");
+    ToolResult r = exporter({"in.csv"}, false);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(path("in.WK3")));
+}
+
+TEST_F(Export, ShippedExampleConverts) {
+    ToolResult r = exporter({EXAMPLE_CSV, "staff"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("staff.WK3: "), std::string::npos);
+    EXPECT_GT(cell_grid(path("staff.WK3")).size(), 10u);
+}
+
+TEST_F(Export, OutputNamesAsTyped) {
+    write_file(path("in.csv"), "a\n1\n");
+    fs::create_directories(path("sub"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"in.csv", "sub/report"}, "sub/report.WK3"},
+        {{"in.csv", "'my report.wk3'"}, "my report.wk3"},
+        {{"--fileref", "MYOUT=sub/via_ref.wk3", "in.csv", "MYOUT"}, "sub/via_ref.wk3"},
+        {{"-", "from_stdin"}, "from_stdin.WK3"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--engine", engine});
+        std::string input = "a\n2\n";
+        ToolResult r = run(tool, args, &input);
+        EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.err;
+        EXPECT_TRUE(fs::exists(path(c.file))) << c.file;
+    }
+}
+
+// One bad input: the CSV, the options, and where the message must point.
+struct BadInput {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> options;
+    std::string where;  // "line:column"
+};
+
+std::string many_rows(int n) {
+    std::string s = "a\n";
+    for (int i = 0; i < n; ++i) s += "1\n";
+    return s;
+}
+
+std::string many_columns(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? ",c" : "c") + std::to_string(i);
+    return s + "\n";
+}
+
+class ExportRefuses : public Export, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(ExportRefuses, WithOneLineAndNothingWritten) {
+    const BadInput& b = GetParam();
+    write_file(path("in.csv"), b.csv);
+    std::vector<std::string> args = b.options;
+    args.push_back("in.csv");
+    ToolResult r = exporter(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err.rfind("in.csv:" + b.where + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Issue, ExportRefuses,
+    testing::Values(
+        BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3:1"},
+        BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2:3"},
+        BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2:2"},
+        BadInput{"too_many_rows_with_header", many_rows(8192), {}, "8193:1"},
+        BadInput{"too_many_rows", many_rows(8193), {"--no-header"}, "8194:1"},
+        BadInput{"too_many_columns", many_columns(257) + many_columns(257), {},
+                 "1:" + std::to_string(many_columns(256).size() + 1)},
+        BadInput{"long_name", "x," + std::string(41, 'n') + "\n1,2\n", {}, "1:3"},
+        BadInput{"duplicate_name", "a,b,a\n1,2,3\n", {}, "1:5"},
+        BadInput{"empty_file", "", {}, "1:1"},
+        BadInput{"date_too_early", "d\n1899-12-31\n", {}, "2:1"},
+        BadInput{"date_too_late", "n,d\n1,2100-01-01\n", {}, "2:3"},
+        BadInput{"unmappable", "name\nab\xE2\x82\xAC\n", {}, "2:3"},
+        BadInput{"unmappable_cp437", "name\n\xC3\xA9\xE2\x82\xAC\n", {"--encoding", "CP437"}, "2:2"},
+        BadInput{"invalid_utf8", "name\nab\xFF\n", {}, "2:3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Export, LongLabelsAreCutWithAWarning) {
+    write_file(path("in.csv"), "id,text\n1,short\n2," + std::string(3000, 'x') + "\n");
+    ToolResult r = exporter({"-q", "in.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("in.csv:3:3: warning: ", 0), 0u) << r.err;
+    Grid grid = cell_grid(path("in.WK3"));
+    EXPECT_EQ(grid.at({2, 1}).text, std::string(2032, 'x'));
+}
+
+TEST_F(Export, EncodingsOfLabels) {
+    write_file(path("in.csv"), "name\nChlo\xC3\xA9\n5\xE2\x82\xAC\n");
+    ToolResult translit = exporter({"-q", "--encoding", "CP850//TRANSLIT", "in.csv", "translit"});
+    ASSERT_EQ(translit.exit_code, 0) << translit.err;
+    EXPECT_EQ(hex(cell_grid(path("translit.WK3")).at({1, 0}).text), "43 68 6c 6f 82 ");
+    ToolResult none = exporter({"-q", "--encoding", "none", "in.csv", "raw"});
+    ASSERT_EQ(none.exit_code, 0) << none.err;
+    EXPECT_EQ(cell_grid(path("raw.WK3")).at({2, 0}).text, "5\xE2\x82\xAC");
+    ToolResult unknown = exporter({"--encoding", "NO-SUCH-PAGE", "in.csv", "x"});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_FALSE(fs::exists(path("x.WK3")));
+}
+
+TEST_F(Export, EngineRefusalIsExitOneWithTheStatus) {
+    write_file(path("in.csv"), "a\n1\n");
+    ToolResult r = exporter({"in.csv", "report.xlsx"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("0x8002a805"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xlsx"), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
+}
+
+TEST_F(Export, MissingEngineIsNamed) {
+    write_file(path("in.csv"), "a\n1\n");
+    ToolResult r = run(tool, {"--engine", path("no_such_engine.so").string(), "in.csv"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("no_such_engine.so"), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
+}
+
+TEST_F(Export, HelpAndVersion) {
+    ToolResult help = run(tool, {"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("Usage: wk3export"), std::string::npos);
+    ToolResult version = run(tool, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("wk3export [0-9]+\\.[0-9]+.*\n")));
+    ToolResult misuse = run(tool, {"--bogus"});
+    EXPECT_EQ(misuse.exit_code, 2);
+}
+
+// The data-set mode, on the byte examples of the writer.
+const char* const byte_examples = R"({
+  "name": "bytes", "header": true,
+  "columns": [ {"name": "X"},
+               {"name": "AGE", "format": "DATE", "format_type": 7, "special": 130},
+               {"name": "T", "format": "DATETIME"},
+               {"name": "HIDDEN", "selected": 0},
+               {"name": "S", "type": "C", "length": 4} ],
+  "rows": [ [1.0, 0, 43200, "ab"],
+            [-2.5, -21914, null, {"text": "xyz", "length": 2}],
+            [21916.5, 51134, 0, ""],
+            ["-0", 0, 0, "z"] ]
+})";
+
+std::string number_bytes(const std::vector<wk3read::Record>& records, int row, int column) {
+    for (const wk3read::Record& rec : records) {
+        if (rec.type != 23 || rec.body.size() != 14) continue;
+        int r = rec.body[0] | rec.body[1] << 8;
+        if (r == row && rec.body[3] == column) return hex(std::string(rec.body.begin() + 4, rec.body.end()));
+    }
+    return "none";
+}
+
+TEST_F(Export, DataSetModeByteExamples) {
+    write_file(path("ds.json"), byte_examples);
+    ToolResult r = run(tool, {"--engine", engine, "--dataset", "ds.json"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto records = wk3read::read_file(path("bytes.WK3").string());
+    EXPECT_EQ(number_bytes(records, 1, 0), "00 00 00 00 00 00 00 80 ff 3f ");
+    EXPECT_EQ(number_bytes(records, 2, 0), "00 00 00 00 00 00 00 a0 00 c0 ");
+    EXPECT_EQ(number_bytes(records, 3, 0), "00 00 00 00 00 00 39 ab 0d 40 ");
+    EXPECT_EQ(number_bytes(records, 4, 0), "00 00 00 00 00 00 00 00 00 00 ");
+
+    Grid grid = cell_grid(path("bytes.WK3"));
+    EXPECT_EQ(grid.at({0, 1}).text, "AGE");
+    EXPECT_EQ(grid.at({0, 1}).prefix, '"');
+    EXPECT_EQ(grid.at({0, 3}).prefix, '\'');
+    EXPECT_EQ(grid.at({1, 1}).number, 21916);
+    EXPECT_EQ(grid.at({2, 1}).number, 1);
+    EXPECT_EQ(grid.at({3, 1}).number, 73050);
+    EXPECT_EQ(grid.at({1, 2}).number, 21916.5);
+    EXPECT_EQ(grid.at({2, 2}).kind, NA);
+    EXPECT_EQ(grid.at({1, 3}).text, "ab  ");
+    EXPECT_EQ(grid.at({2, 3}).text, "xy");
+    EXPECT_EQ(grid.at({3, 3}).text, "    ");
+    EXPECT_EQ(grid.count({1, 4}), 0u);  // the unselected column has no cell anywhere
+}
+
+TEST_F(Export, DataSetFailureLeavesTheTargetUntouched) {
+    write_file(path("out.WK3"), "old contents");
+    write_file(path("ds.json"), R"({"name": "out", "columns": [{"name": "D", "format": "DATE"}],
+                                    "rows": [[0], [51135]]})");
+    ToolResult r = run(tool, {"--engine", engine, "--dataset", "ds.json"});
+    EXPECT_EQ(r.exit_code, 1);
+    std::string first_line = r.err.substr(0, r.err.find('\n'));
+    EXPECT_TRUE(std::regex_search(first_line, std::regex("0x8002a86d"))) << r.err;
+    EXPECT_EQ(read_file(path("out.WK3")), "old contents");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"ds.json", "out.WK3"}));
+}
+
+TEST_F(Export, MalformedDataSetFileNamesThePosition) {
+    write_file(path("ds.json"), "{\n  \"name\": \"x\",\n  \"rows\": [1,]\n}\n");
+    ToolResult r = run(tool, {"--engine", engine, "--dataset", "ds.json"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("^ds\\.json:3:[0-9]+: malformed JSON"))) << r.err;
+    EXPECT_EQ(listing(), std::vector<std::string>{"ds.json"});
+}
+
+TEST_F(Export, InstalledToolFindsTheInstalledEngine) {
+    ToolResult install = run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", path("prefix").string()});
+    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+    write_file(path("in.csv"), "a,b\n1,x\n");
+    ToolResult r = run(path("prefix/bin/wk3export").string(), {"in.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(cell_grid(path("in.WK3")).at({1, 1}).text, "x");
+}
+
+}  // namespace
+}  // namespace wk3export_test
