@@ -30,7 +30,8 @@ std::int64_t bytewise_blankcmp(const unsigned char* a, std::uint64_t a_length,
     for (std::uint64_t i = 0; i < n; ++i) {
         const unsigned char x = i < a_length ? a[i] : ' ';
         const unsigned char y = i < b_length ? b[i] : ' ';
-        if (x != y) return x > y ? static_cast<std::int64_t>(i + 1) : -static_cast<std::int64_t>(i + 1);
+        if (x != y)
+            return x > y ? static_cast<std::int64_t>(i + 1) : -static_cast<std::int64_t>(i + 1);
     }
     return 0;
 }

@@ -60,8 +60,8 @@ DataSet mixed_set() {
         std::vector<standin::Value> row;
         for (int c = 0; c < 4; ++c) {
             const bool missing = (r + c) % 20 == 0;
-            row.push_back(standin::Value::number(
-                missing ? std::numeric_limits<double>::quiet_NaN() : r * 1.5 + c));
+            row.push_back(standin::Value::number(missing ? std::numeric_limits<double>::quiet_NaN()
+                                                         : r * 1.5 + c));
         }
         row.push_back(standin::Value::number(-3000.0 + r));
         row.push_back(standin::Value::number(15000.0 + r % 3000));
@@ -92,7 +92,8 @@ void write_data_set(benchmark::State& state, const DataSet& set) {
         host.clear_calls();
         state.ResumeTiming();
     }
-    const auto cells = static_cast<std::int64_t>(row_count) * static_cast<std::int64_t>(set.columns.size());
+    const auto cells =
+        static_cast<std::int64_t>(row_count) * static_cast<std::int64_t>(set.columns.size());
     state.SetItemsProcessed(state.iterations() * cells);
     const std::string written = dir.file("out.WK3");
     if (std::filesystem::exists(written)) {

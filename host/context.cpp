@@ -79,8 +79,12 @@ void Context::set_header_row(bool on) { wk3::store_u32(context_.data(), ctx::hea
 void Context::set_rows_expected(std::int32_t rows) {
     wk3::store_i32(context_.data(), ctx::rows_expected, rows);
 }
-void Context::set_row_cap(std::uint32_t cap) { wk3::store_u32(context_.data(), ctx::row_cap, cap); }
-void Context::set_request(std::int32_t code) { wk3::store_i32(context_.data(), ctx::request, code); }
+void Context::set_row_cap(std::uint32_t cap) {
+    wk3::store_u32(context_.data(), ctx::row_cap, cap);
+}
+void Context::set_request(std::int32_t code) {
+    wk3::store_i32(context_.data(), ctx::request, code);
+}
 void Context::set_output_count(std::int32_t count) {
     wk3::store_i32(context_.data(), ctx::output_count, count);
 }

@@ -58,10 +58,10 @@ struct Host::Impl {
     // Records the engine reads through the vector.
     std::array<unsigned char, layout::vector::size> vector{};
     std::array<unsigned char, 8u * wk3::services::table_count> tables{};
-    std::vector<unsigned char> table0 = std::vector<unsigned char>(8u * wk3::services::table0_entries);
-    std::vector<unsigned char> table1 = std::vector<unsigned char>(8u * wk3::services::table1_entries);
-    std::vector<unsigned char> table39 =
-        std::vector<unsigned char>(8u * wk3::services::table39_entries);
+    using Table = std::vector<unsigned char>;
+    Table table0 = Table(8u * wk3::services::table0_entries);
+    Table table1 = Table(8u * wk3::services::table1_entries);
+    Table table39 = Table(8u * wk3::services::table39_entries);
     std::array<unsigned char, wk3::services::table_count> usage_flags{};
     std::array<unsigned char, layout::main_object::size> main_object{};
     std::array<unsigned char, 16> pool{};  // its address is the only valid pool

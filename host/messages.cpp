@@ -68,7 +68,8 @@ std::string Host::message(std::int32_t status) const {
     case 0:
         return "no error";
     case wk3::status::bad_extension:
-        if (arg.empty()) return "the path of the fileref has no extension: only WK3 files are written";
+        if (arg.empty())
+            return "the path of the fileref has no extension: only WK3 files are written";
         return "the extension \"" + arg + "\" is not supported: only WK3 files are written";
     case wk3::status::no_directory:
         return "the directory \"" + arg + "\" cannot be opened";

@@ -77,16 +77,18 @@ struct MessageArg {
 constexpr std::int32_t injected_status = static_cast<std::int32_t>(0x8000cafe);
 
 // The stand-in's own refusals.
-constexpr std::int32_t status_no_value = static_cast<std::int32_t>(0x8000c001);     // option not set
-constexpr std::int32_t status_no_fileref = static_cast<std::int32_t>(0x8000c002);   // unknown or bad fileref name
-constexpr std::int32_t status_empty_path = static_cast<std::int32_t>(0x8000c003);   // nothing to assign
-constexpr std::int32_t status_open_failed = static_cast<std::int32_t>(0x8000c004);  // file cannot be created
+constexpr std::int32_t status_no_value = static_cast<std::int32_t>(0x8000c001);  // no such option
+// Unknown fileref, or a name that cannot be one.
+constexpr std::int32_t status_no_fileref = static_cast<std::int32_t>(0x8000c002);
+constexpr std::int32_t status_empty_path = static_cast<std::int32_t>(0x8000c003);  // empty text
+constexpr std::int32_t status_open_failed = static_cast<std::int32_t>(0x8000c004);
 constexpr std::int32_t status_write_failed = static_cast<std::int32_t>(0x8000c005);
-constexpr std::int32_t status_bad_handle = static_cast<std::int32_t>(0x8000c006);   // not an open handle
-constexpr std::int32_t status_out_of_order = static_cast<std::int32_t>(0x8000c007); // end ops, mode, scratch
+constexpr std::int32_t status_bad_handle = static_cast<std::int32_t>(0x8000c006);  // not open here
+// End operations out of order, a write mode other than 2, no scratch block.
+constexpr std::int32_t status_out_of_order = static_cast<std::int32_t>(0x8000c007);
 constexpr std::int32_t status_rename_failed = static_cast<std::int32_t>(0x8000c008);
 constexpr std::int32_t status_no_directory = static_cast<std::int32_t>(0x8000c009);
-constexpr std::int32_t status_too_long = static_cast<std::int32_t>(0x8000c00a);     // split component
+constexpr std::int32_t status_too_long = static_cast<std::int32_t>(0x8000c00a);  // split component
 constexpr std::int32_t status_bad_pool = static_cast<std::int32_t>(0x8000c00b);
 constexpr std::int32_t status_bad_selector = static_cast<std::int32_t>(0x8000c00c);
 constexpr std::int32_t status_not_equal = 1;  // host_text_equal

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/call_records.h"
-#include "engine/host_calls.h"
 #include "engine/status.h"
 #include "engine/text/fixed_width.h"
 #include "wk3/column_walk.h"
@@ -228,11 +227,12 @@ std::int32_t wk3_put_row_formats(RecordBuffer& buffer, wk3_ctl* block, std::int3
     return status::ok;
 }
 
-std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block) {
+std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block,
+                            bool dbcs) {
     bool header = ctx_header_row(context);
     Sheet sheet{wk3_last_row(ctx_i32(context, ctx::rows_expected), header),
                 static_cast<std::int16_t>(block->column_count),
-                ctx_i32(context, ctx::output_count), host_dbcs()};
+                ctx_i32(context, ctx::output_count), dbcs};
     std::int32_t s = put_bof(buffer, block, sheet);
     if (s == status::ok) s = put_column_records(buffer, block, sheet);
     if (s == status::ok) s = put_settings3(buffer, block);

@@ -41,7 +41,9 @@ std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count,
 std::int32_t wk3_put_row_formats(RecordBuffer& buffer, wk3_ctl* block, std::int32_t last);
 
 // The header records from BOF on, in file order: 0, a write's status, or
-// 0x80000000 when fewer than K descriptors are selected.
-std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block);
+// 0x80000000 when fewer than K descriptors are selected. `dbcs`: the host's
+// character set is double-byte.
+std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block,
+                            bool dbcs);
 
 }  // namespace wk3

@@ -37,6 +37,7 @@ std::int32_t open_output(wk3_ctl* block) {
 }  // namespace
 
 std::int32_t wk3_open(void* context) noexcept {
+    bool dbcs = host_dbcs();
     if (std::int32_t s = wk3_ctl_create(context)) return s;
     wk3_ctl* block = wk3_ctl_of(context);
     if (std::int32_t s = allocate_kind_table(context, block)) return s;
@@ -44,7 +45,9 @@ std::int32_t wk3_open(void* context) noexcept {
     block->column_count = wk3_classify_columns(context, block);
     if (std::int32_t s = open_output(block)) return wk3_abandon(context, s);
     RecordBuffer buffer;
-    if (std::int32_t s = wk3_put_header(buffer, context, block)) return wk3_abandon(context, s);
+    if (std::int32_t s = wk3_put_header(buffer, context, block, dbcs)) {
+        return wk3_abandon(context, s);
+    }
     return status::ok;
 }
 

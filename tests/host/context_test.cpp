@@ -14,7 +14,8 @@ using hosttest::HostTest;
 using ContextTest = HostTest;
 
 TEST_F(ContextTest, RecordsSitAtTheHostsOffsets) {
-    standin::Context ctx(host_, "out/a", {{"A"}, {"NAME", 'C', 12, "$CHAR", 0, 0}, {"DATE", 'N', 8, "DATE9"}});
+    standin::Context ctx(host_, "out/a",
+                         {{"A"}, {"NAME", 'C', 12, "$CHAR", 0, 0}, {"DATE", 'N', 8, "DATE9"}});
     const unsigned char* c = ctx.bytes();
     EXPECT_EQ(load_i32(c, layout::context::descriptor_count), 3);
     EXPECT_EQ(load_i32(c, layout::context::output_count), 2);  // NAME is not selected

@@ -43,7 +43,8 @@ TEST_F(Filerefs, UserNamesAreOneToEightWordCharacters) {
                           Case{"_x", true}, Case{"", false}, Case{"ABCDEFGHI", false},
                           Case{"#LN00001", false}, Case{"a-b", false}, Case{"a b", false}})
         EXPECT_EQ(host_.assign_fileref(c.name, "x.WK3") == 0, c.ok) << c.name;
-    EXPECT_EQ(host_.assigned_filerefs(), (std::vector<std::string>{"ABCDEFGH", "A_1", "OUT", "_X"}));
+    EXPECT_EQ(host_.assigned_filerefs(),
+              (std::vector<std::string>{"ABCDEFGH", "A_1", "OUT", "_X"}));
     EXPECT_EQ(host_.fileref_path("Out"), cwd_path("x.WK3"));
 }
 
@@ -72,7 +73,8 @@ TEST_F(Filerefs, AssignedTextResolvesAgainstTheWorkingDirectory) {
     int n = 0;
     for (const Case& c : cases) {
         char fileref[8] = {};
-        ASSERT_EQ(host_fileref_assign(fileref, c.typed.data(), static_cast<int>(c.typed.size())), 0);
+        const int length = static_cast<int>(c.typed.size());
+        ASSERT_EQ(host_fileref_assign(fileref, c.typed.data(), length), 0);
         char expected[16];
         std::snprintf(expected, sizeof expected, "#LN%05d", ++n);
         EXPECT_EQ(std::string(fileref, 8), expected);

@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FilesLifetime, HostGoneWithAFileOpenLeavesNothing) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("wk3host_life_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("wk3host_life_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     {
         standin::Host host;
@@ -231,7 +232,8 @@ TEST(FilesLifetime, HostGoneWithAFileOpenLeavesNothing) {
         void* h = nullptr;
         unsigned char options[24] = {};
         ASSERT_EQ(host_file_open(&h, "OUT     ", options), 0);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // the temporary
+        // Only the temporary is there.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
         host_vector = nullptr;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);

@@ -35,7 +35,8 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).generic_string(); }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         return names;
     }
     static std::string contents(const std::string& file) {

@@ -27,7 +27,8 @@ TEST_P(Split, Components) {
     std::memset(ext, 'x', sizeof ext);
     std::int32_t dl = 260, ml = 260, el = 8;
     const int length = c.length < 0 ? static_cast<int>(c.path.size()) : c.length;
-    const std::int32_t result = host_path_split(c.path.data(), length, dir, &dl, member, &ml, ext, &el);
+    const std::int32_t result =
+        host_path_split(c.path.data(), length, dir, &dl, member, &ml, ext, &el);
     EXPECT_EQ(result == 0, c.ok);
     EXPECT_EQ(std::string(dir), c.dir);
     EXPECT_EQ(std::string(member), c.member);

@@ -48,7 +48,7 @@ TEST_P(LateRowFormats, WrittenFromTheRowsPutWhenNotAnnounced) {
     ASSERT_EQ(records.size(), c.formatted + 1);
     for (unsigned r = 1; r <= c.formatted; ++r) {
         ASSERT_EQ(records[r - 1].type, record::format);
-        ASSERT_EQ(hex(records[r - 1].body), hex(bytes({0, 2}) + u16(r) + bytes({0, 0}) + u16(r - 1)));
+        ASSERT_EQ(hex(records[r - 1].body), hex(row_format_body(r)));
     }
     EXPECT_EQ(records.back().type, record::eof);
     EXPECT_TRUE(records.back().body.empty());
@@ -80,6 +80,7 @@ TEST_F(EndTest, EofLiesBetweenTheTwoEndOperations) {
                                            Service::file_end_prepare, Service::file_write,
                                            Service::file_end_complete, Service::wide_free}));
     EXPECT_EQ(host_.calls_of(Service::fileref_info)[0].number, 32);
+    EXPECT_EQ(host_.calls_of(Service::wide_alloc)[0].number, 4096);  // the stand-in's size
     EXPECT_EQ(hex(host_.calls_of(Service::file_write)[0].text), hex(bytes({1, 0, 0, 0})));
     EXPECT_EQ(host_.wide_memory_use(), standin::MemoryUse{});
     ASSERT_EQ(request(0), 0);
@@ -112,7 +113,8 @@ TEST_P(CloseFileref, OnlyTheEnginesOwnFilerefIsDeassigned) {
     std::string other = (dir_.path() / "own.wk3").string();
     if (own) {
         std::memset(fileref, 0, 8);
-        ASSERT_EQ(wk3::host_fileref_assign(fileref, other.data(), static_cast<std::int32_t>(other.size())), 0);
+        auto length = static_cast<std::int32_t>(other.size());
+        ASSERT_EQ(wk3::host_fileref_assign(fileref, other.data(), length), 0);
         ASSERT_EQ(std::string(fileref, 3), "#LN");
     } else {
         std::memcpy(fileref, "OUT     ", 8);

@@ -28,7 +28,9 @@ std::string encode(double v) {
 // value = significand * 2^(exponent - 16383 - 63), sign from bit 15.
 double decode(const std::string& ten) {
     std::uint64_t significand = 0;
-    for (int i = 7; i >= 0; --i) significand = significand << 8 | static_cast<unsigned char>(ten[i]);
+    for (int i = 7; i >= 0; --i) {
+        significand = significand << 8 | static_cast<unsigned char>(ten[i]);
+    }
     unsigned word = static_cast<unsigned char>(ten[8]) | static_cast<unsigned char>(ten[9]) << 8;
     int exponent = static_cast<int>(word & 0x7FFF);
     double magnitude = std::ldexp(static_cast<double>(significand), exponent - 16383 - 63);

@@ -33,7 +33,9 @@ TEST(FormatKind, EveryListedNameHasItsListsKind) {
     for (const char* name : {"HHMM", "HOUR", "MMSS", "TIME"}) {
         EXPECT_EQ(kind_of(name), wk3_kind_time) << name;
     }
-    for (const char* name : {"DATETIME", "TOD"}) EXPECT_EQ(kind_of(name), wk3_kind_datetime) << name;
+    for (const char* name : {"DATETIME", "TOD"}) {
+        EXPECT_EQ(kind_of(name), wk3_kind_datetime) << name;
+    }
 }
 
 TEST(FormatKind, UnlistedNamesArePlain) {

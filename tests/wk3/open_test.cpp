@@ -47,6 +47,20 @@ TEST_F(OpenTest, FileBeginsWithTheBofBytes) {
     EXPECT_EQ(hex(written().substr(0, 8)), hex(bytes({0, 0, 0x1A, 0, 0, 0x10, 4, 0})));
 }
 
+TEST_F(OpenTest, OpensTheFilerefWithTheOpenOptions) {
+    make({{.name = "A"}});
+    ASSERT_EQ(open(), 0);
+    auto opens = host_.calls_of(standin::Service::file_open);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].text, "OUT");
+    const std::string options = opens[0].text2;
+    ASSERT_EQ(options.size(), 24u);
+    EXPECT_EQ(hex(options.substr(0, 12)),
+              hex(bytes({0xA2, 0x10, 0, 0, 0x42, 0, 0, 0, 0xFA, 7, 0, 0})));  // 4258, 66, 2042
+    EXPECT_EQ(options.substr(16), std::string(8, '\0'));
+    EXPECT_NE(static_cast<wk3::wk3_ctl*>(context().control_block())->output_handle, nullptr);
+}
+
 TEST_F(OpenTest, RecordsComeInHeaderOrder) {
     make({{.name = "A"}, {.name = "B", .selected = 0}, {.name = "C"}});
     context().set_header_row(true);
@@ -61,13 +75,17 @@ TEST_F(OpenTest, RecordsComeInHeaderOrder) {
 }
 
 TEST_F(OpenTest, PerColumnRecordsCountTheSelectedDescriptors) {
-    make({{.name = "A", .selected = 2}, {.name = "B"}, {.name = "C"}, {.name = "D", .selected = 0}});
+    make({{.name = "A", .selected = 2},
+          {.name = "B"},
+          {.name = "C"},
+          {.name = "D", .selected = 0}});
     ASSERT_EQ(open(), 0);
     auto records = written_records();
     auto columns = of_type(records, record::column);
     ASSERT_EQ(columns.size(), 2u);
     for (unsigned c = 0; c < 2; ++c) {
-        EXPECT_EQ(hex(columns[c].body), hex(bytes({0, static_cast<int>(c), 1, 0, 0, 0, 0xFF, 0x1F})));
+        auto column = static_cast<int>(c);
+        EXPECT_EQ(hex(columns[c].body), hex(bytes({0, column, 1, 0, 0, 0, 0xFF, 0x1F})));
     }
     EXPECT_EQ(static_cast<unsigned char>(records[0].body[11]), 1);  // last column C - 1
     EXPECT_EQ(static_cast<wk3::wk3_ctl*>(context().control_block())->column_count, 2);
@@ -98,7 +116,7 @@ TEST_P(OpenRows, LastRowAndRowFormatRecords) {
     auto rows = of_type(records, record::format, record::format_row);
     ASSERT_EQ(rows.size(), c.formatted);
     for (unsigned r = 1; r <= c.formatted; ++r) {
-        ASSERT_EQ(hex(rows[r - 1].body), hex(bytes({0, 2}) + u16(r) + bytes({0, 0}) + u16(r - 1)));
+        ASSERT_EQ(hex(rows[r - 1].body), hex(row_format_body(r)));
     }
 }
 

@@ -175,7 +175,8 @@ TEST_F(RowTest, KindsFollowDescriptorsPastUnselectedOnes) {
     ASSERT_EQ(records.size(), 4u);
     for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(records[k].body.substr(0, 4), address(0, k));
     EXPECT_EQ(records[3].type, record::label);
-    EXPECT_EQ(hex(records[0].body.substr(4)), hex(bytes({0, 0, 0, 0, 0, 0, 0x38, 0xAB, 0x0D, 0x40})));
+    EXPECT_EQ(hex(records[0].body.substr(4)),
+              hex(bytes({0, 0, 0, 0, 0, 0, 0x38, 0xAB, 0x0D, 0x40})));
 }
 
 TEST_F(RowTest, DateOutOfRangeStopsTheRowAndKeepsTheBlock) {

@@ -29,7 +29,13 @@ std::string hex(const std::string& data) {
     return out;
 }
 
-std::string u16(unsigned v) { return bytes({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)}); }
+std::string u16(unsigned v) {
+    return bytes({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)});
+}
+
+std::string row_format_body(unsigned r) {
+    return bytes({0, 2}) + u16(r) + bytes({0, 0}) + u16(r - 1);
+}
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

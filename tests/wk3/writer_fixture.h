@@ -21,6 +21,8 @@ std::string bytes(std::initializer_list<int> values);
 std::string hex(const std::string& data);
 // The little-endian bytes of v.
 std::string u16(unsigned v);
+// Body of the row format record of worksheet row r.
+std::string row_format_body(unsigned r);
 
 std::string read_file(const std::filesystem::path& path);
 

@@ -123,7 +123,6 @@ std::vector<standin::Value> row(const json& r, const std::vector<const standin::
 DataSet data_set(const json& doc) {
     if (!doc.is_object()) wrong("the file", "expected a JSON object");
     DataSet ds;
-    if (!doc.contains("name")) wrong("name", "missing: the physical name of the output");
     ds.name = text(doc, "name", "", "");
     ds.filerefs = string_map(doc, "filerefs");
     ds.options = string_map(doc, "options");

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/host_layout.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
 #include "tools/wk3export/csv_data_set.h"
@@ -75,6 +76,8 @@ Prepared from_dataset_file(const std::string& path) {
 Prepared from_csv(const Options& o) {
     std::string file = display_name(o.input);
     std::string name = o.output ? *o.output : default_output(o.input);
+    if (name.size() > wk3::layout::name_record::width)
+        throw UsageError("the output name is longer than the host's 256 bytes: " + name);
     std::unique_ptr<TextEncoder> encoder;
     try {
         encoder = make_encoder(o.encoding.value_or(default_encoding));

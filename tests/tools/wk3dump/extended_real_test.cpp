@@ -33,6 +33,8 @@ struct Case {
     double value;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class ExtendedToDouble : public testing::TestWithParam<Case> {};
 
 TEST_P(ExtendedToDouble, GivesTheExactValue) {

@@ -22,11 +22,13 @@ struct Line {
 TEST(RecordLine, DecodesTheFieldsOfEachWrittenType) {
     const Line lines[] = {
         {eof(), "0000001e EOF 0"},
-        {record(31, bytes({0, 7, 1, 0, 0, 0}) + u16(8191)), "0000001e COLUMN 8 column=7 last_row=8191"},
+        {record(31, bytes({0, 7, 1, 0, 0, 0}) + u16(8191)),
+         "0000001e COLUMN 8 column=7 last_row=8191"},
         {record(3, bytes({1, 0, 0, 0, 1, 0})), "0000001e SETTINGS3 6 bytes=01 00 00 00 01 00"},
         {record(6, bytes({0, 0, 0, 0, 9})), "0000001e DEFAULT_WIDTH 5 width=9"},
         {record(7, Bytes(4, '\0')), "0000001e COLUMN_WIDTHS 4 widths="},
-        {record(7, Bytes(4, '\0') + bytes({0, 12, 3, 44})), "0000001e COLUMN_WIDTHS 8 widths=0:12 3:44"},
+        {record(7, Bytes(4, '\0') + bytes({0, 12, 3, 44})),
+         "0000001e COLUMN_WIDTHS 8 widths=0:12 3:44"},
         {record(19, bytes({0, 1, 0, 0, 0x71, 0, 0, 0, 0x27, 0, 0, 0})),
          "0000001e FORMAT 12 defaults format=0x71 prefix='"},
         {record(19, bytes({0, 0, 0, 0, 0x80, 0, 0, 0x80, 2, 0x81, 0, 0, 0, 0x82, 0, 0, 0})),
@@ -34,10 +36,12 @@ TEST(RecordLine, DecodesTheFieldsOfEachWrittenType) {
         {record(19, bytes({0, 0, 0, 0, 0x80, 0, 0, 0x80, 255})),
          "0000001e FORMAT 9 columns entries=0x80+255"},
         {record(19, Bytes(4, '\0')), "0000001e FORMAT 4 columns entries="},
-        {record(19, bytes({0, 2}) + u16(300) + u16(0) + u16(299)), "0000001e FORMAT 8 row rows=300,299"},
+        {record(19, bytes({0, 2}) + u16(300) + u16(0) + u16(299)),
+         "0000001e FORMAT 8 row rows=300,299"},
         {record(19, bytes({0, 9, 5})), "0000001e FORMAT 3 form=9 bytes=00 09 05"},
         {label(0, 2, '"', "AGE"), "0000001e LABEL 9 row=0 column=2 prefix=\" text=\"AGE\""},
-        {label(4, 0, '\'', "a \"q\"\\\xe9"), "0000001e LABEL 13 row=4 column=0 prefix=' text=\"a \\\"q\\\"\\\\\\xe9\""},
+        {label(4, 0, '\'', "a \"q\"\\\xe9"),
+         "0000001e LABEL 13 row=4 column=0 prefix=' text=\"a \\\"q\\\"\\\\\\xe9\""},
         {number(8191, 255, bytes({0, 0, 0, 0, 0, 0, 0, 0xa0, 0x00, 0xc0})),
          "0000001e NUMBER 14 row=8191 column=255 value=-2.5"},
         {number(1, 0, bytes({0x00, 0xd0, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xfb, 0x3f})),
@@ -52,7 +56,8 @@ TEST(RecordLine, DecodesTheFieldsOfEachWrittenType) {
 
 TEST(RecordLine, DecodesTheBof) {
     const auto records = wk3read::parse_records(bof(8191, 0xff));
-    EXPECT_EQ(wk3read::record_line(records[0]), "00000000 BOF 26 last_row=8191 last_column=255 byte16=1");
+    EXPECT_EQ(wk3read::record_line(records[0]),
+              "00000000 BOF 26 last_row=8191 last_column=255 byte16=1");
 }
 
 TEST(RecordLine, BodyTooShortForItsFieldsIsAFormatErrorAtTheRecord) {
@@ -77,10 +82,13 @@ TEST(RecordLine, BodyTooShortForItsFieldsIsAFormatErrorAtTheRecord) {
 }
 
 TEST(CsvField, QuotesOnlyWhatRfc4180Requires) {
-    const std::pair<const char*, const char*> fields[] = {
-        {"", ""},           {"plain text", "plain text"}, {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
-        {"cr\r", "\"cr\r\""}, {" spaced ", " spaced "}};
+    const std::pair<const char*, const char*> fields[] = {{"", ""},
+                                                          {"plain text", "plain text"},
+                                                          {"a,b", "\"a,b\""},
+                                                          {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                                                          {"two\nlines", "\"two\nlines\""},
+                                                          {"cr\r", "\"cr\r\""},
+                                                          {" spaced ", " spaced "}};
     for (const auto& [text, field] : fields) EXPECT_EQ(wk3read::csv_field(text), field) << text;
 }
 
@@ -110,9 +118,14 @@ TEST(CellGrid, FillsEveryRowAndColumnFromZeroToTheLastCell) {
 }
 
 TEST(CellGrid, NumbersAreTheShortestTextThatReadsBack) {
-    const std::pair<double, const char*> numbers[] = {
-        {1.0, "1"}, {-2.5, "-2.5"}, {21916.5, "21916.5"}, {0.1, "0.1"}, {1.0 / 3, "0.3333333333333333"},
-        {-0.0, "-0"}, {1e21, "1e+21"}, {123456789012345680.0, "123456789012345680"}};
+    const std::pair<double, const char*> numbers[] = {{1.0, "1"},
+                                                      {-2.5, "-2.5"},
+                                                      {21916.5, "21916.5"},
+                                                      {0.1, "0.1"},
+                                                      {1.0 / 3, "0.3333333333333333"},
+                                                      {-0.0, "-0"},
+                                                      {1e21, "1e+21"},
+                                                      {123456789012345680.0, "123456789012345680"}};
     for (const auto& [v, text] : numbers) {
         EXPECT_EQ(wk3read::cell_grid_csv({number_cell(0, 0, v)}), std::string(text) + "\n") << text;
     }

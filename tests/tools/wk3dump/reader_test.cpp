@@ -56,10 +56,12 @@ TEST(Cells, ReadsRowAndColumnFromTheirOwnBytes) {
 }
 
 TEST(Cells, LabelTextEndsAtItsNulOrAtTheBodyEnd) {
-    const Bytes stopped = record(22, address(0, 0) + "'ab" + Bytes(1, '\0') + "cd" + Bytes(1, '\0'));
+    const Bytes stopped =
+        record(22, address(0, 0) + "'ab" + Bytes(1, '\0') + "cd" + Bytes(1, '\0'));
     const Bytes unterminated = record(22, address(0, 1) + "^xyz");
     const Bytes empty = label(0, 2, '\'', "");
-    const auto found = wk3read::cells(wk3read::parse_records(bof() + stopped + unterminated + empty));
+    const auto found =
+        wk3read::cells(wk3read::parse_records(bof() + stopped + unterminated + empty));
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].text, "ab");
     EXPECT_EQ(found[1].prefix, '^');
@@ -86,6 +88,8 @@ struct Malformed {
     std::size_t offset;
 };
 
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.what; }
+
 class MalformedFile : public testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedFile, IsRefusedAtTheOffsetOfTheBadRecord) {
@@ -104,15 +108,14 @@ TEST_P(MalformedFile, IsRefusedAtTheOffsetOfTheBadRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Reader, MalformedFile,
     testing::Values(
-        Malformed{"empty", "", 0},
-        Malformed{"first record not BOF", number(0, 0, one) + bof(), 0},
-        Malformed{"EOF first", eof(), 0},
-        Malformed{"prefix of one byte", bytes({0}), 0},
+        Malformed{"empty", "", 0}, Malformed{"first record not BOF", number(0, 0, one) + bof(), 0},
+        Malformed{"EOF first", eof(), 0}, Malformed{"prefix of one byte", bytes({0}), 0},
         Malformed{"truncated prefix after BOF", bof() + bytes({23, 0}), 30},
         Malformed{"truncated prefix of three bytes", bof() + eof() + bytes({23, 0, 14}), 34},
         Malformed{"truncated BOF body", bof().substr(0, 29), 0},
         Malformed{"truncated body", bof() + number(0, 0, one).substr(0, 10), 30},
-        Malformed{"truncated body after good records", tiny_file() + label(2, 0, '\'', "x").substr(0, 7), 85}),
+        Malformed{"truncated body after good records",
+                  tiny_file() + label(2, 0, '\'', "x").substr(0, 7), 85}),
     [](const testing::TestParamInfo<Malformed>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) name += std::isalnum(*p) ? *p : '_';
@@ -139,19 +142,20 @@ TEST(Cells, BodyTooShortForItsCellIsRefusedAtThatRecord) {
 
 TEST(TypeName, NamesTheWrittenTypesAndNumbersTheRest) {
     const std::pair<std::uint16_t, const char*> names[] = {
-        {0, "BOF"},         {1, "EOF"},           {3, "SETTINGS3"},     {4, "SETTINGS4"},
-        {6, "DEFAULT_WIDTH"}, {7, "COLUMN_WIDTHS"}, {19, "FORMAT"},     {22, "LABEL"},
-        {23, "NUMBER"},     {25, "FORMULA"},      {31, "COLUMN"},       {2, "TYPE_2"},
-        {24, "TYPE_24"},    {65535, "TYPE_65535"}};
+        {0, "BOF"},           {1, "EOF"},           {3, "SETTINGS3"}, {4, "SETTINGS4"},
+        {6, "DEFAULT_WIDTH"}, {7, "COLUMN_WIDTHS"}, {19, "FORMAT"},   {22, "LABEL"},
+        {23, "NUMBER"},       {25, "FORMULA"},      {31, "COLUMN"},   {2, "TYPE_2"},
+        {24, "TYPE_24"},      {65535, "TYPE_65535"}};
     for (const auto& [type, name] : names) EXPECT_EQ(wk3read::type_name(type), name) << type;
 }
 
 class ReadFile : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("wk3reader_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("wk3reader_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -15,7 +15,9 @@ inline Bytes bytes(std::initializer_list<int> values) {
     return out;
 }
 
-inline Bytes u16(unsigned v) { return bytes({static_cast<int>(v & 0xff), static_cast<int>(v >> 8)}); }
+inline Bytes u16(unsigned v) {
+    return bytes({static_cast<int>(v & 0xff), static_cast<int>(v >> 8)});
+}
 
 // Prefix (type, body length) and body.
 inline Bytes record(std::uint16_t type, const Bytes& body) {

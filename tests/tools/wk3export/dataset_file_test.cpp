@@ -88,7 +88,7 @@ TEST(DataSetFile, WrongShapesAreRefusedNamingTheMember) {
         const char* json;
         const char* member;
     };
-    for (Case c : {Case{R"([1])", "the file"}, Case{R"({"header": true})", "name"},
+    for (Case c : {Case{R"([1])", "the file"}, Case{R"({"name": 5})", "name"},
                    Case{R"({"name": "x", "header": 1})", "header"},
                    Case{R"({"name": "x", "columns": [{"type": "NC"}]})", "columns[0].type"},
                    Case{R"({"name": "x", "columns": [{"length": 40000}]})", "columns[0].length"},
