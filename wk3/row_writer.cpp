@@ -60,8 +60,7 @@ void build_number(RecordBuffer& buffer, const CellSource& cell, double v) {
     wk3_extended_real(v, body + 4);
 }
 
-double load_double(const unsigned char* p) {
-    std::uint64_t bits = load_u64(p, 0);
+double as_double(std::uint64_t bits) {
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -84,13 +83,13 @@ std::int32_t to_serial(std::uint8_t kind, double v, double* serial) {
 
 // The host marks a missing number by an infinity or a NaN.
 std::int32_t build_numeric(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
-    double v = load_double(cell.value);
     std::uint64_t bits = load_u64(cell.value, 0);
     if ((bits & exponent_mask) == exponent_mask) {
         build_missing(buffer, cell);
         *outcome = cell.nulls ? Cell::omit : Cell::write;
         return status::ok;
     }
+    double v = as_double(bits);
     if (std::int32_t s = to_serial(cell.kind, v, &v)) return s;
     store_double(cell.value, v);
     build_number(buffer, cell, v);
@@ -105,6 +104,7 @@ void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome
     }
     std::int32_t m = load_i16(cell.descriptor, desc::length);
     if (cell.value_length < m) m = cell.value_length;
+    // A negative length copies nothing; a label the record cannot hold is cut.
     if (m < 0) m = 0;
     if (m > max_label) m = max_label;
     unsigned char* body = buffer.begin(record::label, static_cast<std::size_t>(m) + 6);

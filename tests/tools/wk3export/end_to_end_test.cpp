@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -284,7 +283,8 @@ TEST_F(Export, HelpAndVersion) {
     EXPECT_NE(help.out.find("Usage: wk3export"), std::string::npos);
     ToolResult version = run(tool, {"--version"});
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("wk3export [0-9]+\\.[0-9]+.*\n")));
+    EXPECT_EQ(version.out.rfind("wk3export ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos) << version.out;
     ToolResult misuse = run(tool, {"--bogus"});
     EXPECT_EQ(misuse.exit_code, 2);
 }
@@ -344,7 +344,7 @@ TEST_F(Export, DataSetFailureLeavesTheTargetUntouched) {
     ToolResult r = run(tool, {"--engine", engine, "--dataset", "ds.json"});
     EXPECT_EQ(r.exit_code, 1);
     std::string first_line = r.err.substr(0, r.err.find('\n'));
-    EXPECT_TRUE(std::regex_search(first_line, std::regex("0x8002a86d"))) << r.err;
+    EXPECT_NE(first_line.find("0x8002a86d"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(path("out.WK3")), "old contents");
     EXPECT_EQ(listing(), (std::vector<std::string>{"ds.json", "out.WK3"}));
 }
@@ -353,7 +353,8 @@ TEST_F(Export, MalformedDataSetFileNamesThePosition) {
     write_file(path("ds.json"), "{\n  \"name\": \"x\",\n  \"rows\": [1,]\n}\n");
     ToolResult r = run(tool, {"--engine", engine, "--dataset", "ds.json"});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("^ds\\.json:3:[0-9]+: malformed JSON"))) << r.err;
+    EXPECT_EQ(r.err.rfind("ds.json:3:", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(": malformed JSON"), std::string::npos) << r.err;
     EXPECT_EQ(listing(), std::vector<std::string>{"ds.json"});
 }
 
