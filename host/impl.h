@@ -36,9 +36,11 @@ struct MemoryTable {
 // An output file: the handle the engine holds and the temporary file beside
 // the target that becomes the target only on a complete, clean close.
 struct OpenFile {
-    std::array<unsigned char, 24> handle{};
+    // Not the first member: the handle and the private data (this object)
+    // must differ, or a write through the wrong table would go unnoticed.
     std::array<unsigned char, 24> operations{};
     std::array<unsigned char, 8> own_table{};
+    std::array<unsigned char, 24> handle{};
     std::FILE* stream = nullptr;
     std::filesystem::path temporary;
     std::filesystem::path target;

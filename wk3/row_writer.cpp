@@ -131,6 +131,8 @@ bool worksheet_full(std::int32_t rows, bool header_row) {
 }  // namespace
 
 std::int32_t wk3_put_row(RecordBuffer& buffer, void* context, wk3_ctl* block) {
+    // A row before a successful open has no file and no kind table to go by.
+    if (block->output_handle == nullptr) return status::bad_state;
     bool header = ctx_header_row(context);
     if (worksheet_full(block->rows_written, header)) return status::worksheet_full;
     std::int32_t count = ctx_i32(context, ctx::output_count);

@@ -106,6 +106,12 @@ TEST_F(FailureTest, NoKindTableKeepsTheBlockUntilClose) {
     EXPECT_EQ(block->output_handle, nullptr);
     EXPECT_EQ(host_.call_count(Service::option_get), 0);
     EXPECT_EQ(host_.call_count(Service::file_open), 0);
+    // A row sent anyway is refused, not written through the missing file.
+    context().set_row({standin::Value::number(1), standin::Value::text("abcd")});
+    context().set_request(3);
+    EXPECT_EQ(wk3::wk3_io(context().get()), wk3::status::bad_state);
+    EXPECT_EQ(block->rows_written, 0);
+    EXPECT_EQ(context().control_block(), block);
     context().set_request(0);
     EXPECT_EQ(wk3::wk3_io(context().get()), 0);
     expect_released();
