@@ -303,13 +303,21 @@ const char* const byte_examples = R"({
             ["-0", 0, 0, "z"] ]
 })";
 
-std::string number_bytes(const std::vector<wk3read::Record>& records, int row, int column) {
+// The body of the cell record of this type at row and column, in hex; for
+// NUMBER records only the 10 value bytes.
+std::string cell_body(const std::vector<wk3read::Record>& records, std::uint16_t type, int row, int column) {
     for (const wk3read::Record& rec : records) {
-        if (rec.type != 23 || rec.body.size() != 14) continue;
+        if (rec.type != type || rec.body.size() < 4) continue;
         int r = rec.body[0] | rec.body[1] << 8;
-        if (r == row && rec.body[3] == column) return hex(std::string(rec.body.begin() + 4, rec.body.end()));
+        if (r != row || rec.body[3] != column) continue;
+        std::size_t from = type == 23 ? 4 : 0;
+        return hex(std::string(rec.body.begin() + static_cast<std::ptrdiff_t>(from), rec.body.end()));
     }
     return "none";
+}
+
+std::string number_bytes(const std::vector<wk3read::Record>& records, int row, int column) {
+    return cell_body(records, 23, row, column);
 }
 
 TEST_F(Export, DataSetModeByteExamples) {
@@ -321,6 +329,7 @@ TEST_F(Export, DataSetModeByteExamples) {
     EXPECT_EQ(number_bytes(records, 2, 0), "00 00 00 00 00 00 00 a0 00 c0 ");
     EXPECT_EQ(number_bytes(records, 3, 0), "00 00 00 00 00 00 39 ab 0d 40 ");
     EXPECT_EQ(number_bytes(records, 4, 0), "00 00 00 00 00 00 00 00 00 00 ");
+    EXPECT_EQ(cell_body(records, 22, 0, 1), "00 00 00 01 22 41 47 45 00 ");  // the LABEL of AGE
 
     Grid grid = cell_grid(path("bytes.WK3"));
     EXPECT_EQ(grid.at({0, 1}).text, "AGE");
