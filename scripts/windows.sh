@@ -13,13 +13,12 @@ cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DWK3_TESTS=OF
 cmake --build "$win" -j"$(nproc)"
 
 dll="$win/bin/kvlwk3db.dll"
-exports=$(x86_64-w64-mingw32-objdump -p "$dll" |
-          sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NF==3 {print $3}' | sort | tr '\n' ' ')
-[[ "$exports" == "hbvercn1 mcn_main " ]] || { echo "DLL exports: $exports" >&2; exit 1; }
-for name in mcn_main hbvercn1; do
-    x86_64-w64-mingw32-objdump -p "$dll" | grep -q "\] +base\[ *[12]\]" ||
-        { echo "no ordinals for $name" >&2; exit 1; }
-done
+# Name=ordinal for every export (ordinal = table index + ordinal base).
+listing=$(x86_64-w64-mingw32-objdump -p "$dll")
+base=$(sed -n 's/.*Ordinal Base \([0-9]*\).*/\1/p' <<<"$listing")
+exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$listing" |
+          awk -v base="$base" '$1=="[" {print $3 "=" $2 + base}' | sort | tr '\n' ' ')
+[[ "$exports" == "hbvercn1=2 mcn_main=1 " ]] || { echo "DLL exports: $exports" >&2; exit 1; }
 echo "DLL exports mcn_main and hbvercn1"
 
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
