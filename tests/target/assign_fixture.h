@@ -56,6 +56,7 @@ protected:
     ~AssignFixture() override {
         if (context_ && context_->control_block() != nullptr) wk3::wk3_ctl_release(context_->get());
         EXPECT_TRUE(host_.memory_errors().empty());
+        EXPECT_EQ(host_.open_dir_count(), 0);  // every directory opened was closed
         wk3::host_vector = nullptr;
     }
 

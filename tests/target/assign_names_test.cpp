@@ -52,12 +52,22 @@ const NameCase name_cases[] = {
      .file_name = "data.WK3", .engine_refs = 1, .dirs = {"sub"}},
     {.label = "ForeignExtension", .name = "out.xls", .status = status::bad_extension,
      .record = "out.xls\0"s, .message = "xls\0"s},
+    // Compared over three bytes at least: a shorter extension is no prefix match.
+    {.label = "ShortExtension", .name = "out.wk", .status = status::bad_extension,
+     .record = "out.wk\0"s, .message = "wk\0"s},
+    // The default is added to an empty member too; the result has no extension.
+    {.label = "NoMember", .name = "sub/", .status = status::bad_name,
+     .record = "{d}/sub/.WK3", .engine_refs = 1, .dirs = {"sub"}},
     {.label = "ApostrophesKept", .name = "'my report'", .status = status::ok,
      .record = "'{d}/my report.WK3'", .block_name = "'{d}/my report.WK3'", .ref = Ref::engine,
      .file_name = "my report.WK3", .engine_refs = 1},
     {.label = "DoubleQuotesKept", .name = "\"my report.wk3\"", .status = status::ok,
      .record = "\"{d}/my report.wk3\"", .block_name = "\"{d}/my report.wk3\"",
      .ref = Ref::engine, .file_name = "my report.wk3", .engine_refs = 1},
+    // The quote is looked for in the name as the block took it, before justification.
+    {.label = "QuoteAfterLeadingBlanksDropped", .name = "  'my report'", .status = status::ok,
+     .record = "{d}/my report.WK3", .block_name = "{d}/my report.WK3", .ref = Ref::engine,
+     .file_name = "my report.WK3", .engine_refs = 1},
     {.label = "UserFileref", .name = user_ref, .status = status::ok,
      .record = "{d}/sub/data.wk3", .block_name = "{d}/sub/data.wk3", .ref = Ref::user,
      .file_name = "data.wk3", .user_path = "{d}/sub/data.wk3", .dirs = {"sub"}},

@@ -80,6 +80,7 @@ TEST_F(EndTest, EofLiesBetweenTheTwoEndOperations) {
                                            Service::file_end_prepare, Service::file_write,
                                            Service::file_end_complete, Service::wide_free}));
     EXPECT_EQ(host_.calls_of(Service::fileref_info)[0].number, 32);
+    EXPECT_EQ(host_.calls_of(Service::fileref_info)[0].text, "");  // by the handle, not a name
     EXPECT_EQ(host_.calls_of(Service::wide_alloc)[0].number, 4096);  // the stand-in's size
     EXPECT_EQ(hex(host_.calls_of(Service::file_write)[0].text), hex(bytes({1, 0, 0, 0})));
     EXPECT_EQ(host_.wide_memory_use(), standin::MemoryUse{});
@@ -122,8 +123,19 @@ TEST_P(CloseFileref, OnlyTheEnginesOwnFilerefIsDeassigned) {
     std::string name = std::string(fileref, 8);
     ASSERT_EQ(wk3::wk3_open(context().get()), 0);
     ASSERT_EQ(request(2), 0);
+    host_.clear_calls();
     ASSERT_EQ(request(0), 0);
     expect_released();
+    std::vector<Service> order;
+    for (const auto& call : host_.calls()) order.push_back(call.service);
+    std::vector<Service> expected{Service::file_close, Service::text_equal};
+    if (own) expected.push_back(Service::fileref_clear);
+    expected.insert(expected.end(), {Service::call_free, Service::call_free});  // kinds, block
+    EXPECT_EQ(order, expected);
+    auto compared = host_.calls_of(Service::text_equal);
+    ASSERT_EQ(compared.size(), 1u);
+    EXPECT_EQ(compared[0].number, 3);
+    EXPECT_EQ(compared[0].text2, "#LN");
     auto cleared = host_.calls_of(Service::fileref_clear);
     EXPECT_EQ(cleared.size(), own ? 1u : 0u);
     EXPECT_TRUE(host_.fileref_assigned("OUT"));
@@ -153,7 +165,7 @@ TEST_F(EndTest, RequestCodesWithABlock) {
     make({{.name = "A"}});
     ASSERT_EQ(open(), 0);
     host_.clear_calls();
-    EXPECT_EQ(request(1), wk3::status::request_refused);
+    EXPECT_EQ(request(1), static_cast<std::int32_t>(0x8002a869u));
     for (std::int32_t code : {4, 5, -1, 1000}) EXPECT_EQ(request(code), 0) << code;
     EXPECT_TRUE(host_.calls().empty());
     EXPECT_NE(context().control_block(), nullptr);
@@ -164,7 +176,7 @@ TEST_F(EndTest, RequestCodesWithABlock) {
 TEST_F(EndTest, EveryRequestWithoutABlockIsRefused) {
     make({{.name = "A"}});
     for (std::int32_t code : {0, 1, 2, 3, 4, -1}) {
-        EXPECT_EQ(request(code), wk3::status::bad_state) << code;
+        EXPECT_EQ(request(code), static_cast<std::int32_t>(0x80000000u)) << code;
     }
     ASSERT_EQ(open(), 0);
     ASSERT_EQ(request(0), 0);

@@ -55,6 +55,7 @@ TEST_F(FailureTest, EveryWriteCanFail) {
         host_.fail_call(Service::file_write, n, injected);
         EXPECT_EQ(run_rows(), injected);
         EXPECT_EQ(host_.call_count(Service::file_write), n);  // nothing after the failed one
+        EXPECT_EQ(host_.call_count(Service::file_close), 0);  // the output is not closed
         expect_nothing_left();
         for (std::int32_t code : {0, 1, 2, 3, 4, -1}) {
             EXPECT_EQ(request(code), wk3::status::bad_state) << code;
@@ -95,11 +96,22 @@ TEST_F(FailureTest, ScratchBufferIsFreedWhenAnEndStepFails) {
     }
 }
 
+TEST_F(FailureTest, NoBlockAndNoMemoryForOneStopsTheOpen) {
+    prepare();
+    host_.fail_call(Service::call_alloc, 1);
+    EXPECT_EQ(wk3::wk3_open(context().get()), wk3::status::no_memory);
+    EXPECT_EQ(context().control_block(), nullptr);
+    EXPECT_EQ(host_.call_count(Service::call_alloc), 1);
+    EXPECT_EQ(host_.call_count(Service::option_get), 0);
+    EXPECT_EQ(host_.call_count(Service::file_open), 0);
+    EXPECT_EQ(host_.call_count(Service::fileref_clear), 0);
+}
+
 TEST_F(FailureTest, NoKindTableKeepsTheBlockUntilClose) {
     prepare();
     ASSERT_EQ(assign_out(context().get()), 0);
     host_.fail_call(Service::call_alloc, 1);
-    EXPECT_EQ(wk3::wk3_open(context().get()), wk3::status::no_memory);
+    EXPECT_EQ(wk3::wk3_open(context().get()), static_cast<std::int32_t>(0x80000803u));
     auto* block = static_cast<wk3::wk3_ctl*>(context().control_block());
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->kinds, nullptr);

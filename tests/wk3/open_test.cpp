@@ -16,6 +16,7 @@ namespace {
 
 using namespace wk3test;
 using standin::Column;
+using standin::Service;
 namespace record = wk3::record;
 
 std::vector<unsigned> types_of(const std::vector<RecordView>& records) {
@@ -59,6 +60,31 @@ TEST_F(OpenTest, OpensTheFilerefWithTheOpenOptions) {
               hex(bytes({0xA2, 0x10, 0, 0, 0x42, 0, 0, 0, 0xFA, 7, 0, 0})));  // 4258, 66, 2042
     EXPECT_EQ(options.substr(16), std::string(8, '\0'));
     EXPECT_NE(static_cast<wk3::wk3_ctl*>(context().control_block())->output_handle, nullptr);
+}
+
+// The kind table covers every descriptor, and the option is read before the
+// file is opened.
+TEST_F(OpenTest, HostCallsBeforeTheHeader) {
+    host_.set_charset(true);
+    host_.set_option("SS_MISS", "nu");
+    make({{.name = "A"}, {.name = "B", .selected = 0}, {.name = "C"}});
+    ASSERT_EQ(assign_out(context().get()), 0);
+    host_.clear_calls();
+    ASSERT_EQ(wk3::wk3_open(context().get()), 0);
+    const auto& calls = host_.calls();
+    ASSERT_GE(calls.size(), 5u);
+    const Service before_header[] = {Service::call_alloc, Service::option_get, Service::upcase,
+                                     Service::file_open};
+    for (std::size_t i = 0; i < std::size(before_header); ++i) {
+        EXPECT_EQ(calls[i].service, before_header[i]) << i;
+    }
+    EXPECT_EQ(calls[0].number, 3);  // one kind byte per descriptor
+    EXPECT_EQ(calls[1].text, "SS_MISS");
+    EXPECT_EQ(calls[1].number, 80);  // the value buffer's size
+    EXPECT_EQ(calls[2].text, "nu");
+    for (std::size_t i = std::size(before_header); i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].service, Service::file_write) << i;
+    }
 }
 
 TEST_F(OpenTest, RecordsComeInHeaderOrder) {
@@ -167,11 +193,12 @@ TEST_F(OpenTest, ColumnWidthsListOnlyWidthsOtherThanNine) {
           {.name = "B", .type = 'C', .length = 300},
           {.name = "X", .type = 'C', .length = 20, .selected = 0},
           {.name = "C", .length = 8},
-          {.name = "D", .type = 'C', .length = 1}});
+          {.name = "D", .type = 'C', .length = 1},
+          {.name = "E", .type = 'C', .length = 265}});  // not 9, though its low byte is
     ASSERT_EQ(open(), 0);
     auto widths = of_type(written_records(), record::column_widths);
     ASSERT_EQ(widths.size(), 1u);
-    EXPECT_EQ(hex(widths[0].body), hex(bytes({0, 0, 0, 0, 1, 44, 2, 8, 3, 1})));
+    EXPECT_EQ(hex(widths[0].body), hex(bytes({0, 0, 0, 0, 1, 44, 2, 8, 3, 1, 4, 9})));
 }
 
 TEST_F(OpenTest, ColumnWidthRecordStopsAtWhatItsBodyHolds) {

@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{8, "ABCDEFGH", 2, false, true, "AB"},
                       TextCase{8, "A  B    ", 8, false, true, "A  B    "},
                       TextCase{8, "  AB    ", 6, true, true, "  AB  "},
+                      TextCase{4, "    XY", 6, true, false, ""},  // blank within the copied part
+                      TextCase{8, "  XY", 2, true, false, ""},
                       TextCase{8, "XYZ", 0, false, true, ""},
                       TextCase{8, "XYZ", 0, true, false, ""},
                       TextCase{8, "XYZ", -3, false, true, ""}));
@@ -164,16 +166,20 @@ TEST_F(RowTest, KindsFollowDescriptorsPastUnselectedOnes) {
            {.name = "H", .format = "TIME", .selected = 0},
            {.name = "P", .format = "BEST"},
            {.name = "S", .format = "DATETIME"},
-           {.name = "C", .type = 'C', .format = "DATE"}});
+           {.name = "C", .type = 'C', .format = "DATE"},
+           {.name = "T", .format = "TIME"},
+           {.name = "O", .format = "TOD"}});
     ASSERT_EQ(put_row({Value::number(0.5), Value::number(43200), Value::number(43200),
-                       Value::text("ABC")}),
+                       Value::text("ABC"), Value::number(43200), Value::number(-86400 * 1.75)}),
               0);
     EXPECT_EQ(context().number_value(0), 21916);
     EXPECT_EQ(context().number_value(1), 43200);  // plain: its kind is its own, not TIME's
     EXPECT_EQ(context().number_value(2), 21916.5);
+    EXPECT_EQ(context().number_value(4), 21916.5);
+    EXPECT_EQ(context().number_value(5), 21914.25);
     auto records = cells();
-    ASSERT_EQ(records.size(), 4u);
-    for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(records[k].body.substr(0, 4), address(0, k));
+    ASSERT_EQ(records.size(), 6u);
+    for (unsigned k = 0; k < 6; ++k) EXPECT_EQ(records[k].body.substr(0, 4), address(0, k));
     EXPECT_EQ(records[3].type, record::label);
     EXPECT_EQ(hex(records[0].body.substr(4)),
               hex(bytes({0, 0, 0, 0, 0, 0, 0x38, 0xAB, 0x0D, 0x40})));
@@ -183,7 +189,7 @@ TEST_F(RowTest, DateOutOfRangeStopsTheRowAndKeepsTheBlock) {
     start({{.name = "A", .format = "DATE"}, {.name = "B", .format = "DATE"},
            {.name = "C", .format = "DATE"}});
     EXPECT_EQ(put_row({Value::number(0), Value::number(51135), Value::number(5)}),
-              wk3::status::date_out_of_range);
+              static_cast<std::int32_t>(0x8002a86du));
     EXPECT_EQ(context().number_value(0), 21916);
     EXPECT_EQ(context().number_value(1), 51135);
     EXPECT_EQ(context().number_value(2), 5);
@@ -222,7 +228,7 @@ TEST_P(RowLimit, LastRowsOfTheWorksheet) {
     block()->rows_written = c.counter;
     std::int32_t s = put_row({Value::number(1)});
     if (!c.accepted) {
-        EXPECT_EQ(s, wk3::status::worksheet_full);
+        EXPECT_EQ(s, static_cast<std::int32_t>(0x8002a87eu));
         EXPECT_EQ(written().size(), before);
         EXPECT_EQ(block()->rows_written, c.counter);
         return;
