@@ -143,10 +143,13 @@ std::int32_t fileref_check(const char* name_field, void* pool) {
     Host::Impl& h = active_impl();
     std::string text(name_field, check_width);
     text = text.substr(0, text.find('\0'));
-    const std::string name = trim(text);
+    // A fileref name starts at the field's first byte, where the engine takes
+    // it from; a name with leading blanks is a path.
+    const std::string name = text.substr(0, text.find_last_not_of(' ') + 1);
     std::int32_t status = h.next_call(Service::fileref_check);
     if (status == 0 && !h.check_pool(pool, "host_fileref_check")) status = status_bad_pool;
-    if (status == 0 && (name.empty() || name.size() > fileref_width || !path_of(h, name)))
+    if (status == 0 && (name.empty() || name.front() == ' ' || name.size() > fileref_width ||
+                        !path_of(h, name)))
         status = status_no_fileref;
     h.record(Service::fileref_check, name, 0, status);
     return status;

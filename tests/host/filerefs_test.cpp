@@ -48,13 +48,14 @@ TEST_F(Filerefs, UserNamesAreOneToEightWordCharacters) {
     EXPECT_EQ(host_.fileref_path("Out"), cwd_path("x.WK3"));
 }
 
-TEST_F(Filerefs, CheckTrimsTheFieldAndIgnoresCase) {
+TEST_F(Filerefs, CheckReadsTheNameFromTheFieldsStartAndIgnoresCase) {
     ASSERT_EQ(host_.assign_fileref("Report", path("r.WK3")), 0);
     struct Case {
         std::string field;
         bool assigned;
     };
-    for (const Case& c : {Case{"REPORT", true}, Case{"  report  ", true}, Case{"ReporT", true},
+    for (const Case& c : {Case{"REPORT", true}, Case{"report  ", true}, Case{"ReporT", true},
+                          Case{"  REPORT", false},
                           Case{"REPORTS", false}, Case{"RE PORT", false}, Case{"", false},
                           Case{"REPORT/x", false}})
         EXPECT_EQ(host_fileref_check(name_field(c.field).data()) == 0, c.assigned) << c.field;

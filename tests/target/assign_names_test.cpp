@@ -71,6 +71,11 @@ const NameCase name_cases[] = {
     {.label = "UserFileref", .name = user_ref, .status = status::ok,
      .record = "{d}/sub/data.wk3", .block_name = "{d}/sub/data.wk3", .ref = Ref::user,
      .file_name = "data.wk3", .user_path = "{d}/sub/data.wk3", .dirs = {"sub"}},
+    // Leading blanks make the name a path: the host finds no fileref in it.
+    {.label = "BlanksBeforeAFilerefName", .name = "  " + user_ref, .status = status::ok,
+     .record = "{d}/USERREF.WK3", .block_name = "{d}/USERREF.WK3", .ref = Ref::engine,
+     .file_name = "USERREF.WK3", .engine_refs = 1, .user_path = "{d}/sub/data.wk3",
+     .dirs = {"sub"}},
     {.label = "UserFilerefWithoutExtension", .name = user_ref, .status = status::bad_extension,
      .record = user_ref + "\0"s, .message = "\0"s, .user_path = "{d}/data"},
     {.label = "UserFilerefMemberQuoted", .name = user_ref, .status = status::bad_name,

@@ -29,7 +29,7 @@ const TraceCase trace_cases[] = {
     // creation, leading blanks included.
     {.label = "OrdinaryName",
      .name = "  out",
-     .trace = {"call_alloc  " + ctl_size, "fileref_check out 0", "fileref_assign   out 5",
+     .trace = {"call_alloc  " + ctl_size, "fileref_check   out 0", "fileref_assign   out 5",
                "fileref_info #LN00001 1", "fileref_clear #LN00001 0",
                "path_split {d}/out {n}", "wide_alloc  260", "path_build {d}/out.WK3 {n}",
                "wide_free  0", "fileref_assign {d}/out.WK3 {n}", "wide_alloc  260",
