@@ -51,9 +51,9 @@ void trimlen(benchmark::State& state) {
     count_fields(state);
 }
 
-// Two equal fields: every byte is compared.
+// Field a (256 bytes) against the first b_length bytes of an equal field.
 template <bool grouped>
-void blankcmp_equal(benchmark::State& state) {
+void blankcmp(benchmark::State& state, std::uint64_t b_length) {
     auto a = field(state.range(0));
     auto b = a;
     const unsigned char* pa = a.data();
@@ -61,29 +61,23 @@ void blankcmp_equal(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(pa);
         benchmark::DoNotOptimize(pb);
-        std::int64_t r = grouped ? wk3::wk3_blankcmp(pa, width, pb, width)
-                                 : bytewise_blankcmp(pa, width, pb, width);
+        std::int64_t r = grouped ? wk3::wk3_blankcmp(pa, width, pb, b_length)
+                                 : bytewise_blankcmp(pa, width, pb, b_length);
         benchmark::DoNotOptimize(r);
     }
     count_fields(state);
 }
 
+// Two equal fields: every byte is compared.
+template <bool grouped>
+void blankcmp_equal(benchmark::State& state) {
+    blankcmp<grouped>(state, width);
+}
+
 // A padded field against its bare content: the tail is checked against blanks.
 template <bool grouped>
 void blankcmp_padded(benchmark::State& state) {
-    const auto content = static_cast<std::uint64_t>(state.range(0));
-    auto a = field(state.range(0));
-    auto b = a;
-    const unsigned char* pa = a.data();
-    const unsigned char* pb = b.data();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(pa);
-        benchmark::DoNotOptimize(pb);
-        std::int64_t r = grouped ? wk3::wk3_blankcmp(pa, width, pb, content)
-                                 : bytewise_blankcmp(pa, width, pb, content);
-        benchmark::DoNotOptimize(r);
-    }
-    count_fields(state);
+    blankcmp<grouped>(state, static_cast<std::uint64_t>(state.range(0)));
 }
 
 void content_lengths(benchmark::internal::Benchmark* b) {

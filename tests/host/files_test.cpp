@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 
 #include "host_fixture.h"
 
@@ -150,6 +151,8 @@ struct BadEnding {
     bool close;  // false: the host discards the file
     std::int32_t close_status;
 };
+
+void PrintTo(const BadEnding& c, std::ostream* os) { *os << c.name; }
 
 class FilesBadEnding : public Files, public ::testing::WithParamInterface<BadEnding> {};
 

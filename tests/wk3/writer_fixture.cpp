@@ -19,16 +19,6 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-std::string hex(const std::string& data) {
-    std::string out;
-    char cell[4];
-    for (unsigned char c : data) {
-        std::snprintf(cell, sizeof cell, "%02X ", c);
-        out += cell;
-    }
-    return out;
-}
-
 std::string u16(unsigned v) {
     return bytes({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)});
 }

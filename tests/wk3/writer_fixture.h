@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "host/stand_in.h"
+#include "tests/support/hex.h"
 
 namespace wk3test {
 
 // Bytes from a list of values 0-255.
 std::string bytes(std::initializer_list<int> values);
-// "00 1A FF ..." for readable failures.
-std::string hex(const std::string& data);
 // The little-endian bytes of v.
 std::string u16(unsigned v);
 // Body of the row format record of worksheet row r.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hex.h"
+
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
 #include "tools/wk3export/csv_reader.h"
@@ -16,6 +18,7 @@ namespace wk3export_test {
 namespace {
 
 namespace fs = std::filesystem;
+using wk3test::hex;
 
 const std::string tool = WK3EXPORT_EXECUTABLE;
 const std::string engine = ENGINE_LIBRARY;
@@ -29,16 +32,6 @@ Grid cell_grid(const fs::path& file) {
 }
 
 bool ssconvert_present() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
-
-std::string hex(const std::string& bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02x ", c);
-        out += b;
-    }
-    return out;
-}
 
 class Export : public ScratchTest {
 protected:
@@ -125,7 +118,7 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     EXPECT_EQ(r.out, fs::canonical(dir_).string() + "/staff.WK3: 3 rows, 6 columns, 3 dates or times\n");
     EXPECT_EQ(r.err, "");
     std::string bytes = read_file(path("staff.WK3"));
-    EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1a 00 00 10 04 00 ");
+    EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1A 00 00 10 04 00 ");
     expect_cells(cell_grid(path("staff.WK3")), false);
 
     if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
@@ -251,7 +244,7 @@ TEST_F(Export, EncodingsOfLabels) {
     write_file(path("in.csv"), "name\nChlo\xC3\xA9\n5\xE2\x82\xAC\n");
     ToolResult translit = exporter({"-q", "--encoding", "CP850//TRANSLIT", "in.csv", "translit"});
     ASSERT_EQ(translit.exit_code, 0) << translit.err;
-    EXPECT_EQ(hex(cell_grid(path("translit.WK3")).at({1, 0}).text), "43 68 6c 6f 82 ");
+    EXPECT_EQ(hex(cell_grid(path("translit.WK3")).at({1, 0}).text), "43 68 6C 6F 82 ");
     ToolResult none = exporter({"-q", "--encoding", "none", "in.csv", "raw"});
     ASSERT_EQ(none.exit_code, 0) << none.err;
     EXPECT_EQ(cell_grid(path("raw.WK3")).at({2, 0}).text, "5\xE2\x82\xAC");
@@ -325,9 +318,9 @@ TEST_F(Export, DataSetModeByteExamples) {
     ToolResult r = run(tool, {"--engine", engine, "--dataset", "ds.json"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto records = wk3read::read_file(path("bytes.WK3").string());
-    EXPECT_EQ(number_bytes(records, 1, 0), "00 00 00 00 00 00 00 80 ff 3f ");
-    EXPECT_EQ(number_bytes(records, 2, 0), "00 00 00 00 00 00 00 a0 00 c0 ");
-    EXPECT_EQ(number_bytes(records, 3, 0), "00 00 00 00 00 00 39 ab 0d 40 ");
+    EXPECT_EQ(number_bytes(records, 1, 0), "00 00 00 00 00 00 00 80 FF 3F ");
+    EXPECT_EQ(number_bytes(records, 2, 0), "00 00 00 00 00 00 00 A0 00 C0 ");
+    EXPECT_EQ(number_bytes(records, 3, 0), "00 00 00 00 00 00 39 AB 0D 40 ");
     EXPECT_EQ(number_bytes(records, 4, 0), "00 00 00 00 00 00 00 00 00 00 ");
     EXPECT_EQ(cell_body(records, 22, 0, 1), "00 00 00 01 22 41 47 45 00 ");  // the LABEL of AGE
 

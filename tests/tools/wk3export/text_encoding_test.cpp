@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hex.h"
+
 namespace wk3export {
 namespace {
 
-std::string hex(const std::string& bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", c);
-        out += b;
-    }
-    return out;
-}
+using wk3test::hex;
 
 TEST(TextEncoding, BuiltInCp850IsTheDefault) {
     auto e = make_encoder(default_encoding);
