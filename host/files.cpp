@@ -2,6 +2,7 @@
 // temporary file beside the target, and the end operations that let the close
 // put the finished file in the target's place.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -37,7 +38,13 @@ bool flush(OpenFile& f) {
         f.failed = true;
     f.buffer.clear();
     if (std::fflush(f.stream) != 0) f.failed = true;
+    if (f.failed && f.error.empty()) f.error = std::strerror(errno);
     return !f.failed;
+}
+
+std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
+    h.io_detail = f.target.generic_string() + ": " + (f.error.empty() ? "not written" : f.error);
+    return status_write_failed;
 }
 
 std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_t count,
@@ -55,11 +62,11 @@ std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_
         h.misuse("a write came after the end of the file was completed");
     }
     const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
-    if (status == 0 && f->failed) status = status_write_failed;
+    if (status == 0 && f->failed) status = write_failure(h, *f);
     if (status == 0) {
         const char* p = static_cast<const char*>(bytes);
         f->buffer.insert(f->buffer.end(), p, p + n);
-        if (f->buffer.size() >= buffer_limit && !flush(*f)) status = status_write_failed;
+        if (f->buffer.size() >= buffer_limit && !flush(*f)) status = write_failure(h, *f);
     }
     if (status != 0 && f != nullptr) f->failed = true;
     std::string text;
@@ -118,7 +125,7 @@ std::int32_t end_complete(void* private_data, void* scratch) {
         status = status_out_of_order;
     }
     // The data must be on disk before the end counts as complete.
-    if (status == 0 && !flush(*f)) status = status_write_failed;
+    if (status == 0 && !flush(*f)) status = write_failure(h, *f);
     if (status == 0) f->completed = true;
     h.record(Service::file_end_complete, {}, 0, status);
     return status;
@@ -174,9 +181,11 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
                        ("." + f->target.filename().string() + ".tmp" +
                         std::to_string(process_id()) + "_" + std::to_string(++h.file_counter));
         std::error_code ec;
-        if (!fs::is_directory(f->target, ec))
-            f->stream = std::fopen(f->temporary.string().c_str(), "wb");
+        const bool directory = fs::is_directory(f->target, ec);
+        if (!directory) f->stream = std::fopen(f->temporary.string().c_str(), "wb");
         if (f->stream == nullptr) {
+            h.io_detail = f->target.generic_string() + ": " +
+                          (directory ? "is a directory" : std::strerror(errno));
             status = status_open_failed;
         } else {
             OpenFile* raw = f.get();
@@ -216,7 +225,7 @@ std::int32_t file_close(void* handle) {
     }
     const bool finished = status == 0 && f->prepared && f->completed && !f->out_of_order &&
                           !f->failed;
-    if (finished && !flush(*f)) status = status_write_failed;
+    if (finished && !flush(*f)) status = write_failure(h, *f);
     if (status == 0 && finished) {
         std::fclose(f->stream);
         f->stream = nullptr;
@@ -231,7 +240,10 @@ std::int32_t file_close(void* handle) {
             fs::rename(f->temporary, f->target, ec);
         }
 #endif
-        if (ec) status = status_rename_failed;
+        if (ec) {
+            h.io_detail = f->target.generic_string() + ": " + ec.message();
+            status = status_rename_failed;
+        }
     }
     h.discard(*f);
     h.erase(f);

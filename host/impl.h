@@ -49,6 +49,7 @@ struct OpenFile {
     bool prepared = false;
     bool completed = false;
     bool out_of_order = false;
+    std::string error;  // what the system said when a write or flush failed
 };
 
 struct PendingFault {
@@ -78,6 +79,9 @@ struct Host::Impl {
     std::map<std::string, std::unique_ptr<std::string>> filerefs;  // upper-cased name -> path
     int next_fileref = 1;
     std::optional<MessageArg> last_message_arg;
+    // The file and the system's reason behind the last failed file operation,
+    // for the message of its status.
+    std::string io_detail;
 
     std::vector<std::unique_ptr<OpenFile>> files;
     std::set<void*> dirs;

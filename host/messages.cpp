@@ -78,8 +78,14 @@ std::string Host::message(std::int32_t status) const {
     default:
         break;
     }
-    for (const Sentence& s : fixed_sentences)
-        if (s.status == status) return s.text;
+    const bool file_failure = status == status_open_failed || status == status_write_failed ||
+                              status == status_rename_failed;
+    for (const Sentence& s : fixed_sentences) {
+        if (s.status != status) continue;
+        if (file_failure && !impl_->io_detail.empty())
+            return std::string(s.text) + " (" + impl_->io_detail + ")";
+        return s.text;
+    }
     return "status " + hex(status);
 }
 

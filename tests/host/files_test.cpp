@@ -144,6 +144,18 @@ TEST_F(Files, FailedOpenCreatesNothing) {
     EXPECT_TRUE(entries().empty());
 }
 
+TEST_F(Files, OpenOfADirectoryIsRefusedWithItsPathInTheMessage) {
+    host_.assign_fileref("BOX", path("box.WK3"));
+    std::filesystem::create_directory(path("box.WK3"));
+    void* h = nullptr;
+    unsigned char options[layout::open_options::size] = {};
+    EXPECT_EQ(host_file_open(&h, field8("BOX").data(), options), standin::status_open_failed);
+    EXPECT_EQ(host_.message(standin::status_open_failed),
+              "the output file could not be created (" +
+                  std::filesystem::path(path("box.WK3")).generic_string() + ": is a directory)");
+    EXPECT_EQ(host_.open_file_count(), 0);
+}
+
 struct BadEnding {
     const char* name;
     std::function<void(standin::Host&)> faults;
