@@ -35,3 +35,19 @@ compare() {  # compare NAME ARGS...: the same conversion on both builds
 }
 compare staff examples/staff.csv
 compare typed --nulls --no-count examples/staff.csv
+
+# The dump tool reads the file alike on both systems.
+"$linux/bin/wk3dump" --cells "$out/linux/staff.WK3" > "$out/linux/staff.cells"
+"$wine" "$win/bin/wk3dump.exe" --cells "$out/windows/staff.WK3" > "$out/windows/staff.cells"
+cmp "$out/linux/staff.cells" "$out/windows/staff.cells"
+echo "wk3dump: Windows and Linux cell grids are identical"
+
+# A refused name: exit 1 with the engine's status, and nothing written.
+code=0
+"$wine" "$win/bin/wk3export.exe" examples/staff.csv "$out/windows/report.xlsx" \
+    > "$out/refused.txt" 2>&1 || code=$?
+if [[ $code -ne 1 ]] || ! grep -q 0x8002a805 "$out/refused.txt" ||
+   compgen -G "$out/windows/report*" >/dev/null; then
+    echo "refused name under wine: exit $code" >&2; cat "$out/refused.txt" >&2; exit 1
+fi
+echo "refused name: exit 1 with status 0x8002a805 under wine"
