@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "host_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using namespace wk3;
 using hosttest::HostTest;
+using wk3test::write_file;
 using standin::Service;
 
 using Filerefs = HostTest;
@@ -134,7 +136,7 @@ TEST_F(Filerefs, ProbeRefusesUnwritableDirectoryAndFile) {
 }
 
 TEST_F(Filerefs, DirectoryOpensThroughItsFilerefAndCloses) {
-    host_.assign_fileref("HERE", dir_.generic_string());
+    host_.assign_fileref("HERE", dir_.path().generic_string());
     host_.assign_fileref("GONE", path("gone"));
     void* handle = nullptr;
     ASSERT_EQ(host_dir_open(&handle, field8("HERE").data()), 0);

@@ -5,14 +5,16 @@
 
 #include <cstring>
 #include <functional>
-#include <ostream>
 
 #include "host_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using namespace wk3;
 using hosttest::HostTest;
+using wk3test::read_file;
+using wk3test::write_file;
 using standin::Service;
 
 const void* operations(void* h) { return load_ptr(h, layout::output_handle::operations); }
@@ -65,7 +67,7 @@ TEST_F(Files, TargetAppearsOnlyAtTheCloseAfterBothEndOperations) {
     ASSERT_EQ(complete(h, scratch_), 0);
     EXPECT_FALSE(std::filesystem::exists(path("out.WK3")));
     ASSERT_EQ(host_file_close(h), 0);
-    EXPECT_EQ(contents(path("out.WK3")), bof + eof);
+    EXPECT_EQ(read_file(path("out.WK3")), bof + eof);
     EXPECT_EQ(entries(), std::vector<std::string>{"out.WK3"});
     EXPECT_EQ(host_.open_file_count(), 0);
     EXPECT_TRUE(host_.memory_errors().empty());
@@ -89,7 +91,7 @@ TEST_F(Files, OwnTableWritesAreTakenWithTheHandle) {
     prepare(h, scratch_);
     complete(h, scratch_);
     ASSERT_EQ(host_file_close(h), 0);
-    EXPECT_EQ(contents(path("out.WK3")), bof + eof);
+    EXPECT_EQ(read_file(path("out.WK3")), bof + eof);
     const auto writes = host_.calls_of(Service::file_write);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].text2, "own");
@@ -128,7 +130,7 @@ TEST_F(Files, LargeOutputIsWrittenWhole) {
     prepare(h, scratch_);
     complete(h, scratch_);
     ASSERT_EQ(host_file_close(h), 0);
-    EXPECT_EQ(contents(path("out.WK3")), expected);
+    EXPECT_EQ(read_file(path("out.WK3")), expected);
     EXPECT_EQ(host_.calls_of(Service::file_write).at(0).text, "");
     EXPECT_EQ(host_.calls_of(Service::file_write).at(0).number, 40);
 }
@@ -164,8 +166,6 @@ struct BadEnding {
     std::int32_t close_status;
 };
 
-void PrintTo(const BadEnding& c, std::ostream* os) { *os << c.name; }
-
 class FilesBadEnding : public Files, public ::testing::WithParamInterface<BadEnding> {};
 
 TEST_P(FilesBadEnding, LeavesNoFileAndTheOldTargetUntouched) {
@@ -181,7 +181,7 @@ TEST_P(FilesBadEnding, LeavesNoFileAndTheOldTargetUntouched) {
     else
         host_.discard_open_files();
     EXPECT_EQ(host_.open_file_count(), 0);
-    EXPECT_EQ(contents(path("out.WK3")), "old contents");
+    EXPECT_EQ(read_file(path("out.WK3")), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.WK3"});
 }
 
@@ -237,9 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FilesLifetime, HostGoneWithAFileOpenLeavesNothing) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("wk3host_life_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const wk3test::ScratchDir scratch("wk3host_life");
+    const fs::path& dir = scratch.path();
     {
         standin::Host host;
         host_vector = host.vector();
@@ -252,7 +251,6 @@ TEST(FilesLifetime, HostGoneWithAFileOpenLeavesNothing) {
         host_vector = nullptr;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
-    fs::remove_all(dir);
 }
 
 }  // namespace

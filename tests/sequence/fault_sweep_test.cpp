@@ -3,12 +3,9 @@
 // zero, no directory left open, no misuse of a service, and either a complete
 // file or none at all (an old target left as it was, no temporary behind).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +15,8 @@
 #include "engine/methods.h"
 #include "engine/status.h"
 #include "host/stand_in.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/wk3dump/wk3_reader.h"
 
 namespace {
@@ -29,24 +28,19 @@ const std::string old_contents = "an older file";
 
 class FaultSweep : public ::testing::Test {
 protected:
-    FaultSweep() {
-        dir_ = fs::temp_directory_path() / ("wk3sweep_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "out");
-    }
-    ~FaultSweep() override { fs::remove_all(dir_); }
+    FaultSweep() { fs::create_directories(dir_ / "out"); }
 
-    fs::path target() const { return dir_ / "out" / "report.WK3"; }
+    fs::path target() const { return dir_ / "out/report.WK3"; }
 
     // One whole data set on a fresh host; `fault` may arrange a failure.
     std::int32_t run(const std::function<void(standin::Host&)>& fault) {
-        std::ofstream(target(), std::ios::binary) << old_contents;
+        wk3test::write_file(target(), old_contents);
         host_.reset();  // one host at a time
         host_ = std::make_unique<standin::Host>();
         standin::Host& host = *host_;
         wk3::host_vector = host.vector();
         host.set_option("SS_MISS", "nulls");
-        standin::Context context(host, (dir_ / "out" / "report").generic_string(),
+        standin::Context context(host, (dir_ / "out/report").generic_string(),
                                  {{.name = "ID"},
                                   {.name = "HIRED", .format = "DATE"},
                                   {.name = "NAME", .type = 'C', .length = 6}});
@@ -62,10 +56,7 @@ protected:
         return status;
     }
 
-    std::string target_contents() const {
-        std::ifstream in(target(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string target_contents() const { return wk3test::read_file(target()); }
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_ / "out"))
@@ -73,7 +64,7 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    wk3test::ScratchDir dir_{"wk3sweep"};
     std::unique_ptr<standin::Host> host_;
 };
 

@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "engine/status.h"
 #include "host/stand_in.h"
 #include "target/control_block.h"
+#include "tests/support/scratch_dir.h"
 
 namespace assign_test {
 
@@ -27,22 +26,16 @@ namespace fs = std::filesystem;
 // goes back and removes it at the end.
 class WorkingDirectory {
 public:
-    WorkingDirectory() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "wk3assign-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = fs::canonical(pattern);
-        fs::current_path(path_);
-    }
+    WorkingDirectory() : previous_(fs::current_path()) { fs::current_path(scratch_.path()); }
     ~WorkingDirectory() {
         std::error_code ignored;
         fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
     }
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return scratch_.path(); }
 
 private:
     fs::path previous_;
-    fs::path path_;
+    wk3test::ScratchDir scratch_{"wk3assign"};
 };
 
 inline std::string padded(std::string text, std::size_t width = 256) {

@@ -1,11 +1,6 @@
 #include "tests/wk3/writer_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "engine/host_calls.h"
 #include "engine/methods.h"
@@ -27,11 +22,6 @@ std::string row_format_body(unsigned r) {
     return bytes({0, 2}) + u16(r) + bytes({0, 0}) + u16(r - 1);
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<RecordView> split_records(const std::string& data) {
     std::vector<RecordView> out;
     std::size_t at = 0;
@@ -45,17 +35,6 @@ std::vector<RecordView> split_records(const std::string& data) {
     }
     EXPECT_EQ(at, data.size()) << "bytes do not divide into records";
     return out;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wk3writer-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 std::int32_t assign_out(void* context) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "host/stand_in.h"
+#include "tests/support/files.h"
 #include "tests/support/hex.h"
+#include "tests/support/scratch_dir.h"
 
 namespace wk3test {
 
@@ -23,26 +25,12 @@ std::string u16(unsigned v);
 // Body of the row format record of worksheet row r.
 std::string row_format_body(unsigned r);
 
-std::string read_file(const std::filesystem::path& path);
-
 struct RecordView {
     unsigned type;
     std::string body;
 };
 // Splits a byte string into records; fails the test when it does not divide.
 std::vector<RecordView> split_records(const std::string& data);
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Takes the place of name resolution: the block exists and names fileref OUT.
 std::int32_t assign_out(void* context);
@@ -68,7 +56,7 @@ protected:
     std::vector<RecordView> records_after(std::size_t header_bytes) const;
     void expect_released();
 
-    TempDir dir_;
+    ScratchDir dir_{"wk3writer"};
     standin::Host host_;
     std::unique_ptr<standin::Context> context_;
 };

@@ -5,14 +5,18 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 #include "tests/tools/wk3dump/wk3_bytes.h"
 
 namespace {
 
 using namespace wk3dump_test;
+using wk3test::read_file;
+using wk3test::ScratchDir;
+using wk3test::shell_quoted;
 
 struct Outcome {
     int status = -1;
@@ -20,35 +24,8 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 class DumpTool : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("wk3dump_cli_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string write(const std::string& name, const Bytes& content) {
-        const auto path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
     Outcome run(const std::string& args) {
         const auto out_path = dir_ / "stdout";
         const auto err_path = dir_ / "stderr";
@@ -58,16 +35,16 @@ protected:
         Outcome result;
         const int raw = std::system(command.c_str());
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = slurp(out_path);
-        result.err = slurp(err_path);
+        result.out = read_file(out_path);
+        result.err = read_file(err_path);
         return result;
     }
 
-    std::filesystem::path dir_;
+    ScratchDir dir_{"wk3dump_cli"};
 };
 
 TEST_F(DumpTool, ListsEveryRecordOfTheTinyFile) {
-    const Outcome r = run(shell_quoted(write("tiny.WK3", tiny_file())));
+    const Outcome r = run(shell_quoted(dir_.write("tiny.WK3", tiny_file())));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "00000000 BOF 26 last_row=1 last_column=1 byte16=1\n"
@@ -81,7 +58,7 @@ TEST_F(DumpTool, ListsEveryRecordOfTheTinyFile) {
 TEST_F(DumpTool, CellsPrintsTheGridAsCsv) {
     const Bytes file = bof() + label(0, 0, '"', "AGE") + label(0, 2, '\'', "Smith, \"Jr\"") +
                        number(1, 0, one) + formula_na(1, 1) + number(3, 2, one) + eof();
-    const Outcome r = run("--cells " + shell_quoted(write("grid.WK3", file)));
+    const Outcome r = run("--cells " + shell_quoted(dir_.write("grid.WK3", file)));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "AGE,,\"Smith, \"\"Jr\"\"\"\n1,#N/A,\n,,\n,,1\n");
 }
@@ -94,15 +71,15 @@ TEST_F(DumpTool, ExitCodesTellUnreadableFromMalformed) {
         const char* message;  // part of standard error
     } cases[] = {
         {"missing file", shell_quoted((dir_ / "none.WK3").string()), 1, "none.WK3"},
-        {"directory", shell_quoted(dir_.string()), 1, "cannot read"},
+        {"directory", shell_quoted(dir_.path().string()), 1, "cannot read"},
         {"truncated body",
-         shell_quoted(write("cut.WK3", bof() + number(0, 0, one).substr(0, 9))), 2,
+         shell_quoted(dir_.write("cut.WK3", bof() + number(0, 0, one).substr(0, 9))), 2,
          "offset 0x0000001e"},
-        {"truncated prefix", shell_quoted(write("prefix.WK3", tiny_file() + bytes({1}))), 2,
+        {"truncated prefix", shell_quoted(dir_.write("prefix.WK3", tiny_file() + bytes({1}))), 2,
          "offset 0x00000055"},
-        {"not BOF first", shell_quoted(write("nobof.WK3", eof() + bof())), 2, "offset 0x00000000"},
+        {"not BOF first", shell_quoted(dir_.write("nobof.WK3", eof() + bof())), 2, "offset 0x00000000"},
         {"short cell body in --cells",
-         "--cells " + shell_quoted(write("short.WK3", bof() + record(23, address(0, 0)))), 2,
+         "--cells " + shell_quoted(dir_.write("short.WK3", bof() + record(23, address(0, 0)))), 2,
          "offset 0x0000001e"},
         {"no file", "", 2, "no file"},
         {"unknown option", "--bogus x.WK3", 2, "--bogus"},
@@ -116,7 +93,7 @@ TEST_F(DumpTool, ExitCodesTellUnreadableFromMalformed) {
 
 TEST_F(DumpTool, ListingStopsAtTheFirstUndecodableRecord) {
     const Bytes file = bof() + record(31, bytes({0, 1})) + eof();
-    const Outcome r = run(shell_quoted(write("short.WK3", file)));
+    const Outcome r = run(shell_quoted(dir_.write("short.WK3", file)));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "00000000 BOF 26 last_row=1 last_column=1 byte16=1\n");
     EXPECT_NE(r.err.find("offset 0x0000001e"), std::string::npos) << r.err;

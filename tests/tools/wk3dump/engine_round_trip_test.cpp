@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "host/stand_in.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/wk3dump/cell_grid.h"
 #include "tools/wk3dump/record_listing.h"
 #include "tools/wk3dump/wk3_reader.h"
@@ -22,16 +22,8 @@ using standin::Value;
 
 class EngineRoundTrip : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wk3dump-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        mcn_main(host_.vector(), nullptr);
-    }
-    void TearDown() override {
-        wk3::host_vector = nullptr;
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { mcn_main(host_.vector(), nullptr); }
+    void TearDown() override { wk3::host_vector = nullptr; }
 
     std::vector<wk3read::Record> write(const std::vector<standin::Column>& columns,
                                        const std::vector<std::vector<Value>>& rows, bool header) {
@@ -44,7 +36,7 @@ protected:
     }
 
     standin::Host host_;
-    std::filesystem::path dir_;
+    wk3test::ScratchDir dir_{"wk3dump"};
 };
 
 TEST_F(EngineRoundTrip, CellsReadBackAsWritten) {

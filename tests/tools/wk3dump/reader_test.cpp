@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/wk3dump/wk3_bytes.h"
 #include "tools/wk3dump/wk3_reader.h"
 
@@ -151,20 +151,7 @@ TEST(TypeName, NamesTheWrittenTypesAndNumbersTheRest) {
 
 class ReadFile : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("wk3reader_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string write(const std::string& name, const Bytes& content) {
-        const auto path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    std::filesystem::path dir_;
+    wk3test::ScratchDir dir_{"wk3reader_test"};
 };
 
 TEST_F(ReadFile, ReadsEveryByteOfTheFile) {
@@ -172,7 +159,7 @@ TEST_F(ReadFile, ReadsEveryByteOfTheFile) {
     Bytes file = bof();
     for (unsigned row = 0; row < 5000; ++row) file += number(row, 0, one);
     file += eof();
-    const auto records = wk3read::read_file(write("big.wk3", file));
+    const auto records = wk3read::read_file(dir_.write("big.wk3", file));
     ASSERT_EQ(records.size(), 5002u);
     EXPECT_EQ(records.back().offset, file.size() - 4);
     EXPECT_EQ(records[4000].type, 23);
@@ -180,7 +167,7 @@ TEST_F(ReadFile, ReadsEveryByteOfTheFile) {
 
 TEST_F(ReadFile, UnreadableFileIsNotAFormatError) {
     const std::string missing = (dir_ / "missing.wk3").string();
-    for (const std::string& path : {missing, dir_.string()}) {
+    for (const std::string& path : {missing, dir_.path().string()}) {
         try {
             wk3read::read_file(path);
             ADD_FAILURE() << "read " << path;
@@ -193,7 +180,7 @@ TEST_F(ReadFile, UnreadableFileIsNotAFormatError) {
 }
 
 TEST_F(ReadFile, MalformedFileGivesAFormatError) {
-    EXPECT_THROW(wk3read::read_file(write("bad.wk3", bof() + bytes({1}))), wk3read::FormatError);
+    EXPECT_THROW(wk3read::read_file(dir_.write("bad.wk3", bof() + bytes({1}))), wk3read::FormatError);
 }
 
 }  // namespace

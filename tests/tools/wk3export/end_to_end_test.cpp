@@ -115,7 +115,7 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     write_file(path("staff.csv"), round_trip_csv);
     ToolResult r = exporter({"staff.csv"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, fs::canonical(dir_).string() + "/staff.WK3: 3 rows, 6 columns, 3 dates or times\n");
+    EXPECT_EQ(r.out, dir_.path().string() + "/staff.WK3: 3 rows, 6 columns, 3 dates or times\n");
     EXPECT_EQ(r.err, "");
     std::string bytes = read_file(path("staff.WK3"));
     EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1A 00 00 10 04 00 ");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
 #include "tools/loader/engine_location.h"
 
 namespace {
@@ -15,14 +16,12 @@ TEST(EngineLibrary, InstallsTheBuiltEngineAndWritesADataSet) {
     wk3load::EngineLibrary library(ENGINE_LIBRARY);
     standin::Host host;
     standin::Methods methods = library.install(host);
-    fs::path dir = fs::temp_directory_path() / ("wk3loader_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const wk3test::ScratchDir dir("wk3loader");
     std::string name = (dir / "loaded").string();
     standin::Context context(host, name, {standin::Column{"X"}});
     context.set_header_row(true);
     EXPECT_EQ(standin::run_data_set(methods, context, {{standin::Value::number(1.5)}}), 0);
     EXPECT_TRUE(fs::exists(dir / "loaded.WK3"));
-    fs::remove_all(dir);
 }
 
 TEST(EngineLibrary, MissingLibraryIsNamed) {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
 namespace wk3export_test {
 
 struct ToolResult {
@@ -16,16 +20,13 @@ struct ToolResult {
     std::string err;
 };
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-std::string shell_quoted(const std::string& text);
+using wk3test::read_file;
+using wk3test::shell_quoted;
+using wk3test::write_file;
 
 // A fresh directory per test, removed afterwards; commands run inside it.
 class ScratchTest : public testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     // Runs program with args (each quoted) in the scratch directory; stdin
     // from `input` when given.
@@ -33,7 +34,7 @@ protected:
     // The names in the scratch directory, sorted, without the run's own files.
     std::vector<std::string> listing() const;
 
-    std::filesystem::path dir_;
+    wk3test::ScratchDir dir_{"wk3export"};
 };
 
 }  // namespace wk3export_test
