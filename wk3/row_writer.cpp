@@ -18,8 +18,6 @@ namespace wk3 {
 
 namespace {
 
-// The longest label whose record fits the buffer.
-constexpr std::int32_t max_label = static_cast<std::int32_t>(record_max_body) - 6;
 constexpr std::uint64_t exponent_mask = 0x7FF0000000000000ull;
 constexpr std::uint64_t na_significand = 0xD000000000000000ull;
 constexpr std::uint16_t na_sign_exponent = 0xFFFF;
@@ -106,7 +104,7 @@ void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome
     if (cell.value_length < m) m = cell.value_length;
     // A negative length copies nothing; a label the record cannot hold is cut.
     if (m < 0) m = 0;
-    if (m > max_label) m = max_label;
+    if (m > max_label_length) m = max_label_length;
     unsigned char* body = buffer.begin(record::label, static_cast<std::size_t>(m) + 6);
     put_address(body, cell);
     store_u8(body, 4, label_left);

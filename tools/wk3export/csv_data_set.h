@@ -6,17 +6,21 @@
 #include <utility>
 #include <vector>
 
+#include "engine/host_layout.h"
 #include "tools/wk3export/csv_reader.h"
 #include "tools/wk3export/data_set.h"
 #include "tools/wk3export/options.h"
 #include "tools/wk3export/text_encoding.h"
+#include "wk3/header_records.h"
+#include "wk3/row_writer.h"
 
 namespace wk3export {
 
-constexpr std::size_t max_columns = 256;
-constexpr std::size_t max_rows = 8192;          // without the header row
-constexpr std::size_t max_name_bytes = 40;
-constexpr std::size_t max_label_bytes = 2032;   // what one LABEL record holds
+// The worksheet's limits, as the engine writes it.
+constexpr std::size_t max_columns = wk3::formatted_columns;  // distinct column bytes
+constexpr std::size_t max_rows = wk3::sheet_rows;            // without the header row
+constexpr std::size_t max_name_bytes = wk3::layout::descriptor::name_width;
+constexpr std::size_t max_label_bytes = wk3::max_label_length;
 
 struct CsvDataSet {
     DataSet data_set;
