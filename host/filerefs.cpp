@@ -34,13 +34,7 @@ std::string trim(std::string text) {
 }
 
 // The text as a user types it: surrounding blanks and one pair of quotes go.
-std::string unquote(std::string text) {
-    text = trim(std::move(text));
-    if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
-        text.back() == text.front())
-        text = text.substr(1, text.size() - 2);
-    return text;
-}
+std::string unquote(std::string text) { return without_quotes(trim(std::move(text))); }
 
 bool usable_user_name(const std::string& name) {
     if (name.empty() || name.size() > fileref_width) return false;

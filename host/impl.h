@@ -114,6 +114,8 @@ Host::Impl& active_impl();
 
 // Shared text helpers.
 std::string upper(std::string text);
+// The text between one pair of the same quote (' or ") around it, else the text.
+std::string without_quotes(std::string text);
 std::string fileref_name_of(const char* fileref8);
 std::string resolve_path(const std::string& text);
 

@@ -14,11 +14,8 @@ struct Parts {
     std::string dir, member, extension;
 };
 
-bool is_quote(char c) { return c == '\'' || c == '"'; }
-
-Parts split(std::string text) {
-    if (text.size() >= 2 && is_quote(text.front()) && text.back() == text.front())
-        text = text.substr(1, text.size() - 2);
+Parts split(const std::string& quoted) {
+    const std::string text = without_quotes(quoted);
     Parts parts;
     std::string last = text;
     const auto slash = text.rfind('/');
@@ -58,6 +55,12 @@ std::string text_of(const char* p, std::int32_t n) {
 }
 
 }  // namespace
+
+std::string without_quotes(std::string text) {
+    const bool quoted = text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
+                        text.back() == text.front();
+    return quoted ? text.substr(1, text.size() - 2) : text;
+}
 
 std::int32_t path_split(const char* path, std::int32_t length, char* dir,
                         std::int32_t* dir_length, char* member, std::int32_t* member_length,
