@@ -31,8 +31,6 @@ inline const unsigned char* ctx_descriptor(const void* context, std::int32_t ind
 
 inline bool ctx_header_row(const void* context) { return ctx_u32(context, ctx::header_row) != 0; }
 
-inline bool descriptor_selected(const unsigned char* d) {
-    return load_i16(d, desc::selected) == 1;
-}
+inline bool descriptor_selected(const unsigned char* d) { return load_i16(d, desc::selected) == 1; }
 
 }  // namespace wk3

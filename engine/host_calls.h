@@ -63,8 +63,8 @@ inline std::int32_t host_file_close(void* handle) {
     return host_call<services::file_close_fn>(services::file_close, handle);
 }
 inline std::int32_t host_fileref_assign(char* fileref, const char* text, std::int32_t length) {
-    return host_call<services::fileref_assign_fn>(services::fileref_assign, fileref, host_pool(),
-                                                  0, text, length, 0);
+    return host_call<services::fileref_assign_fn>(services::fileref_assign, fileref, host_pool(), 0,
+                                                  text, length, 0);
 }
 inline std::int32_t host_fileref_clear(const char* fileref) {
     return host_call<services::fileref_clear_fn>(services::fileref_clear, fileref, host_pool());
@@ -101,9 +101,8 @@ inline std::int32_t host_path_split(const char* path, std::int32_t length, char*
                                     std::int32_t* dir_length, char* member,
                                     std::int32_t* member_length, char* extension,
                                     std::int32_t* extension_length) {
-    return host_call<services::path_split_fn>(services::path_split, path, length, dir,
-                                              dir_length, member, member_length, extension,
-                                              extension_length);
+    return host_call<services::path_split_fn>(services::path_split, path, length, dir, dir_length,
+                                              member, member_length, extension, extension_length);
 }
 inline std::int32_t host_path_build(const char* dir, std::int32_t dir_length, const char* member,
                                     std::int32_t member_length, const char* extension,

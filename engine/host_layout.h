@@ -8,13 +8,13 @@ namespace wk3::layout {
 
 // Host service vector, handed over once through mcn_main.
 namespace vector {
-constexpr std::size_t tables = 0;          // -> array of service-table pointers
-constexpr std::size_t usage_flags = 8;     // -> one byte per table number
-constexpr std::size_t main_object = 32;    // -> object whose field `pool` is the current pool
-constexpr std::size_t wide_memory = 40;    // -> host-wide memory table
-constexpr std::size_t upcase_table = 48;   // -> 256-byte upper-case table
-constexpr std::size_t locale_object = 104; // -> object whose field `charset` may be null
-constexpr std::size_t alt_mode = 760;      // null in the supported mode
+constexpr std::size_t tables = 0;           // -> array of service-table pointers
+constexpr std::size_t usage_flags = 8;      // -> one byte per table number
+constexpr std::size_t main_object = 32;     // -> object whose field `pool` is the current pool
+constexpr std::size_t wide_memory = 40;     // -> host-wide memory table
+constexpr std::size_t upcase_table = 48;    // -> 256-byte upper-case table
+constexpr std::size_t locale_object = 104;  // -> object whose field `charset` may be null
+constexpr std::size_t alt_mode = 760;       // null in the supported mode
 constexpr std::size_t size = 768;
 }  // namespace vector
 
@@ -79,12 +79,12 @@ constexpr std::size_t name = 0;
 constexpr std::size_t name_width = 40;
 constexpr std::size_t format = 58;
 constexpr std::size_t format_width = 12;
-constexpr std::size_t type = 79;          // 'N' or 'C'
-constexpr std::size_t length = 80;        // i16
-constexpr std::size_t decimals = 88;      // u16
-constexpr std::size_t selected = 92;      // i16, 1 = written
-constexpr std::size_t format_type = 96;   // i16
-constexpr std::size_t special = 98;       // u16
+constexpr std::size_t type = 79;         // 'N' or 'C'
+constexpr std::size_t length = 80;       // i16
+constexpr std::size_t decimals = 88;     // u16
+constexpr std::size_t selected = 92;     // i16, 1 = written
+constexpr std::size_t format_type = 96;  // i16
+constexpr std::size_t special = 98;      // u16
 constexpr std::size_t size = 100;
 }  // namespace descriptor
 
@@ -109,9 +109,9 @@ constexpr int write_mode = 2;  // last argument of every write
 
 // Information record filled by host_fileref_info.
 namespace info_record {
-constexpr std::size_t path = 0;          // -> path text
-constexpr std::size_t path_length = 8;   // i32
-constexpr std::size_t scratch_size = 40; // i32, item code 32
+constexpr std::size_t path = 0;           // -> path text
+constexpr std::size_t path_length = 8;    // i32
+constexpr std::size_t scratch_size = 40;  // i32, item code 32
 constexpr std::size_t size = 64;
 }  // namespace info_record
 

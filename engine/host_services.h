@@ -25,8 +25,7 @@ using fileref_assign_fn = std::int32_t (*)(char* fileref, void* pool, std::int32
 using fileref_clear_fn = std::int32_t (*)(const char* fileref, void* pool);
 using fileref_check_fn = std::int32_t (*)(const char* name, void* pool);
 using fileref_info_fn = std::int32_t (*)(void* handle, const char* fileref, void* pool,
-                                         std::int32_t selector, std::int32_t reserved,
-                                         void* info);
+                                         std::int32_t selector, std::int32_t reserved, void* info);
 using fileref_probe_fn = std::int32_t (*)(const char* fileref, void* pool);
 using dir_open_fn = std::int32_t (*)(void** dir, const char* fileref, void* pool);
 using dir_close_fn = std::int32_t (*)(void* dir);
@@ -38,10 +37,10 @@ using path_split_fn = std::int32_t (*)(const char* path, std::int32_t length, ch
                                        std::int32_t* dir_length, char* member,
                                        std::int32_t* member_length, char* extension,
                                        std::int32_t* extension_length);
-using path_build_fn = std::int32_t (*)(const char* dir, std::int32_t dir_length,
-                                       const char* member, std::int32_t member_length,
-                                       const char* extension, std::int32_t extension_length,
-                                       char** result, std::int32_t* result_length, void* pool);
+using path_build_fn = std::int32_t (*)(const char* dir, std::int32_t dir_length, const char* member,
+                                       std::int32_t member_length, const char* extension,
+                                       std::int32_t extension_length, char** result,
+                                       std::int32_t* result_length, void* pool);
 using text_equal_fn = std::int32_t (*)(const char* a, const char* b, std::int32_t length);
 
 // Reached through the output handle, not through a numbered table.

@@ -61,14 +61,14 @@ const wk3_image_info_record wk3_image_info = {
 const void* const wk3_module_list[2] = {&wk3_module_desc, nullptr};
 
 const wk3_module_desc_record wk3_module_desc = {
-    0x0000, 0xFFFF, 1024, 1024, {'k', 'v', 'l', 'w', 'k', '3', 'd', 'b'}, 0,
-    &wk3_install, 2, 1, 0, 15,
+    0x0000, 0xFFFF, 1024, 1024, {'k', 'v', 'l', 'w', 'k', '3', 'd', 'b'}, 0, &wk3_install,
+    2,      1,      0,    15,
 };
 
 const wk3_build_info_record wk3_build_info = {
-    release_long, build_id, empty,     WK3_BUILD_EPOCH, component, build_code,
-    component2,   build_code, empty,   version_word,    separator, empty,
-    hotfix_tag,   build_code, image_tag, build_code,    built_at,  {},
+    release_long, build_id,   empty,     WK3_BUILD_EPOCH, component, build_code,
+    component2,   build_code, empty,     version_word,    separator, empty,
+    hotfix_tag,   build_code, image_tag, build_code,      built_at,  {},
 };
 
 }  // namespace wk3

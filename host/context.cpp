@@ -79,9 +79,7 @@ void Context::set_header_row(bool on) { wk3::store_u32(context_.data(), ctx::hea
 void Context::set_rows_expected(std::int32_t rows) {
     wk3::store_i32(context_.data(), ctx::rows_expected, rows);
 }
-void Context::set_row_cap(std::uint32_t cap) {
-    wk3::store_u32(context_.data(), ctx::row_cap, cap);
-}
+void Context::set_row_cap(std::uint32_t cap) { wk3::store_u32(context_.data(), ctx::row_cap, cap); }
 void Context::set_request(std::int32_t code) {
     wk3::store_i32(context_.data(), ctx::request, code);
 }
@@ -124,9 +122,9 @@ double Context::number_value(std::size_t k) const {
 }
 
 std::string Context::physical_name() const {
-    return std::string(reinterpret_cast<const char*>(name_record_.data()) +
-                           layout::name_record::text,
-                       layout::name_record::width);
+    return std::string(
+        reinterpret_cast<const char*>(name_record_.data()) + layout::name_record::text,
+        layout::name_record::width);
 }
 
 std::string Context::file_name() const {

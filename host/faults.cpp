@@ -5,11 +5,10 @@ namespace standin {
 
 const char* service_name(Service s) {
     static const char* const names[service_count] = {
-        "call_alloc",    "call_free",      "wide_alloc",     "wide_free",
-        "file_open",     "file_close",     "file_write",     "file_end_prepare",
-        "file_end_complete", "fileref_assign", "fileref_clear", "fileref_check",
-        "fileref_info",  "fileref_probe",  "dir_open",       "dir_close",
-        "option_get",    "upcase",         "message_arg",    "path_split",
+        "call_alloc",    "call_free",     "wide_alloc",       "wide_free",         "file_open",
+        "file_close",    "file_write",    "file_end_prepare", "file_end_complete", "fileref_assign",
+        "fileref_clear", "fileref_check", "fileref_info",     "fileref_probe",     "dir_open",
+        "dir_close",     "option_get",    "upcase",           "message_arg",       "path_split",
         "path_build",    "text_equal"};
     const int k = static_cast<int>(s);
     return k >= 0 && k < service_count ? names[k] : "unknown";
@@ -42,8 +41,8 @@ bool Host::Impl::check_pool(const void* p, const char* service) {
 
 void Host::fail_call(Service s, int nth, std::int32_t status) {
     if (nth < 1) return;
-    const std::uint64_t due = impl_->call_numbers[static_cast<int>(s)] +
-                              static_cast<std::uint64_t>(nth);
+    const std::uint64_t due =
+        impl_->call_numbers[static_cast<int>(s)] + static_cast<std::uint64_t>(nth);
     impl_->faults.push_back({s, PendingFault{due, status}});
 }
 

@@ -142,8 +142,8 @@ std::int32_t fileref_check(const char* name_field, void* pool) {
     const std::string name = text.substr(0, text.find_last_not_of(' ') + 1);
     std::int32_t status = h.next_call(Service::fileref_check);
     if (status == 0 && !h.check_pool(pool, "host_fileref_check")) status = status_bad_pool;
-    if (status == 0 && (name.empty() || name.front() == ' ' || name.size() > fileref_width ||
-                        !path_of(h, name)))
+    if (status == 0 &&
+        (name.empty() || name.front() == ' ' || name.size() > fileref_width || !path_of(h, name)))
         status = status_no_fileref;
     h.record(Service::fileref_check, name, 0, status);
     return status;

@@ -189,15 +189,12 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
             status = status_open_failed;
         } else {
             OpenFile* raw = f.get();
-            wk3::store_fn<wk3::services::file_write_fn>(raw->operations.data(),
-                                                        layout::operations::write,
-                                                        write_operations);
+            wk3::store_fn<wk3::services::file_write_fn>(
+                raw->operations.data(), layout::operations::write, write_operations);
             wk3::store_fn<wk3::services::file_end_fn>(raw->operations.data(),
-                                                      layout::operations::end_prepare,
-                                                      end_prepare);
-            wk3::store_fn<wk3::services::file_end_fn>(raw->operations.data(),
-                                                      layout::operations::end_complete,
-                                                      end_complete);
+                                                      layout::operations::end_prepare, end_prepare);
+            wk3::store_fn<wk3::services::file_end_fn>(
+                raw->operations.data(), layout::operations::end_complete, end_complete);
             wk3::store_fn<wk3::services::file_write_fn>(raw->own_table.data(),
                                                         layout::own_table::write, write_own);
             wk3::store_ptr(raw->handle.data(), layout::output_handle::operations,
@@ -223,8 +220,8 @@ std::int32_t file_close(void* handle) {
         h.record(Service::file_close, {}, 0, status);
         return status;
     }
-    const bool finished = status == 0 && f->prepared && f->completed && !f->out_of_order &&
-                          !f->failed;
+    const bool finished =
+        status == 0 && f->prepared && f->completed && !f->out_of_order && !f->failed;
     if (finished && !flush(*f)) status = write_failure(h, *f);
     if (status == 0 && finished) {
         std::fclose(f->stream);

@@ -75,7 +75,7 @@ struct Host::Impl {
     MemoryTable call_memory;
     MemoryTable wide_memory;
 
-    std::map<std::string, std::string> options;             // upper-cased name -> value
+    std::map<std::string, std::string> options;                    // upper-cased name -> value
     std::map<std::string, std::unique_ptr<std::string>> filerefs;  // upper-cased name -> path
     int next_fileref = 1;
     std::optional<MessageArg> last_message_arg;
@@ -136,13 +136,13 @@ std::int32_t fileref_info(void* handle, const char* fileref, void* pool, std::in
 std::int32_t fileref_probe(const char* fileref, void* pool);
 std::int32_t dir_open(void** dir, const char* fileref, void* pool);
 std::int32_t dir_close(void* dir);
-std::int32_t path_split(const char* path, std::int32_t length, char* dir,
-                        std::int32_t* dir_length, char* member, std::int32_t* member_length,
-                        char* extension, std::int32_t* extension_length);
+std::int32_t path_split(const char* path, std::int32_t length, char* dir, std::int32_t* dir_length,
+                        char* member, std::int32_t* member_length, char* extension,
+                        std::int32_t* extension_length);
 std::int32_t path_build(const char* dir, std::int32_t dir_length, const char* member,
                         std::int32_t member_length, const char* extension,
-                        std::int32_t extension_length, char** result,
-                        std::int32_t* result_length, void* pool);
+                        std::int32_t extension_length, char** result, std::int32_t* result_length,
+                        void* pool);
 std::int32_t file_open(void** handle, const char* fileref, void* pool, const void* options);
 std::int32_t file_close(void* handle);
 

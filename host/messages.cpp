@@ -65,18 +65,14 @@ std::string Host::message(std::int32_t status) const {
         while (!arg.empty() && arg.back() == '\0') arg.pop_back();
     }
     switch (status) {
-    case 0:
-        return "no error";
-    case wk3::status::bad_extension:
-        if (arg.empty())
-            return "the path of the fileref has no extension: only WK3 files are written";
-        return "the extension \"" + arg + "\" is not supported: only WK3 files are written";
-    case wk3::status::no_directory:
-        return "the directory \"" + arg + "\" cannot be opened";
-    case wk3::status::output_refused:
-        return "the file \"" + arg + "\" cannot be written";
-    default:
-        break;
+        case 0: return "no error";
+        case wk3::status::bad_extension:
+            if (arg.empty())
+                return "the path of the fileref has no extension: only WK3 files are written";
+            return "the extension \"" + arg + "\" is not supported: only WK3 files are written";
+        case wk3::status::no_directory: return "the directory \"" + arg + "\" cannot be opened";
+        case wk3::status::output_refused: return "the file \"" + arg + "\" cannot be written";
+        default: break;
     }
     const bool file_failure = status == status_open_failed || status == status_write_failed ||
                               status == status_rename_failed;

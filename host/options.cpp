@@ -26,7 +26,7 @@ std::int32_t option_get(const char* name, std::int32_t name_length, char* value,
     if (status == 0 && it == h.options.end()) status = status_no_value;
     if (status == 0) {
         const auto n = std::min<std::size_t>(it->second.size(),
-                                              static_cast<std::size_t>(std::max(value_size, 0)));
+                                             static_cast<std::size_t>(std::max(value_size, 0)));
         std::memcpy(value, it->second.data(), n);
         *value_length = static_cast<std::int32_t>(n);
     }

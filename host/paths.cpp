@@ -62,9 +62,9 @@ std::string without_quotes(std::string text) {
     return quoted ? text.substr(1, text.size() - 2) : text;
 }
 
-std::int32_t path_split(const char* path, std::int32_t length, char* dir,
-                        std::int32_t* dir_length, char* member, std::int32_t* member_length,
-                        char* extension, std::int32_t* extension_length) {
+std::int32_t path_split(const char* path, std::int32_t length, char* dir, std::int32_t* dir_length,
+                        char* member, std::int32_t* member_length, char* extension,
+                        std::int32_t* extension_length) {
     Host::Impl& h = active_impl();
     const std::string text = text_of(path, length);
     std::int32_t status = h.next_call(Service::path_split);
@@ -87,8 +87,8 @@ std::int32_t path_split(const char* path, std::int32_t length, char* dir,
 
 std::int32_t path_build(const char* dir, std::int32_t dir_length, const char* member,
                         std::int32_t member_length, const char* extension,
-                        std::int32_t extension_length, char** result,
-                        std::int32_t* result_length, void* pool) {
+                        std::int32_t extension_length, char** result, std::int32_t* result_length,
+                        void* pool) {
     Host::Impl& h = active_impl();
     std::int32_t status = h.next_call(Service::path_build);
     if (status == 0 && !h.check_pool(pool, "host_path_build")) status = status_bad_pool;

@@ -210,8 +210,8 @@ public:
     void set_rows_expected(std::int32_t rows);
     void set_row_cap(std::uint32_t cap);
     void set_request(std::int32_t code);
-    void set_output_count(std::int32_t count);  // defaults to the number of selected columns
-    void set_descriptor_count(std::int32_t count);  // defaults to the number of columns
+    void set_output_count(std::int32_t count);        // defaults to the number of selected columns
+    void set_descriptor_count(std::int32_t count);    // defaults to the number of columns
     void set_physical_name(const std::string& name);  // blank padded to 256
 
     // Puts one row's values (one per output column) and their lengths into the context.
@@ -223,8 +223,8 @@ public:
     std::string file_name() const;      // the file-name field up to its NUL
     void* control_block() const;
     std::uint32_t option_flags() const;
-    unsigned char* bytes();           // the raw context
-    unsigned char* descriptor(int i); // the raw descriptor i
+    unsigned char* bytes();            // the raw context
+    unsigned char* descriptor(int i);  // the raw descriptor i
 
 private:
     std::vector<unsigned char> context_;

@@ -77,8 +77,8 @@ std::int32_t take_host_name(resolution& r) {
 
     wk3_ctl* block = r.block;
     if (!fileref_empty(block->fileref) &&
-        wk3_blankcmp(block->name, static_cast<std::uint64_t>(block_name_length(block)),
-                     r.host_name, static_cast<std::uint64_t>(length)) != 0) {
+        wk3_blankcmp(block->name, static_cast<std::uint64_t>(block_name_length(block)), r.host_name,
+                     static_cast<std::uint64_t>(length)) != 0) {
         // Only the old fileref's name is dropped; the fileref stays assigned.
         std::memset(block->name, ' ', sizeof block->name);
         std::memcpy(block->name, r.host_name, static_cast<std::size_t>(length));
@@ -154,9 +154,9 @@ std::int32_t settle_extension(resolution& r) {
     std::memcpy(parts.extension, default_extension, sizeof parts.extension);
     parts.extension_length = default_extension_length;
     std::memset(r.path, 0, sizeof r.path);
-    const std::int32_t st = build_path(parts.dir, parts.dir_length, parts.member,
-                                       parts.member_length, parts.extension,
-                                       parts.extension_length, r.path, path_capacity - 1);
+    const std::int32_t st =
+        build_path(parts.dir, parts.dir_length, parts.member, parts.member_length, parts.extension,
+                   parts.extension_length, r.path, path_capacity - 1);
     if (st == status::no_memory) return st;
     if (st != status::ok) return release(r, st);
     return status::ok;
@@ -247,8 +247,7 @@ std::int32_t validate_output(resolution& r) {
     const std::int32_t length = block_name_length(block);
     set_path(r, block->name, length);
     split_path(r.path, r.parts);
-    if (r.parts.dir_length == 0 || r.parts.member_length == 0 ||
-        r.parts.extension_length == 0) {
+    if (r.parts.dir_length == 0 || r.parts.member_length == 0 || r.parts.extension_length == 0) {
         return release(r, status::bad_name);
     }
     const std::int32_t st = check_directory(r);
@@ -265,8 +264,8 @@ std::int32_t validate_output(resolution& r) {
 }
 
 std::int32_t resolve_and_store(resolution& r) {
-    std::int32_t st = host_fileref_check(r.block->name) == 0 ? resolve_user_fileref(r)
-                                                             : resolve_ordinary_name(r);
+    std::int32_t st =
+        host_fileref_check(r.block->name) == 0 ? resolve_user_fileref(r) : resolve_ordinary_name(r);
     if (st != status::ok) return st;
     split_path(r.path, r.parts);
     if ((st = settle_extension(r)) != status::ok) return st;

@@ -10,9 +10,7 @@
 
 namespace wk3 {
 
-wk3_ctl* wk3_ctl_of(const void* context) {
-    return load_ptr<wk3_ctl>(context, ctx::control_block);
-}
+wk3_ctl* wk3_ctl_of(const void* context) { return load_ptr<wk3_ctl>(context, ctx::control_block); }
 
 std::int32_t wk3_ctl_create(void* context) {
     if (wk3_ctl_of(context) != nullptr) return status::ok;

@@ -22,14 +22,12 @@ void split_path(const char* path, path_parts& parts) {
     parts.member_length = path_capacity;
     parts.extension_length = extension_capacity;
     host_path_split(path, text_length(path, path_capacity), parts.dir, &parts.dir_length,
-                    parts.member, &parts.member_length, parts.extension,
-                    &parts.extension_length);
+                    parts.member, &parts.member_length, parts.extension, &parts.extension_length);
 }
 
 std::int32_t build_path(const char* dir, std::int32_t dir_length, const char* member,
                         std::int32_t member_length, const char* extension,
-                        std::int32_t extension_length, char* destination,
-                        std::int32_t max_length) {
+                        std::int32_t extension_length, char* destination, std::int32_t max_length) {
     void* buffer = host_wide_alloc(path_capacity);
     if (buffer == nullptr) return status::no_memory;
     // The host may hand back another buffer, or none for an empty path.

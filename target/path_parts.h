@@ -8,7 +8,7 @@
 
 namespace wk3 {
 
-constexpr std::int32_t path_capacity = 260;       // a path and its NUL
+constexpr std::int32_t path_capacity = 260;  // a path and its NUL
 constexpr std::int32_t extension_capacity = 8;
 
 struct path_parts {
@@ -32,7 +32,6 @@ void split_path(const char* path, path_parts& parts);
 // or 0x8002a818 when the host could not build the path.
 std::int32_t build_path(const char* dir, std::int32_t dir_length, const char* member,
                         std::int32_t member_length, const char* extension,
-                        std::int32_t extension_length, char* destination,
-                        std::int32_t max_length);
+                        std::int32_t extension_length, char* destination, std::int32_t max_length);
 
 }  // namespace wk3

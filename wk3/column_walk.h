@@ -6,8 +6,8 @@
 namespace wk3 {
 
 struct ColumnWalk {
-    std::int32_t next = 0;        // descriptor the next search starts at
-    std::int32_t descriptor = -1; // descriptor of the current output column
+    std::int32_t next = 0;         // descriptor the next search starts at
+    std::int32_t descriptor = -1;  // descriptor of the current output column
 };
 
 // Moves to the next selected descriptor: 0, or 0x80000000 when none is left

@@ -32,10 +32,14 @@ constexpr FormatName wk3_date_formats[] = {
     {"YYMM    ", 4}, {"YYMMDD  ", 6}, {"YYMON   ", 5}, {"YYQ     ", 3}, {"YYQR    ", 4},
 };
 constexpr FormatName wk3_time_formats[] = {
-    {"HHMM    ", 4}, {"HOUR    ", 4}, {"MMSS    ", 4}, {"TIME    ", 4},
+    {"HHMM    ", 4},
+    {"HOUR    ", 4},
+    {"MMSS    ", 4},
+    {"TIME    ", 4},
 };
 constexpr FormatName wk3_datetime_formats[] = {
-    {"DATETIME", 8}, {"TOD     ", 3},
+    {"DATETIME", 8},
+    {"TOD     ", 3},
 };
 
 constexpr FormatList format_lists[] = {

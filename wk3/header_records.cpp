@@ -23,8 +23,8 @@ constexpr std::uint8_t label_other_column = 0x5E;
 // What the header records share.
 struct Sheet {
     std::uint16_t last_row;
-    std::int16_t columns;          // C, selected descriptors
-    std::int32_t output_columns;   // K
+    std::int16_t columns;         // C, selected descriptors
+    std::int32_t output_columns;  // K
     bool dbcs;
 };
 
@@ -161,8 +161,7 @@ std::int32_t put_name_labels(RecordBuffer& buffer, const void* context, wk3_ctl*
     return status::ok;
 }
 
-std::int32_t put_announced_row_formats(RecordBuffer& buffer, const void* context,
-                                       wk3_ctl* block) {
+std::int32_t put_announced_row_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block) {
     std::int32_t rows = ctx_i32(context, ctx::rows_expected);
     if (rows == rows_not_announced) return status::ok;
     bool header = ctx_header_row(context);
@@ -227,12 +226,11 @@ std::int32_t wk3_put_row_formats(RecordBuffer& buffer, wk3_ctl* block, std::int3
     return status::ok;
 }
 
-std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block,
-                            bool dbcs) {
+std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block, bool dbcs) {
     bool header = ctx_header_row(context);
     Sheet sheet{wk3_last_row(ctx_i32(context, ctx::rows_expected), header),
-                static_cast<std::int16_t>(block->column_count),
-                ctx_i32(context, ctx::output_count), dbcs};
+                static_cast<std::int16_t>(block->column_count), ctx_i32(context, ctx::output_count),
+                dbcs};
     std::int32_t s = put_bof(buffer, block, sheet);
     if (s == status::ok) s = put_column_records(buffer, block, sheet);
     if (s == status::ok) s = put_settings3(buffer, block);

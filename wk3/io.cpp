@@ -28,11 +28,11 @@ std::int32_t wk3_io(void* context) noexcept {
     if (block == nullptr) return status::bad_state;
     RecordBuffer buffer;
     switch (ctx_i32(context, ctx::request)) {
-    case request::close: return wk3_close(context, block);
-    case request::refused: return status::request_refused;
-    case request::end_of_data: return wk3_end_of_data(buffer, context, block);
-    case request::put_row: return wk3_put_row(buffer, context, block);
-    default: return status::ok;
+        case request::close: return wk3_close(context, block);
+        case request::refused: return status::request_refused;
+        case request::end_of_data: return wk3_end_of_data(buffer, context, block);
+        case request::put_row: return wk3_put_row(buffer, context, block);
+        default: return status::ok;
     }
 }
 

@@ -25,8 +25,8 @@ inline const void* handle_operations(const void* output) {
 inline std::int32_t handle_write(void* output, const void* bytes, std::int64_t count) {
     const void* own = load_ptr(output, handle::own_table);
     if (own != nullptr) {
-        return load_fn<services::file_write_fn>(own, layout::own_table::write)(
-            output, bytes, count, layout::write_mode);
+        return load_fn<services::file_write_fn>(own, layout::own_table::write)(output, bytes, count,
+                                                                               layout::write_mode);
     }
     return load_fn<services::file_write_fn>(handle_operations(output), layout::operations::write)(
         handle_private_data(output), bytes, count, layout::write_mode);
@@ -34,15 +34,15 @@ inline std::int32_t handle_write(void* output, const void* bytes, std::int64_t c
 
 // The end-of-file operations always go through the operation table.
 inline std::int32_t handle_end_prepare(void* output, void* scratch) {
-    return load_fn<services::file_end_fn>(handle_operations(output),
-                                          layout::operations::end_prepare)(
-        handle_private_data(output), scratch);
+    return load_fn<services::file_end_fn>(
+        handle_operations(output), layout::operations::end_prepare)(handle_private_data(output),
+                                                                    scratch);
 }
 
 inline std::int32_t handle_end_complete(void* output, void* scratch) {
-    return load_fn<services::file_end_fn>(handle_operations(output),
-                                          layout::operations::end_complete)(
-        handle_private_data(output), scratch);
+    return load_fn<services::file_end_fn>(
+        handle_operations(output), layout::operations::end_complete)(handle_private_data(output),
+                                                                     scratch);
 }
 
 }  // namespace wk3

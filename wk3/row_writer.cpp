@@ -72,10 +72,10 @@ void store_double(unsigned char* p, double v) {
 
 std::int32_t to_serial(std::uint8_t kind, double v, double* serial) {
     switch (kind) {
-    case wk3_kind_date: return wk3_date_serial(v, serial);
-    case wk3_kind_time:
-    case wk3_kind_datetime: return wk3_seconds_serial(v, serial);
-    default: *serial = v; return status::ok;
+        case wk3_kind_date: return wk3_date_serial(v, serial);
+        case wk3_kind_time:
+        case wk3_kind_datetime: return wk3_seconds_serial(v, serial);
+        default: *serial = v; return status::ok;
     }
 }
 
@@ -116,9 +116,9 @@ void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome
 // A type byte other than numeric or character gives no cell.
 std::int32_t build_cell(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
     switch (load_u8(cell.descriptor, desc::type)) {
-    case 'N': return build_numeric(buffer, cell, outcome);
-    case 'C': build_character(buffer, cell, outcome); return status::ok;
-    default: *outcome = Cell::omit; return status::ok;
+        case 'N': return build_numeric(buffer, cell, outcome);
+        case 'C': build_character(buffer, cell, outcome); return status::ok;
+        default: *outcome = Cell::omit; return status::ok;
     }
 }
 

@@ -75,9 +75,12 @@ void wk3_justify(void* field, std::int32_t width, int mode, std::int32_t* length
 
     std::int32_t target = lead;
     switch (mode) {
-        case 'L': case 'l': target = 0; break;
-        case 'R': case 'r': target = width - len; break;
-        case 'C': case 'c': target = width - (width + len + 1) / 2; break;
+        case 'L':
+        case 'l': target = 0; break;
+        case 'R':
+        case 'r': target = width - len; break;
+        case 'C':
+        case 'c': target = width - (width + len + 1) / 2; break;
         default: break;
     }
     if (target != lead) {

@@ -42,7 +42,10 @@ std::int64_t blankcmp(const std::string& a, const std::string& b) {
 }
 
 TEST(Trimlen, Cases) {
-    struct Case { std::string field; std::uint64_t length; };
+    struct Case {
+        std::string field;
+        std::uint64_t length;
+    };
     const Case cases[] = {
         {std::string(256, ' '), 0},
         {"A" + std::string(255, ' '), 1},
@@ -61,7 +64,10 @@ TEST(Trimlen, Cases) {
 }
 
 TEST(Blankcmp, Cases) {
-    struct Case { std::string a, b; std::int64_t result; };
+    struct Case {
+        std::string a, b;
+        std::int64_t result;
+    };
     const Case cases[] = {
         {"AB", "AB  ", 0},
         {"AB", "ABC", -3},
@@ -117,20 +123,17 @@ struct JustifyCase {
 
 TEST(Justify, Cases) {
     const JustifyCase cases[] = {
-        {"  AB    ", 'l', "AB      ", 2, 0},
-        {"  AB    ", 'L', "AB      ", 2, 0},
-        {"  AB    ", 'R', "      AB", 2, 6},
-        {"  AB    ", 'c', "   AB   ", 2, 3},
-        {"AB       ", 'C', "   AB    ", 2, 3},
-        {"  A B   ", 'r', "     A B", 3, 5},
+        {"  AB    ", 'l', "AB      ", 2, 0},   {"  AB    ", 'L', "AB      ", 2, 0},
+        {"  AB    ", 'R', "      AB", 2, 6},   {"  AB    ", 'c', "   AB   ", 2, 3},
+        {"AB       ", 'C', "   AB    ", 2, 3}, {"  A B   ", 'r', "     A B", 3, 5},
         {"  A B   ", 'x', "  A B   ", 3, 2},  // unknown mode: no move
-        {"ABCDEFGH", 'c', "ABCDEFGH", 8, 0},
-        {"        ", 'l', "        ", 0, 0},
+        {"ABCDEFGH", 'c', "ABCDEFGH", 8, 0},   {"        ", 'l', "        ", 0, 0},
     };
     for (const auto& c : cases) {
         std::string field = c.field;
         std::int32_t length = -1, offset = -1;
-        wk3_justify(field.data(), static_cast<std::int32_t>(field.size()), c.mode, &length, &offset);
+        wk3_justify(field.data(), static_cast<std::int32_t>(field.size()), c.mode, &length,
+                    &offset);
         EXPECT_EQ(field, c.result) << '[' << c.field << "] " << c.mode;
         EXPECT_EQ(length, c.length) << '[' << c.field << "] " << c.mode;
         EXPECT_EQ(offset, c.offset) << '[' << c.field << "] " << c.mode;

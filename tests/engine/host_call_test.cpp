@@ -88,8 +88,10 @@ template <typename R, typename... A>
 R right_stub(A... a) {
     right_reached = true;
     words_seen = {word(a)...};
-    if constexpr (std::is_same_v<R, std::int32_t>) return stub_status;
-    else return R();
+    if constexpr (std::is_same_v<R, std::int32_t>)
+        return stub_status;
+    else
+        return R();
 }
 template <typename R, typename... A>
 R wrong_stub(A...) {
@@ -97,9 +99,13 @@ R wrong_stub(A...) {
     return R();
 }
 template <typename R, typename... A>
-constexpr auto right_of(R (*)(A...)) { return &right_stub<R, A...>; }
+constexpr auto right_of(R (*)(A...)) {
+    return &right_stub<R, A...>;
+}
 template <typename R, typename... A>
-constexpr auto wrong_of(R (*)(A...)) { return &wrong_stub<R, A...>; }
+constexpr auto wrong_of(R (*)(A...)) {
+    return &wrong_stub<R, A...>;
+}
 
 class ServiceRouting : public FakeVector {
 public:
@@ -138,79 +144,94 @@ char* built = nullptr;
 const char option[] = "SS_MISS";
 
 const Route routes[] = {
-    {"host_file_open", 39, 207, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_file_open", 39, 207,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::file_open_fn>(t, e);
          returned = host_file_open(&handle, fileref, info);
          return Words{word(&handle), word(fileref), f.pool(), word(info)};
      }},
-    {"host_file_close", 39, 210, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_file_close", 39, 210,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::file_close_fn>(t, e);
          returned = host_file_close(handle);
          return Words{word(handle)};
      }},
-    {"host_fileref_assign", 39, 197, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_fileref_assign", 39, 197,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::fileref_assign_fn>(t, e);
          returned = host_fileref_assign(fileref, text, 4);
          return Words{word(fileref), f.pool(), 0, word(text), 4, 0};
      }},
-    {"host_fileref_clear", 39, 198, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_fileref_clear", 39, 198,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::fileref_clear_fn>(t, e);
          returned = host_fileref_clear(fileref);
          return Words{word(fileref), f.pool()};
      }},
-    {"host_fileref_check", 39, 199, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_fileref_check", 39, 199,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::fileref_check_fn>(t, e);
          returned = host_fileref_check(text);
          return Words{word(text), f.pool()};
      }},
-    {"host_fileref_info", 39, 204, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_fileref_info", 39, 204,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::fileref_info_fn>(t, e);
          returned = host_fileref_info(handle, fileref, 4095, info);
          return Words{word(handle), word(fileref), f.pool(), 4095, 0, word(info)};
      }},
-    {"host_fileref_probe", 39, 200, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_fileref_probe", 39, 200,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::fileref_probe_fn>(t, e);
          returned = host_fileref_probe(fileref);
          return Words{word(fileref), f.pool()};
      }},
-    {"host_dir_open", 39, 215, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_dir_open", 39, 215,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::dir_open_fn>(t, e);
          returned = host_dir_open(&handle, fileref);
          return Words{word(&handle), word(fileref), f.pool()};
      }},
-    {"host_dir_close", 39, 211, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_dir_close", 39, 211,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::dir_close_fn>(t, e);
          returned = host_dir_close(handle);
          return Words{word(handle)};
      }},
-    {"host_option_get", 0, 316, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_option_get", 0, 316,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::option_get_fn>(t, e);
          returned = host_option_get(option, 7, text, 16, &len1);
          return Words{word(option), 7, word(text), 16, word(&len1)};
      }},
-    {"host_upcase", 0, 331, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_upcase", 0, 331,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::upcase_fn>(t, e);
          host_upcase(text, 9);
          return Words{word(text), 9};
      }},
-    {"host_message_arg", 0, 144, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_message_arg", 0, 144,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::message_arg_fn>(t, e);
          host_message_arg(text, 5);
          return Words{1, word(text), 5};
      }},
-    {"host_path_split", 1, 73, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_path_split", 1, 73,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::path_split_fn>(t, e);
          returned = host_path_split(text, 4, info, &len1, info + 8, &len2, info + 16, &len3);
-         return Words{word(text), 4, word(info), word(&len1), word(info + 8), word(&len2),
-                      word(info + 16), word(&len3)};
+         return Words{word(text),     4,           word(info),      word(&len1),
+                      word(info + 8), word(&len2), word(info + 16), word(&len3)};
      }},
-    {"host_path_build", 1, 75, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_path_build", 1, 75,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::path_build_fn>(t, e);
          returned = host_path_build(text, 1, text + 2, 2, text + 5, 3, &built, &len1);
-         return Words{word(text),   1, word(text + 2), 2, word(text + 5), 3, word(&built),
-                      word(&len1), f.pool()};
+         return Words{word(text),   1,           word(text + 2), 2, word(text + 5), 3,
+                      word(&built), word(&len1), f.pool()};
      }},
-    {"host_text_equal", 1, 44, [](ServiceRouting& f, unsigned t, unsigned e) {
+    {"host_text_equal", 1, 44,
+     [](ServiceRouting& f, unsigned t, unsigned e) {
          f.route<services::text_equal_fn>(t, e);
          returned = host_text_equal(text, info, 3);
          return Words{word(text), word(info), 3};

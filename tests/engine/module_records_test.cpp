@@ -49,8 +49,8 @@ TEST(ImageInformation, Bytes) {
     EXPECT_TRUE(std::regex_match(release, std::regex("1\\.00R[0-9]{6}\\0+")));
     const std::string date = field(image, ii::build_date, 30);
     EXPECT_EQ(date, zero_filled(WK3_BUILD_DATE, 30));
-    EXPECT_TRUE(std::regex_match(date.substr(0, 11),
-                                 std::regex("[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}")));
+    EXPECT_TRUE(
+        std::regex_match(date.substr(0, 11), std::regex("[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}")));
     EXPECT_EQ(field(image, ii::level, 8), zero_filled("001", 8));
     EXPECT_GT(std::strlen(load_ptr<const char>(image, ii::legal_notice)), 0u);
 

@@ -81,10 +81,8 @@ TEST_F(ContextTest, DriverStopsAtTheFirstFailureAndClosesWhatIsLeft) {
         std::int32_t status;
         std::vector<std::int32_t> requests;
     };
-    const Case cases[] = {{-1, 0, {3, 3, 2, 0}},
-                          {1, 0x5555, {0}},
-                          {3, 0x5555, {3, 3, 0}},
-                          {4, 0x5555, {3, 3, 2, 0}}};
+    const Case cases[] = {
+        {-1, 0, {3, 3, 2, 0}}, {1, 0x5555, {0}}, {3, 0x5555, {3, 3, 0}}, {4, 0x5555, {3, 3, 2, 0}}};
     for (const Case& c : cases) {
         script = Script{c.fail_at, 0, {}};
         standin::Context ctx(host_, "x", {{"N"}});

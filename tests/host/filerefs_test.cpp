@@ -12,8 +12,8 @@ namespace {
 
 using namespace wk3;
 using hosttest::HostTest;
-using wk3test::write_file;
 using standin::Service;
+using wk3test::write_file;
 
 using Filerefs = HostTest;
 
@@ -57,9 +57,8 @@ TEST_F(Filerefs, CheckReadsTheNameFromTheFieldsStartAndIgnoresCase) {
         bool assigned;
     };
     for (const Case& c : {Case{"REPORT", true}, Case{"report  ", true}, Case{"ReporT", true},
-                          Case{"  REPORT", false},
-                          Case{"REPORTS", false}, Case{"RE PORT", false}, Case{"", false},
-                          Case{"REPORT/x", false}})
+                          Case{"  REPORT", false}, Case{"REPORTS", false}, Case{"RE PORT", false},
+                          Case{"", false}, Case{"REPORT/x", false}})
         EXPECT_EQ(host_fileref_check(name_field(c.field).data()) == 0, c.assigned) << c.field;
     EXPECT_EQ(host_.calls_of(Service::fileref_check)[1].text, "report");
 }

@@ -13,9 +13,9 @@ namespace {
 
 using namespace wk3;
 using hosttest::HostTest;
+using standin::Service;
 using wk3test::read_file;
 using wk3test::write_file;
-using standin::Service;
 
 const void* operations(void* h) { return load_ptr(h, layout::output_handle::operations); }
 void* private_data(void* h) { return load_ptr(h, layout::output_handle::private_data); }
@@ -162,7 +162,7 @@ struct BadEnding {
     const char* name;
     std::function<void(standin::Host&)> faults;
     std::function<void(void* handle, void* scratch)> steps;  // after one write
-    bool close;  // false: the host discards the file
+    bool close;                                              // false: the host discards the file
     std::int32_t close_status;
 };
 
@@ -194,26 +194,22 @@ const auto both_ends = [](void* h, void* s) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, FilesBadEnding,
     ::testing::Values(
-        BadEnding{"FailedWrite",
-                  [](standin::Host& h) { h.fail_call(Service::file_write, 1); },
+        BadEnding{"FailedWrite", [](standin::Host& h) { h.fail_call(Service::file_write, 1); },
                   [](void* h, void* s) {
                       EXPECT_EQ(prepare(h, s), 0);
                       EXPECT_NE(complete(h, s), 0);  // a spoilt file cannot be completed
                   },
                   true, 0},
         BadEnding{"NoEndOperations", no_faults, [](void*, void*) {}, true, 0},
-        BadEnding{"NoEndComplete", no_faults,
-                  [](void* h, void* s) { EXPECT_EQ(prepare(h, s), 0); }, true, 0},
+        BadEnding{"NoEndComplete", no_faults, [](void* h, void* s) { EXPECT_EQ(prepare(h, s), 0); },
+                  true, 0},
         BadEnding{"CompleteBeforePrepare", no_faults,
                   [](void* h, void* s) {
                       EXPECT_NE(complete(h, s), 0);
                       EXPECT_EQ(prepare(h, s), 0);
                   },
                   true, 0},
-        BadEnding{"NoScratch", no_faults,
-                  [](void* h, void*) {
-                      EXPECT_NE(prepare(h, nullptr), 0);
-                  },
+        BadEnding{"NoScratch", no_faults, [](void* h, void*) { EXPECT_NE(prepare(h, nullptr), 0); },
                   true, 0},
         BadEnding{"FailedPrepare",
                   [](standin::Host& h) { h.fail_call(Service::file_end_prepare, 1); },
@@ -230,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true, 0},
         BadEnding{"FailedClose",
-                  [](standin::Host& h) { h.fail_call(Service::file_close, 1, 0x4321); },
-                  both_ends, true, 0x4321},
+                  [](standin::Host& h) { h.fail_call(Service::file_close, 1, 0x4321); }, both_ends,
+                  true, 0x4321},
         BadEnding{"Discarded", no_faults, both_ends, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

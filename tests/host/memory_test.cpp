@@ -65,15 +65,15 @@ TEST_P(MemoryMisuse, IsReportedAndTheBlockStillAccounted) {
     EXPECT_TRUE(errors_mention(m.word)) << testing::PrintToString(host_.memory_errors());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, MemoryMisuse,
-    ::testing::Values(Misuse{"CallAllocFlags", false, 8198, 16, 0, "flags 8198"},
-                      Misuse{"CallFreeSize", false, 8194, 15, 0, "size 15"},
-                      Misuse{"CallFreeFlags", false, 8194, 16, 4, "flags 4"},
-                      Misuse{"WideAllocFlags", true, 8194, 0, 4, "flags 8194"},
-                      Misuse{"WideFreeSize", true, 8198, 16, 4, "size 16"},
-                      Misuse{"WideFreeFlags", true, 8198, 0, 0, "flags 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, MemoryMisuse,
+                         ::testing::Values(Misuse{"CallAllocFlags", false, 8198, 16, 0,
+                                                  "flags 8198"},
+                                           Misuse{"CallFreeSize", false, 8194, 15, 0, "size 15"},
+                                           Misuse{"CallFreeFlags", false, 8194, 16, 4, "flags 4"},
+                                           Misuse{"WideAllocFlags", true, 8194, 0, 4, "flags 8194"},
+                                           Misuse{"WideFreeSize", true, 8198, 16, 4, "size 16"},
+                                           Misuse{"WideFreeFlags", true, 8198, 0, 0, "flags 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Memory, DoubleFreeUnknownBlockAndWrongTableAreReported) {
     void* block = host_alloc(call_table(), 8, layout::call_alloc_flags);
@@ -97,7 +97,7 @@ TEST_F(Memory, ServiceCalledWithAnotherPoolIsReported) {
     const void* table39 = load_ptr(load_ptr(host_vector, layout::vector::tables), 8 * 39);
     const char name[8] = {'O', 'U', 'T', ' ', ' ', ' ', ' ', ' '};
     load_fn<services::fileref_clear_fn>(table39, 8 * services::fileref_clear.entry)(name,
-                                                                                  &other_pool);
+                                                                                    &other_pool);
     ASSERT_EQ(host_.memory_errors().size(), 1u);
     EXPECT_NE(host_.memory_errors()[0].find("pool"), std::string::npos);
 }

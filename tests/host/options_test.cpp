@@ -47,9 +47,9 @@ TEST_F(Options, TextEqualIgnoresAsciiCaseOverTheLengthOnly) {
         int length;
         bool equal;
     };
-    const Case cases[] = {{"wk3", "WK3", 3, true}, {"WK4", "WK3", 3, false},
+    const Case cases[] = {{"wk3", "WK3", 3, true},     {"WK4", "WK3", 3, false},
                           {"#LNxx", "#ln00", 3, true}, {"abc", "abd", 3, false},
-                          {"\xe4", "\xc4", 1, false}, {"x", "y", 0, true}};
+                          {"\xe4", "\xc4", 1, false},  {"x", "y", 0, true}};
     for (const Case& c : cases)
         EXPECT_EQ(host_text_equal(c.a, c.b, c.length) == 0, c.equal) << c.a << " " << c.b;
 }

@@ -49,7 +49,8 @@ protected:
         fault(host);
         const std::vector<std::vector<standin::Value>> rows = {
             {standin::Value::number(1), standin::Value::number(0), standin::Value::text("Ann   ")},
-            {standin::Value::number(2), standin::Value::number(366), standin::Value::text("Bo    ")}};
+            {standin::Value::number(2), standin::Value::number(366),
+             standin::Value::text("Bo    ")}};
         const standin::Methods engine{&wk3::wk3_open, &wk3::wk3_assign, &wk3::wk3_io};
         std::int32_t status = standin::run_data_set(engine, context, rows);
         wk3::host_vector = nullptr;

@@ -59,8 +59,8 @@ protected:
     standin::Context& context(const std::string& name) {
         standin::Column column;
         column.name = "A";
-        context_ = std::make_unique<standin::Context>(host_, name,
-                                                      std::vector<standin::Column>{column});
+        context_ =
+            std::make_unique<standin::Context>(host_, name, std::vector<standin::Column>{column});
         return *context_;
     }
     std::int32_t assign() { return wk3::wk3_assign(context_->get()); }

@@ -13,8 +13,8 @@ using standin::Service;
 
 struct TraceCase {
     const char* label;
-    std::string name;                // "{d}" is the working directory
-    std::string user_path = {};      // a user fileref USERREF assigned to this path
+    std::string name;            // "{d}" is the working directory
+    std::string user_path = {};  // a user fileref USERREF assigned to this path
     std::vector<std::string> dirs = {};
     std::int32_t status = status::ok;
     std::vector<std::string> trace;  // "service text number", see line()
@@ -30,29 +30,28 @@ const TraceCase trace_cases[] = {
     {.label = "OrdinaryName",
      .name = "  out",
      .trace = {"call_alloc  " + ctl_size, "fileref_check   out 0", "fileref_assign   out 5",
-               "fileref_info #LN00001 1", "fileref_clear #LN00001 0",
-               "path_split {d}/out {n}", "wide_alloc  260", "path_build {d}/out.WK3 {n}",
-               "wide_free  0", "fileref_assign {d}/out.WK3 {n}", "wide_alloc  260",
-               "path_build out.WK3 7", "wide_free  0", "path_split {d}/out.WK3 {n}",
-               "fileref_assign {d} {n}", "dir_open #LN00003 0", "fileref_clear #LN00003 0",
-               "dir_close  0", "fileref_probe #LN00002 0"}},
+               "fileref_info #LN00001 1", "fileref_clear #LN00001 0", "path_split {d}/out {n}",
+               "wide_alloc  260", "path_build {d}/out.WK3 {n}", "wide_free  0",
+               "fileref_assign {d}/out.WK3 {n}", "wide_alloc  260", "path_build out.WK3 7",
+               "wide_free  0", "path_split {d}/out.WK3 {n}", "fileref_assign {d} {n}",
+               "dir_open #LN00003 0", "fileref_clear #LN00003 0", "dir_close  0",
+               "fileref_probe #LN00002 0"}},
     {.label = "ExtensionComparedOverTheLongerLength",
      .name = "out.wk3x",
      .status = status::bad_extension,
-     .trace = {"call_alloc  " + ctl_size, "fileref_check out.wk3x 0",
-               "fileref_assign out.wk3x 8", "fileref_info #LN00001 1",
-               "fileref_clear #LN00001 0", "path_split {d}/out.wk3x {n}",
+     .trace = {"call_alloc  " + ctl_size, "fileref_check out.wk3x 0", "fileref_assign out.wk3x 8",
+               "fileref_info #LN00001 1", "fileref_clear #LN00001 0", "path_split {d}/out.wk3x {n}",
                "text_equal wk3x 4", "call_free  " + ctl_size, "message_arg wk3x\\0 5"}},
     {.label = "UserFileref",
      .name = "USERREF",
      .user_path = "{d}/sub/data.wk3",
      .dirs = {"sub"},
-     .trace = {"call_alloc  " + ctl_size, "fileref_check USERREF 0",
-               "fileref_info USERREF 4095", "path_split {d}/sub/data.wk3 {n}",
-               "path_split {d}/sub/data.wk3 {n}", "text_equal wk3 3", "wide_alloc  260",
-               "path_build data.wk3 8", "wide_free  0", "path_split {d}/sub/data.wk3 {n}",
-               "fileref_assign {d}/sub {n}", "dir_open #LN00001 0", "fileref_clear #LN00001 0",
-               "dir_close  0", "fileref_probe USERREF 0"}},
+     .trace = {"call_alloc  " + ctl_size, "fileref_check USERREF 0", "fileref_info USERREF 4095",
+               "path_split {d}/sub/data.wk3 {n}", "path_split {d}/sub/data.wk3 {n}",
+               "text_equal wk3 3", "wide_alloc  260", "path_build data.wk3 8", "wide_free  0",
+               "path_split {d}/sub/data.wk3 {n}", "fileref_assign {d}/sub {n}",
+               "dir_open #LN00001 0", "fileref_clear #LN00001 0", "dir_close  0",
+               "fileref_probe USERREF 0"}},
     // The temporary fileref goes first, then the output fileref; the message
     // comes after the release.
     {.label = "MissingDirectory",
@@ -60,11 +59,10 @@ const TraceCase trace_cases[] = {
      .status = status::no_directory,
      .trace = {"call_alloc  " + ctl_size, "fileref_check nodir/out.wk3 0",
                "fileref_assign nodir/out.wk3 {n}", "fileref_info #LN00001 1",
-               "fileref_clear #LN00001 0", "path_split {d}/nodir/out.wk3 {n}",
-               "text_equal wk3 3", "fileref_assign {d}/nodir/out.wk3 {n}", "wide_alloc  260",
-               "path_build out.wk3 7", "wide_free  0", "path_split {d}/nodir/out.wk3 {n}",
-               "fileref_assign {d}/nodir {n}", "dir_open #LN00003 0",
-               "fileref_clear #LN00003 0", "fileref_clear #LN00002 0",
+               "fileref_clear #LN00001 0", "path_split {d}/nodir/out.wk3 {n}", "text_equal wk3 3",
+               "fileref_assign {d}/nodir/out.wk3 {n}", "wide_alloc  260", "path_build out.wk3 7",
+               "wide_free  0", "path_split {d}/nodir/out.wk3 {n}", "fileref_assign {d}/nodir {n}",
+               "dir_open #LN00003 0", "fileref_clear #LN00003 0", "fileref_clear #LN00002 0",
                "call_free  " + ctl_size, "message_arg {d}/nodir {n}"}},
 };
 
@@ -77,10 +75,9 @@ protected:
         for (auto at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
             text.replace(at, 1, "\\0");
         std::string number = std::to_string(call.number);
-        const bool length_of_path = call.service == Service::path_split ||
-                                    call.service == Service::fileref_assign ||
-                                    call.service == Service::path_build ||
-                                    call.service == Service::message_arg;
+        const bool length_of_path =
+            call.service == Service::path_split || call.service == Service::fileref_assign ||
+            call.service == Service::path_build || call.service == Service::message_arg;
         if (length_of_path && call.text.find('/') != std::string::npos &&
             call.number == static_cast<std::int64_t>(call.text.size()))
             number = "{n}";

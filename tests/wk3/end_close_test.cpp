@@ -55,19 +55,14 @@ TEST_P(LateRowFormats, WrittenFromTheRowsPutWhenNotAnnounced) {
     ASSERT_EQ(request(0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LateRowFormats,
-                         ::testing::Values(LateRowsCase{3, true, 0, 3, 0},
-                                           LateRowsCase{0, false, 0, 5, 0},
-                                           LateRowsCase{-1, false, 0, 0, 0},
-                                           LateRowsCase{-1, false, 0, 1, 0},
-                                           LateRowsCase{-1, true, 0, 1, 1},
-                                           LateRowsCase{-1, false, 0, 8192, 8191},
-                                           LateRowsCase{-1, true, 0, 8191, 8191},
-                                           LateRowsCase{-1, false, 100, 500, 99},
-                                           LateRowsCase{-1, true, 100, 500, 100},
-                                           LateRowsCase{-1, false, 32768, 500, 0},
-                                           LateRowsCase{-1, true, 0x18000, 500, 0},
-                                           LateRowsCase{-2, true, 0, 2, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, LateRowFormats,
+    ::testing::Values(LateRowsCase{3, true, 0, 3, 0}, LateRowsCase{0, false, 0, 5, 0},
+                      LateRowsCase{-1, false, 0, 0, 0}, LateRowsCase{-1, false, 0, 1, 0},
+                      LateRowsCase{-1, true, 0, 1, 1}, LateRowsCase{-1, false, 0, 8192, 8191},
+                      LateRowsCase{-1, true, 0, 8191, 8191}, LateRowsCase{-1, false, 100, 500, 99},
+                      LateRowsCase{-1, true, 100, 500, 100}, LateRowsCase{-1, false, 32768, 500, 0},
+                      LateRowsCase{-1, true, 0x18000, 500, 0}, LateRowsCase{-2, true, 0, 2, 2}));
 
 TEST_F(EndTest, EofLiesBetweenTheTwoEndOperations) {
     make({{.name = "A"}});
@@ -80,7 +75,7 @@ TEST_F(EndTest, EofLiesBetweenTheTwoEndOperations) {
                                            Service::file_end_prepare, Service::file_write,
                                            Service::file_end_complete, Service::wide_free}));
     EXPECT_EQ(host_.calls_of(Service::fileref_info)[0].number, 32);
-    EXPECT_EQ(host_.calls_of(Service::fileref_info)[0].text, "");  // by the handle, not a name
+    EXPECT_EQ(host_.calls_of(Service::fileref_info)[0].text, "");    // by the handle, not a name
     EXPECT_EQ(host_.calls_of(Service::wide_alloc)[0].number, 4096);  // the stand-in's size
     EXPECT_EQ(hex(host_.calls_of(Service::file_write)[0].text), hex(bytes({1, 0, 0, 0})));
     EXPECT_EQ(host_.wide_memory_use(), standin::MemoryUse{});

@@ -24,11 +24,11 @@ std::uint8_t kind_of(const std::string& name) {
 }
 
 TEST(FormatKind, EveryListedNameHasItsListsKind) {
-    const char* dates[] = {"DATE",     "DAY",      "DDMMYY",   "DOWNAME", "JULDAY",
-                           "JULIAN",   "MMDDYY",   "MMYY",     "MONNAME", "MONTH",
-                           "MONYY",    "NENGO",    "QTR",      "QTRR",    "WEEKDATE",
-                           "WEEKDATX", "WEEKDAY",  "WORDDATE", "WORDDATX", "YEAR",
-                           "YYMM",     "YYMMDD",   "YYMON",    "YYQ",     "YYQR"};
+    const char* dates[] = {"DATE",     "DAY",     "DDMMYY",   "DOWNAME",  "JULDAY",
+                           "JULIAN",   "MMDDYY",  "MMYY",     "MONNAME",  "MONTH",
+                           "MONYY",    "NENGO",   "QTR",      "QTRR",     "WEEKDATE",
+                           "WEEKDATX", "WEEKDAY", "WORDDATE", "WORDDATX", "YEAR",
+                           "YYMM",     "YYMMDD",  "YYMON",    "YYQ",      "YYQR"};
     for (const char* name : dates) EXPECT_EQ(kind_of(name), wk3_kind_date) << name;
     for (const char* name : {"HHMM", "HOUR", "MMSS", "TIME"}) {
         EXPECT_EQ(kind_of(name), wk3_kind_time) << name;
@@ -40,9 +40,9 @@ TEST(FormatKind, EveryListedNameHasItsListsKind) {
 
 TEST(FormatKind, UnlistedNamesArePlain) {
     const std::string plain[] = {
-        "",          "date",     "Date",  "YYQRX", "DAT",   "DATEX",        "DA TE",
-        " DATE",     "TIMEX",    "TO",    "MMS",   "BEST",  "DATETIMEXYZW", "HHMMSS",
-        std::string("DATE\0", 5),  // a NUL is no blank
+        "",      "date",  "Date",         "YYQRX",  "DAT",
+        "DATEX", "DA TE", " DATE",        "TIMEX",  "TO",
+        "MMS",   "BEST",  "DATETIMEXYZW", "HHMMSS", std::string("DATE\0", 5),  // a NUL is no blank
     };
     for (const auto& name : plain) EXPECT_EQ(kind_of(name), wk3_kind_plain) << name;
 }
@@ -112,12 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          OptionCase{"NuLl", true}, OptionCase{"nul", true},
                                          OptionCase{"NU", true}, OptionCase{"N", true},
                                          OptionCase{"n", true}, OptionCase{"", true},
-                                         OptionCase{"NULLSX", false},
-                                         OptionCase{"NULLS ", false},
+                                         OptionCase{"NULLSX", false}, OptionCase{"NULLS ", false},
                                          OptionCase{std::string("NULLS\0", 6), false},
-                                         OptionCase{"X", false},
-                                         OptionCase{"UL", false}, OptionCase{" N", false},
-                                         OptionCase{"ZERO", false},
+                                         OptionCase{"X", false}, OptionCase{"UL", false},
+                                         OptionCase{" N", false}, OptionCase{"ZERO", false},
                                          OptionCase{std::nullopt, false}),
                        ::testing::Bool()));
 

@@ -23,10 +23,10 @@ struct LastRowCase {
 
 TEST(LastRow, FollowsRowsExpectedAndHeaderRow) {
     const LastRowCase table[] = {
-        {-1, false, 8191}, {-1, true, 8191},   {3, true, 3},          {3, false, 2},
-        {0, false, 0xFFFF}, {0, true, 0},      {10000, false, 8191},  {10000, true, 8191},
-        {100, true, 100},  {8192, false, 8191}, {8193, false, 8191},  {8192, true, 8191},
-        {8191, true, 8191}, {-5, true, 0xFFFB}, {-2, false, 0xFFFD},
+        {-1, false, 8191},  {-1, true, 8191},    {3, true, 3},         {3, false, 2},
+        {0, false, 0xFFFF}, {0, true, 0},        {10000, false, 8191}, {10000, true, 8191},
+        {100, true, 100},   {8192, false, 8191}, {8193, false, 8191},  {8192, true, 8191},
+        {8191, true, 8191}, {-5, true, 0xFFFB},  {-2, false, 0xFFFD},
     };
     for (const auto& c : table) {
         EXPECT_EQ(wk3::wk3_last_row(c.rows_expected, c.header_row), c.last_row)
@@ -40,9 +40,8 @@ TEST(RowCap, DefaultsAndLow16Bits) {
         bool header_row;
         std::int16_t cap;
     } const table[] = {
-        {0, true, 8191},   {0, false, 8192},      {5, true, 5},
-        {100, false, 100}, {32768, false, -32768}, {0x10005, true, 5},
-        {65535, false, -1}, {20000, true, 20000},
+        {0, true, 8191},        {0, false, 8192},   {5, true, 5},       {100, false, 100},
+        {32768, false, -32768}, {0x10005, true, 5}, {65535, false, -1}, {20000, true, 20000},
     };
     for (const auto& c : table) {
         EXPECT_EQ(wk3::wk3_row_cap(c.field, c.header_row), c.cap) << c.field;
@@ -73,12 +72,12 @@ TEST(RowFormatRange, AtOpenAndAtEndOfData) {
         bool header_row;
         std::int32_t last;  // rows 1..last; below 1 means none
     } const table[] = {
-        {3, 8191, true, 3},        {3, 8192, false, 2},       {0, 8192, false, -1},
-        {10000, 8192, false, 8191}, {10000, 8191, true, 8191}, {100, 5, true, 5},
-        {1, 8192, false, 0},       {1, 8191, true, 1},        {8192, 8192, false, 8191},
-        {8191, 8191, true, 8191},  {500, 100, false, 99},     {500, 100, true, 100},
+        {3, 8191, true, 3},           {3, 8192, false, 2},         {0, 8192, false, -1},
+        {10000, 8192, false, 8191},   {10000, 8191, true, 8191},   {100, 5, true, 5},
+        {1, 8192, false, 0},          {1, 8191, true, 1},          {8192, 8192, false, 8191},
+        {8191, 8191, true, 8191},     {500, 100, false, 99},       {500, 100, true, 100},
         {500, -32768, false, -32769}, {500, -32768, true, -32768}, {-7, 8192, false, -8},
-        {10000, 20000, false, 8191}, {10000, 20000, true, 8191},
+        {10000, 20000, false, 8191},  {10000, 20000, true, 8191},
     };
     for (const auto& c : table) {
         EXPECT_EQ(wk3::wk3_last_formatted_row(c.rows, c.cap, c.header_row), c.last)
@@ -105,8 +104,7 @@ TEST(FormatRuns, RunLengthListOfFormatEntries) {
         {{A}, bytes({0, 0, 0, 0, A, 0, 0, 0})},
         {{A, A}, bytes({0, 0, 0, 0, A, 0, 0, 0x80, 1})},
         {{A, B}, bytes({0, 0, 0, 0, A, 0, 0, 0, B, 0, 0, 0})},
-        {{A, A, A, B, C},
-         bytes({0, 0, 0, 0, A, 0, 0, 0x80, 2, B, 0, 0, 0, C, 0, 0, 0})},
+        {{A, A, A, B, C}, bytes({0, 0, 0, 0, A, 0, 0, 0x80, 2, B, 0, 0, 0, C, 0, 0, 0})},
         {{A, B, B}, bytes({0, 0, 0, 0, A, 0, 0, 0, B, 0, 0, 0x80, 1})},
         {{A, A, B, B}, bytes({0, 0, 0, 0, A, 0, 0, 0x80, 1, B, 0, 0, 0x80, 1})},
         {{A, B, A}, bytes({0, 0, 0, 0, A, 0, 0, 0, B, 0, 0, 0, A, 0, 0, 0})},

@@ -93,18 +93,16 @@ TEST_F(OpenTest, RecordsComeInHeaderOrder) {
     context().set_rows_expected(2);
     ASSERT_EQ(open(), 0);
     const unsigned f = record::format;
-    EXPECT_EQ(types_of(written_records()),
-              (std::vector<unsigned>{record::bof, record::column, record::column,
-                                     record::settings3, record::settings4, record::default_width,
-                                     record::column_widths, f, f, f, f, record::label,
-                                     record::label}));
+    EXPECT_EQ(
+        types_of(written_records()),
+        (std::vector<unsigned>{record::bof, record::column, record::column, record::settings3,
+                               record::settings4, record::default_width, record::column_widths, f,
+                               f, f, f, record::label, record::label}));
 }
 
 TEST_F(OpenTest, PerColumnRecordsCountTheSelectedDescriptors) {
-    make({{.name = "A", .selected = 2},
-          {.name = "B"},
-          {.name = "C"},
-          {.name = "D", .selected = 0}});
+    make(
+        {{.name = "A", .selected = 2}, {.name = "B"}, {.name = "C"}, {.name = "D", .selected = 0}});
     ASSERT_EQ(open(), 0);
     auto records = written_records();
     auto columns = of_type(records, record::column);
@@ -146,16 +144,13 @@ TEST_P(OpenRows, LastRowAndRowFormatRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OpenRows,
-                         ::testing::Values(RowsCase{-1, false, 0, 8191, 0},
-                                           RowsCase{-1, true, 0, 8191, 0},
-                                           RowsCase{3, true, 0, 3, 3},
-                                           RowsCase{3, false, 0, 2, 2},
-                                           RowsCase{0, false, 0, 0xFFFF, 0},
-                                           RowsCase{10000, false, 0, 8191, 8191},
-                                           RowsCase{10000, true, 0, 8191, 8191},
-                                           RowsCase{100, true, 5, 100, 5},
-                                           RowsCase{100, false, 32768, 99, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenRows,
+    ::testing::Values(RowsCase{-1, false, 0, 8191, 0}, RowsCase{-1, true, 0, 8191, 0},
+                      RowsCase{3, true, 0, 3, 3}, RowsCase{3, false, 0, 2, 2},
+                      RowsCase{0, false, 0, 0xFFFF, 0}, RowsCase{10000, false, 0, 8191, 8191},
+                      RowsCase{10000, true, 0, 8191, 8191}, RowsCase{100, true, 5, 100, 5},
+                      RowsCase{100, false, 32768, 99, 0}));
 
 TEST_F(OpenTest, DbcsHostMarksTheBof) {
     struct {
@@ -267,9 +262,8 @@ TEST_F(OpenTest, DescriptorsRunningOutStopBeforeTheWidthRecord) {
     context().set_output_count(3);
     EXPECT_EQ(open(), wk3::status::bad_state);
     EXPECT_EQ(types_of(written_records()),
-              (std::vector<unsigned>{record::bof, record::column, record::column,
-                                     record::settings3, record::settings4,
-                                     record::default_width}));
+              (std::vector<unsigned>{record::bof, record::column, record::column, record::settings3,
+                                     record::settings4, record::default_width}));
     EXPECT_FALSE(host_.fileref_assigned("OUT"));
     expect_released();
 }

@@ -78,11 +78,10 @@ class MissingNumber : public RowTest, public ::testing::WithParamInterface<bool>
 TEST_P(MissingNumber, InfinitiesAndNansAreNaOrNothing) {
     bool nulls = GetParam();
     start({{.name = "A"}, {.name = "B"}}, nulls);
-    const double missing[] = {std::numeric_limits<double>::quiet_NaN(),
-                              -std::numeric_limits<double>::quiet_NaN(),
-                              from_bits(0x7FF0000000000001ull),
-                              std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity()};
+    const double missing[] = {
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+        from_bits(0x7FF0000000000001ull), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()};
     for (double v : missing) ASSERT_EQ(put_row({Value::number(v), Value::number(2.0)}), 0);
     auto records = cells();
     std::size_t at = 0;
@@ -105,12 +104,12 @@ TEST_P(MissingNumber, InfinitiesAndNansAreNaOrNothing) {
 INSTANTIATE_TEST_SUITE_P(Nulls, MissingNumber, ::testing::Bool());
 
 struct TextCase {
-    std::int16_t length;   // the descriptor's
-    std::string value;     // its bytes
+    std::int16_t length;  // the descriptor's
+    std::string value;    // its bytes
     std::int32_t value_length;
     bool nulls;
     bool written;
-    std::string label;     // after the prefix
+    std::string label;  // after the prefix
 };
 
 class TextCell : public RowTest, public ::testing::WithParamInterface<TextCase> {};
@@ -136,21 +135,19 @@ const std::string blanks(8, ' ');
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextCell,
-    ::testing::Values(TextCase{8, "ABC     ", 8, false, true, "ABC     "},
-                      TextCase{8, "ABC     ", 8, true, true, "ABC     "},
-                      TextCase{8, std::string("\0BC     ", 8), 8, false, false, ""},
-                      TextCase{8, std::string("\0BC     ", 8), 8, true, false, ""},
-                      TextCase{8, blanks, 8, false, true, blanks},
-                      TextCase{8, blanks, 8, true, false, ""},
-                      TextCase{4, "ABCDEFGH", 8, false, true, "ABCD"},
-                      TextCase{8, "ABCDEFGH", 2, false, true, "AB"},
-                      TextCase{8, "A  B    ", 8, false, true, "A  B    "},
-                      TextCase{8, "  AB    ", 6, true, true, "  AB  "},
-                      TextCase{4, "    XY", 6, true, false, ""},  // blank within the copied part
-                      TextCase{8, "  XY", 2, true, false, ""},
-                      TextCase{8, "XYZ", 0, false, true, ""},
-                      TextCase{8, "XYZ", 0, true, false, ""},
-                      TextCase{8, "XYZ", -3, false, true, ""}));
+    ::testing::Values(
+        TextCase{8, "ABC     ", 8, false, true, "ABC     "},
+        TextCase{8, "ABC     ", 8, true, true, "ABC     "},
+        TextCase{8, std::string("\0BC     ", 8), 8, false, false, ""},
+        TextCase{8, std::string("\0BC     ", 8), 8, true, false, ""},
+        TextCase{8, blanks, 8, false, true, blanks}, TextCase{8, blanks, 8, true, false, ""},
+        TextCase{4, "ABCDEFGH", 8, false, true, "ABCD"},
+        TextCase{8, "ABCDEFGH", 2, false, true, "AB"},
+        TextCase{8, "A  B    ", 8, false, true, "A  B    "},
+        TextCase{8, "  AB    ", 6, true, true, "  AB  "},
+        TextCase{4, "    XY", 6, true, false, ""},  // blank within the copied part
+        TextCase{8, "  XY", 2, true, false, ""}, TextCase{8, "XYZ", 0, false, true, ""},
+        TextCase{8, "XYZ", 0, true, false, ""}, TextCase{8, "XYZ", -3, false, true, ""}));
 
 TEST_F(RowTest, LongLabelIsCutToWhatTheRecordHolds) {
     start({{.name = "T", .type = 'C', .length = 3000}});
@@ -186,7 +183,8 @@ TEST_F(RowTest, KindsFollowDescriptorsPastUnselectedOnes) {
 }
 
 TEST_F(RowTest, DateOutOfRangeStopsTheRowAndKeepsTheBlock) {
-    start({{.name = "A", .format = "DATE"}, {.name = "B", .format = "DATE"},
+    start({{.name = "A", .format = "DATE"},
+           {.name = "B", .format = "DATE"},
            {.name = "C", .format = "DATE"}});
     EXPECT_EQ(put_row({Value::number(0), Value::number(51135), Value::number(5)}),
               static_cast<std::int32_t>(0x8002a86du));
@@ -216,7 +214,7 @@ struct LimitCase {
     bool header_row;
     std::int32_t counter;  // rows put before
     bool accepted;
-    unsigned row;          // worksheet row of the accepted one
+    unsigned row;  // worksheet row of the accepted one
 };
 
 class RowLimit : public RowTest, public ::testing::WithParamInterface<LimitCase> {};
@@ -240,14 +238,12 @@ TEST_P(RowLimit, LastRowsOfTheWorksheet) {
     EXPECT_EQ(records[0].body.substr(0, 4), address(c.row, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RowLimit,
-                         ::testing::Values(LimitCase{false, 0, true, 0},
-                                           LimitCase{true, 0, true, 1},
-                                           LimitCase{false, 8191, true, 8191},
-                                           LimitCase{false, 8192, false, 0},
-                                           LimitCase{true, 8190, true, 8191},
-                                           LimitCase{true, 8191, false, 0},
-                                           LimitCase{false, 9000, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowLimit,
+    ::testing::Values(LimitCase{false, 0, true, 0}, LimitCase{true, 0, true, 1},
+                      LimitCase{false, 8191, true, 8191}, LimitCase{false, 8192, false, 0},
+                      LimitCase{true, 8190, true, 8191}, LimitCase{true, 8191, false, 0},
+                      LimitCase{false, 9000, false, 0}));
 
 TEST_F(RowTest, OmittedRowsStillTakeARow) {
     start({{.name = "A"}}, true);

@@ -40,19 +40,17 @@ constexpr double day = 86400;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SerialDate,
-    ::testing::Values(Case{Unit::days, 0, 21916, true},            // 1 January 1960
-                      Case{Unit::days, -21914, 1, true},           // 1 January 1900
-                      Case{Unit::days, -21856, 59, true},          // 28 February 1900
-                      Case{Unit::days, -21855, 61, true},          // 1 March 1900
-                      Case{Unit::days, 51134, 73050, true},        // 31 December 2099
-                      Case{Unit::days, 0.75, 21916, true},         // the fraction is dropped
-                      Case{Unit::days, -0.5, 21915, true},         // floor, not truncation
-                      Case{Unit::days, 51134.99, 73050, true},
-                      Case{Unit::days, 51135, 0, false},
-                      Case{Unit::days, -21915, 0, false},
-                      Case{Unit::days, -21914.5, 0, false},
+    ::testing::Values(Case{Unit::days, 0, 21916, true},      // 1 January 1960
+                      Case{Unit::days, -21914, 1, true},     // 1 January 1900
+                      Case{Unit::days, -21856, 59, true},    // 28 February 1900
+                      Case{Unit::days, -21855, 61, true},    // 1 March 1900
+                      Case{Unit::days, 51134, 73050, true},  // 31 December 2099
+                      Case{Unit::days, 0.75, 21916, true},   // the fraction is dropped
+                      Case{Unit::days, -0.5, 21915, true},   // floor, not truncation
+                      Case{Unit::days, 51134.99, 73050, true}, Case{Unit::days, 51135, 0, false},
+                      Case{Unit::days, -21915, 0, false}, Case{Unit::days, -21914.5, 0, false},
                       Case{Unit::days, 1e300, 0, false},
-                      Case{Unit::seconds, 43200, 21916.5, true},   // noon, 1 January 1960
+                      Case{Unit::seconds, 43200, 21916.5, true},  // noon, 1 January 1960
                       Case{Unit::seconds, -21914 * day, 1, true},
                       Case{Unit::seconds, -21856 * day + 21600, 59.25, true},
                       Case{Unit::seconds, -21855 * day + 64800, 61.75, true},

@@ -28,10 +28,13 @@ std::string last_error() {
     char text[512] = {};
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              code, 0, text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' '))
+        text[--n] = 0;
     return n ? std::string(text, n) : "error " + std::to_string(code);
 }
-void* open_library(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
+void* open_library(const std::string& path) {
+    return reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+}
 void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 void* find_symbol(void* handle, const char* name) {
     FARPROC p = GetProcAddress(static_cast<HMODULE>(handle), name);
@@ -82,7 +85,8 @@ const void* module_descriptor(const std::string& path, const void* image) {
 
 EngineLibrary::EngineLibrary(const std::string& path) : path_(path) {
     handle_ = open_library(path);
-    if (handle_ == nullptr) throw std::runtime_error("cannot load the engine " + path + ": " + last_error());
+    if (handle_ == nullptr)
+        throw std::runtime_error("cannot load the engine " + path + ": " + last_error());
     mcn_main_ = find_symbol(handle_, "mcn_main");
     hbvercn1_ = find_symbol(handle_, "hbvercn1");
     if (mcn_main_ == nullptr || hbvercn1_ == nullptr) {
@@ -101,7 +105,8 @@ standin::Methods EngineLibrary::install(standin::Host& host) {
     const void* image = as_function<MainFn>(mcn_main_)(host.vector(), nullptr);
     const void* desc = module_descriptor(path_, image);
     void* install_raw = wk3::load_ptr(desc, wk3::layout::module_desc::install);
-    if (install_raw == nullptr) malformed(path_, "the module descriptor names no registration routine");
+    if (install_raw == nullptr)
+        malformed(path_, "the module descriptor names no registration routine");
 
     unsigned char method_table[3 * 8] = {};
     unsigned char engine_record[wk3::layout::engine_record::size] = {};

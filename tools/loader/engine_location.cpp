@@ -23,7 +23,8 @@ std::string executable_directory() {
 #if defined(_WIN32)
     char buffer[MAX_PATH * 4];
     DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    if (n == 0 || n >= sizeof buffer) throw std::runtime_error("cannot find the running program's path");
+    if (n == 0 || n >= sizeof buffer)
+        throw std::runtime_error("cannot find the running program's path");
     return directory_of(std::string(buffer, n));
 #else
     char buffer[4096];

@@ -12,9 +12,9 @@ namespace {
 // Every cell record begins with its address: row, sheet, column.
 constexpr std::size_t row_at = 0;
 constexpr std::size_t column_at = 3;
-constexpr std::size_t value_at = 4;     // NUMBER and FORMULA
-constexpr std::size_t prefix_at = 4;    // LABEL
-constexpr std::size_t text_at = 5;      // LABEL
+constexpr std::size_t value_at = 4;   // NUMBER and FORMULA
+constexpr std::size_t prefix_at = 4;  // LABEL
+constexpr std::size_t text_at = 5;    // LABEL
 constexpr std::size_t extended_size = 10;
 
 Cell addressed(const BodyFields& body) {

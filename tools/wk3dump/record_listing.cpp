@@ -36,8 +36,7 @@ std::string address(const BodyFields& body) {
 
 std::string bof_fields(const BodyFields& body) {
     return "last_row=" + std::to_string(body.u16(8)) +
-           " last_column=" + std::to_string(body.u8(11)) +
-           " byte16=" + std::to_string(body.u8(16));
+           " last_column=" + std::to_string(body.u8(11)) + " byte16=" + std::to_string(body.u8(16));
 }
 
 std::string column_fields(const BodyFields& body) {
@@ -87,12 +86,10 @@ std::string format_fields(const Record& record, const BodyFields& body) {
         case r::format_defaults:
             return "defaults format=0x" + hex_byte(body.u8(4)) +
                    " prefix=" + prefix_text(body.u8(8));
-        case r::format_columns:
-            return "columns " + format_entries(record, body);
+        case r::format_columns: return "columns " + format_entries(record, body);
         case r::format_row:
             return "row rows=" + std::to_string(body.u16(2)) + ',' + std::to_string(body.u16(6));
-        default:
-            return "form=" + std::to_string(body.u8(1)) + ' ' + hex_bytes(record);
+        default: return "form=" + std::to_string(body.u8(1)) + ' ' + hex_bytes(record);
     }
 }
 

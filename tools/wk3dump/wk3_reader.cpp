@@ -34,8 +34,8 @@ std::vector<Record> parse_records(const std::string& file_bytes) {
     std::size_t offset = 0;
     while (offset < size) {
         if (size - offset < prefix_size) {
-            throw FormatError(offset, "truncated record prefix: " +
-                                          std::to_string(size - offset) + " of 4 bytes");
+            throw FormatError(offset, "truncated record prefix: " + std::to_string(size - offset) +
+                                          " of 4 bytes");
         }
         Record record;
         record.offset = offset;
@@ -43,8 +43,8 @@ std::vector<Record> parse_records(const std::string& file_bytes) {
         const std::size_t length = wk3::load_u16(data, offset + 2);
         const std::size_t present = size - offset - prefix_size;
         if (length > present) {
-            throw FormatError(offset, "truncated " + type_name(record.type) + " record body: " +
-                                          std::to_string(present) + " of " +
+            throw FormatError(offset, "truncated " + type_name(record.type) +
+                                          " record body: " + std::to_string(present) + " of " +
                                           std::to_string(length) + " bytes");
         }
         if (records.empty() && record.type != wk3::record::bof) {

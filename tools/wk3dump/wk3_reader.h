@@ -23,7 +23,8 @@ struct FormatError : std::runtime_error {
 };
 
 std::vector<Record> parse_records(const std::string& file_bytes);
-std::vector<Record> read_file(const std::string& path);  // throws std::runtime_error when unreadable
+std::vector<Record> read_file(
+    const std::string& path);  // throws std::runtime_error when unreadable
 
 // The 10 bytes of an 80-bit extended real, as the nearest double.
 double extended_to_double(const unsigned char* ten_bytes);
@@ -33,9 +34,9 @@ struct Cell {
     std::uint16_t row = 0;
     std::uint8_t column = 0;
     Kind kind = Kind::number;
-    double number = 0;      // kind number
-    std::string text;       // kind label: the text after the prefix byte, up to its NUL
-    char prefix = 0;        // kind label: the prefix byte
+    double number = 0;  // kind number
+    std::string text;   // kind label: the text after the prefix byte, up to its NUL
+    char prefix = 0;    // kind label: the prefix byte
 };
 
 // Every NUMBER, LABEL and FORMULA record, in file order.

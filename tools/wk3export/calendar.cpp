@@ -26,7 +26,8 @@ int days_in_month(int year, int month) {
 }
 
 long host_days(const CivilDate& date) {
-    return days_from_epoch(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) +
+    return days_from_epoch(date.year, static_cast<unsigned>(date.month),
+                           static_cast<unsigned>(date.day)) +
            days_1960_to_1970;
 }
 

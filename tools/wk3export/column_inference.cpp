@@ -34,8 +34,8 @@ bool calendar_type(ColumnType type) {
 }
 
 ColumnType infer_type(const std::vector<std::string_view>& values) {
-    static constexpr ColumnType candidates[] = {ColumnType::numeric, ColumnType::date, ColumnType::time,
-                                                ColumnType::datetime};
+    static constexpr ColumnType candidates[] = {ColumnType::numeric, ColumnType::date,
+                                                ColumnType::time, ColumnType::datetime};
     for (ColumnType type : candidates) {
         bool all = true;
         for (std::string_view v : values) {

@@ -51,7 +51,8 @@ void check_row_count(const std::vector<CsvRow>& records, bool header) {
     if (records.size() - 1 <= limit) return;
     throw InputError(records[limit + 1][0].start,
                      "more than " + std::to_string(limit) + " data rows" +
-                         (header ? " (the worksheet's 8192 rows less the header row)" : ": a worksheet has 8192"));
+                         (header ? " (the worksheet's 8192 rows less the header row)"
+                                 : ": a worksheet has 8192"));
 }
 
 const std::string* setting(const Assignments& list, const std::string& column) {
@@ -64,9 +65,11 @@ const std::string* setting(const Assignments& list, const std::string& column) {
 void check_settings_name_columns(const Options& o, const CsvRow& header) {
     for (const Assignments* list : {&o.types, &o.formats})
         for (const auto& [name, value] : *list) {
-            bool known = std::any_of(header.begin(), header.end(), [&](const Field& f) { return f.text == name; });
-            if (!known) throw UsageError((list == &o.types ? "--type " : "--format ") + name + "=" + value +
-                                         ": no column is named " + name);
+            bool known = std::any_of(header.begin(), header.end(),
+                                     [&](const Field& f) { return f.text == name; });
+            if (!known)
+                throw UsageError((list == &o.types ? "--type " : "--format ") + name + "=" + value +
+                                 ": no column is named " + name);
         }
 }
 
@@ -92,16 +95,18 @@ ColumnType column_type(const std::vector<const Field*>& fields, const std::strin
 DisplayFormat column_format(ColumnType type, const std::string& name, const std::string* word) {
     if (!word) return default_format(type);
     DisplayFormat f = *lookup_format(*word);
-    bool fits = type == ColumnType::character || type == ColumnType::numeric ? true : f.values == type;
+    bool fits =
+        type == ColumnType::character || type == ColumnType::numeric ? true : f.values == type;
     if (!fits)
-        throw UsageError("--format " + name + "=" + *word + ": the column holds " + type_word(type) +
-                         "s, give it a " + type_word(type) + " format");
+        throw UsageError("--format " + name + "=" + *word + ": the column holds " +
+                         type_word(type) + "s, give it a " + type_word(type) + " format");
     return f;
 }
 
 double date_value(const Field& f) {
     CivilDate d = *parse_date(f.text);
-    if (!worksheet_date(d)) throw InputError(f.start, "date '" + f.text + "' outside 1900-01-01 to 2099-12-31");
+    if (!worksheet_date(d))
+        throw InputError(f.start, "date '" + f.text + "' outside 1900-01-01 to 2099-12-31");
     return static_cast<double>(host_days(d));
 }
 
@@ -131,8 +136,9 @@ std::vector<std::string> labels(const std::vector<const Field*>& fields, const T
     for (const Field* f : fields) {
         std::string t = converted(encoder, *f);
         if (t.size() > max_label_bytes) {
-            out.warnings.emplace_back(f->start, "value of " + std::to_string(t.size()) + " bytes cut to " +
-                                                    std::to_string(max_label_bytes) + ", the most a label holds");
+            out.warnings.emplace_back(
+                f->start, "value of " + std::to_string(t.size()) + " bytes cut to " +
+                              std::to_string(max_label_bytes) + ", the most a label holds");
             t.resize(max_label_bytes);
         }
         texts.push_back(std::move(t));
@@ -148,8 +154,8 @@ standin::Value label_value(const std::string& text, std::size_t width) {
     return v;
 }
 
-void add_column(CsvDataSet& out, const std::vector<CsvRow>& records, std::size_t c, const std::string& name,
-                const Options& o, const TextEncoder& encoder) {
+void add_column(CsvDataSet& out, const std::vector<CsvRow>& records, std::size_t c,
+                const std::string& name, const Options& o, const TextEncoder& encoder) {
     const std::string& csv_name = records[0][c].text;
     std::vector<const Field*> fields = column_fields(records, c);
     ColumnType type = column_type(fields, setting(o.types, csv_name));
@@ -170,7 +176,8 @@ void add_column(CsvDataSet& out, const std::vector<CsvRow>& records, std::size_t
         for (const std::string& t : texts) width = std::max(width, t.size());
         col.type = 'C';
         col.length = static_cast<std::int16_t>(width);
-        for (std::size_t r = 0; r < texts.size(); ++r) rows[r].push_back(label_value(texts[r], width));
+        for (std::size_t r = 0; r < texts.size(); ++r)
+            rows[r].push_back(label_value(texts[r], width));
     } else {
         col.type = 'N';
         col.length = 8;
@@ -182,7 +189,8 @@ void add_column(CsvDataSet& out, const std::vector<CsvRow>& records, std::size_t
 
 }  // namespace
 
-CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& o, const TextEncoder& encoder) {
+CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& o,
+                          const TextEncoder& encoder) {
     CsvDataSet out;
     std::vector<std::string> names = column_names(records[0], encoder);
     check_row_count(records, o.header);
@@ -195,7 +203,8 @@ CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& o, 
     ds.filerefs = o.filerefs;
     if (o.nulls) ds.options.emplace_back("SS_MISS", "NULLS");
     ds.options.insert(ds.options.end(), o.host_options.begin(), o.host_options.end());
-    for (std::size_t c = 0; c < names.size(); ++c) add_column(out, records, c, names[c], o, encoder);
+    for (std::size_t c = 0; c < names.size(); ++c)
+        add_column(out, records, c, names[c], o, encoder);
     return out;
 }
 

@@ -53,7 +53,8 @@ Field quoted_field(Cursor& in, char delimiter) {
     in.take();
     Field field{{}, in.where(), true};
     for (;;) {
-        if (in.done()) throw InputError(opening, "unterminated quote: the quoted field has no closing quote");
+        if (in.done())
+            throw InputError(opening, "unterminated quote: the quoted field has no closing quote");
         char c = in.take();
         if (c != '"') {
             field.text += c;
@@ -89,7 +90,9 @@ CsvRow record(Cursor& in, char delimiter) {
     return row;
 }
 
-bool blank_record(const CsvRow& row) { return row.size() == 1 && !row[0].quoted && row[0].text.empty(); }
+bool blank_record(const CsvRow& row) {
+    return row.size() == 1 && !row[0].quoted && row[0].text.empty();
+}
 
 void check_width(const CsvRow& row, std::size_t width, Position record_start) {
     if (row.size() == width) return;

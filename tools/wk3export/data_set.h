@@ -12,7 +12,7 @@
 namespace wk3export {
 
 struct DataSet {
-    std::string name;  // physical name, as typed
+    std::string name;                                           // physical name, as typed
     std::vector<std::pair<std::string, std::string>> filerefs;  // name, path
     std::vector<std::pair<std::string, std::string>> options;   // host options
     bool header = false;

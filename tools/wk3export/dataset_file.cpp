@@ -43,7 +43,8 @@ T integer(const json& object, const char* key, T fallback, const std::string& wh
     return static_cast<T>(n);
 }
 
-std::string text(const json& object, const char* key, const std::string& fallback, const std::string& where) {
+std::string text(const json& object, const char* key, const std::string& fallback,
+                 const std::string& where) {
     if (!object.contains(key)) return fallback;
     if (!object.at(key).is_string()) wrong(member(where, key), "expected a string");
     return object.at(key).get<std::string>();
@@ -90,13 +91,15 @@ standin::Value numeric_value(const json& v, const std::string& where) {
         std::string s = v.get<std::string>();
         if (s == "NaN") return standin::Value::number(std::numeric_limits<double>::quiet_NaN());
         if (s == "Infinity") return standin::Value::number(std::numeric_limits<double>::infinity());
-        if (s == "-Infinity") return standin::Value::number(-std::numeric_limits<double>::infinity());
+        if (s == "-Infinity")
+            return standin::Value::number(-std::numeric_limits<double>::infinity());
         if (s == "-0") return standin::Value::number(-0.0);
     }
     wrong(where, "expected a number, null, \"NaN\", \"Infinity\", \"-Infinity\" or \"-0\"");
 }
 
-standin::Value character_value(const json& v, const standin::Column& col, const std::string& where) {
+standin::Value character_value(const json& v, const standin::Column& col,
+                               const std::string& where) {
     if (v.is_string()) return standin::Value::text(v.get<std::string>(), col.length);
     if (v.is_object() && v.contains("text") && v.contains("length")) {
         std::string t = text(v, "text", "", where);
@@ -109,8 +112,8 @@ std::vector<standin::Value> row(const json& r, const std::vector<const standin::
                                 const std::string& where) {
     if (!r.is_array()) wrong(where, "expected an array of values");
     if (r.size() != selected.size())
-        wrong(where, "has " + std::to_string(r.size()) + " values for " + std::to_string(selected.size()) +
-                         " selected columns");
+        wrong(where, "has " + std::to_string(r.size()) + " values for " +
+                         std::to_string(selected.size()) + " selected columns");
     std::vector<standin::Value> values;
     for (std::size_t k = 0; k < r.size(); ++k) {
         std::string at = where + "[" + std::to_string(k) + "]";
@@ -133,7 +136,8 @@ DataSet data_set(const json& doc) {
     if (doc.contains("columns")) {
         if (!doc.at("columns").is_array()) wrong("columns", "expected an array");
         for (std::size_t i = 0; i < doc.at("columns").size(); ++i)
-            ds.columns.push_back(column(doc.at("columns")[i], "columns[" + std::to_string(i) + "]"));
+            ds.columns.push_back(
+                column(doc.at("columns")[i], "columns[" + std::to_string(i) + "]"));
     }
     std::vector<const standin::Column*> selected;
     for (const standin::Column& c : ds.columns)
@@ -155,8 +159,9 @@ DataSet parse_data_set(const std::string& json_text) {
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         std::string::size_type colon = what.find(": ");
-        throw InputError(position_of_byte(json_text, e.byte),
-                         "malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
+        throw InputError(
+            position_of_byte(json_text, e.byte),
+            "malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
     }
     return data_set(doc);
 }

@@ -28,8 +28,8 @@ void prepare_host(const DataSet& ds, standin::Host& host) {
     for (const auto& [name, path] : ds.filerefs) {
         std::int32_t status = host.assign_fileref(name, path);
         if (status != 0)
-            throw std::runtime_error("the host refuses the fileref " + name + "=" + path + " (status " +
-                                     hex_status(status) + ")");
+            throw std::runtime_error("the host refuses the fileref " + name + "=" + path +
+                                     " (status " + hex_status(status) + ")");
     }
 }
 

@@ -38,10 +38,8 @@ struct NumberWord {
 };
 
 constexpr NumberWord number_words[] = {
-    {"fixed", "fixed decimals: 1234.50", 0},
-    {"scientific", "scientific: 1.23E+03", 1},
-    {"currency", "currency: $1,234.50", 2},
-    {"percent", "percent: 12.50%", 3},
+    {"fixed", "fixed decimals: 1234.50", 0},       {"scientific", "scientific: 1.23E+03", 1},
+    {"currency", "currency: $1,234.50", 2},        {"percent", "percent: 12.50%", 3},
     {"comma", "thousands separated: 1,234.50", 4},
 };
 
@@ -59,8 +57,8 @@ std::string padded(std::string s, std::size_t width) {
 }
 
 DisplayFormat special(const SpecialWord& w) {
-    return DisplayFormat{w.name, special_type, 0, static_cast<std::uint16_t>(w.format_byte + special_bias),
-                         w.values};
+    return DisplayFormat{w.name, special_type, 0,
+                         static_cast<std::uint16_t>(w.format_byte + special_bias), w.values};
 }
 
 std::optional<unsigned> decimals_of(std::string_view digits) {
@@ -118,13 +116,15 @@ DisplayFormat default_format(ColumnType type) {
 std::string format_vocabulary() {
     std::string out;
     for (const SpecialWord& s : special_words) {
-        std::string kind = s.values == ColumnType::numeric ? "numbers" : type_word(s.values) + std::string("s");
+        std::string kind =
+            s.values == ColumnType::numeric ? "numbers" : type_word(s.values) + std::string("s");
         out += "  " + padded(s.word, 15) + kind + ", shown " + s.shows + "\n";
     }
     for (const NumberWord& n : number_words)
         out += "  " + padded(n.word + std::string("[.D]"), 15) + "numbers, " + n.shows +
                " (D decimals, 0 to 15, default 0)\n";
-    out += "  " + padded("W.D", 15) + "numbers, fixed with D decimals (W, the SAS-style width, is ignored)\n";
+    out += "  " + padded("W.D", 15) +
+           "numbers, fixed with D decimals (W, the SAS-style width, is ignored)\n";
     return out;
 }
 

@@ -15,7 +15,8 @@ struct Position {
 // Thrown for input the tool refuses before the engine runs (exit code 2).
 // With no position the file as a whole is meant.
 struct InputError : std::runtime_error {
-    InputError(Position at, const std::string& what) : std::runtime_error(what), where(at), located(true) {}
+    InputError(Position at, const std::string& what)
+        : std::runtime_error(what), where(at), located(true) {}
     explicit InputError(const std::string& what) : std::runtime_error(what) {}
     Position where;
     bool located = false;

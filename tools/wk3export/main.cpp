@@ -40,7 +40,8 @@ std::string read_input(const std::string& path) {
 #if defined(_WIN32)
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
-        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return std::string(std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>());
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Stop{exit_bad_input, "wk3export: cannot read " + path};
@@ -53,10 +54,12 @@ std::string display_name(const std::string& path) { return path == "-" ? "<stdin
 
 // The input's name without its extension.
 std::string default_output(const std::string& input) {
-    if (input == "-") throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
+    if (input == "-")
+        throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
     std::string::size_type base = input.find_last_of("/\\");
     std::string::size_type dot = input.rfind('.');
-    bool has_extension = dot != std::string::npos && dot > 0 && (base == std::string::npos || dot > base + 1);
+    bool has_extension =
+        dot != std::string::npos && dot > 0 && (base == std::string::npos || dot > base + 1);
     return has_extension ? input.substr(0, dot) : input;
 }
 
@@ -100,7 +103,8 @@ Prepared from_csv(const Options& o) {
 int calendar_columns(const DataSet& ds) {
     int n = 0;
     for (const standin::Column& c : ds.columns)
-        if (c.selected == 1 && c.type == 'N' && (c.format == "DATE" || c.format == "TIME" || c.format == "DATETIME"))
+        if (c.selected == 1 && c.type == 'N' &&
+            (c.format == "DATE" || c.format == "TIME" || c.format == "DATETIME"))
             ++n;
     return n;
 }
@@ -120,10 +124,12 @@ int export_data_set(const Options& o) {
     standin::Host host;
     standin::Methods methods = engine.install(host);
     Outcome outcome = run(p.data_set, host, methods);
-    if (outcome.status != 0) throw Stop{exit_failed, "wk3export: " + failure_line(host, outcome.status)};
+    if (outcome.status != 0)
+        throw Stop{exit_failed, "wk3export: " + failure_line(host, outcome.status)};
     if (!o.quiet)
         std::cout << outcome.resolved_name << ": " << p.data_set.rows.size() << " rows, "
-                  << selected_columns(p.data_set) << " columns, " << p.calendar_columns << " dates or times\n";
+                  << selected_columns(p.data_set) << " columns, " << p.calendar_columns
+                  << " dates or times\n";
     return exit_ok;
 }
 

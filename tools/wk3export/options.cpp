@@ -15,8 +15,9 @@ std::pair<std::string, std::string> assignment(const std::string& option, const 
 char delimiter(const std::string& text) {
     if (text == "\\t" || text == "tab") return '\t';
     if (text.size() != 1 || text == "\"" || text == "\n" || text == "\r")
-        throw UsageError("the delimiter must be one character other than a quote or a line break, not '" +
-                         text + "'");
+        throw UsageError(
+            "the delimiter must be one character other than a quote or a line break, not '" + text +
+            "'");
     return text[0];
 }
 
@@ -39,16 +40,19 @@ private:
 };
 
 bool takes_value(const std::string& name) {
-    static const char* const with_value[] = {"-d", "--delimiter", "-o", "--option", "--type", "--format",
-                                             "--fileref", "--encoding", "--engine", "--dataset"};
+    static const char* const with_value[] = {"-d",       "--delimiter", "-o",        "--option",
+                                             "--type",   "--format",    "--fileref", "--encoding",
+                                             "--engine", "--dataset"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
 }
 
 void apply(Options& o, const std::string& name, const std::string& v) {
-    if (name == "-d" || name == "--delimiter") o.delimiter = delimiter(v);
-    else if (name == "-o" || name == "--option") o.host_options.push_back(assignment(name, v));
+    if (name == "-d" || name == "--delimiter")
+        o.delimiter = delimiter(v);
+    else if (name == "-o" || name == "--option")
+        o.host_options.push_back(assignment(name, v));
     else if (name == "--type") {
         auto a = assignment(name, v);
         if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
@@ -57,22 +61,34 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         o.types.push_back(a);
     } else if (name == "--format") {
         auto a = assignment(name, v);
-        if (!lookup_format(a.second)) throw UsageError("--format " + v + ": unknown format (see --help)");
+        if (!lookup_format(a.second))
+            throw UsageError("--format " + v + ": unknown format (see --help)");
         o.formats.push_back(a);
-    } else if (name == "--fileref") o.filerefs.push_back(assignment(name, v));
-    else if (name == "--encoding") o.encoding = v;
-    else if (name == "--engine") o.engine = v;
-    else if (name == "--dataset") o.dataset = v;
+    } else if (name == "--fileref")
+        o.filerefs.push_back(assignment(name, v));
+    else if (name == "--encoding")
+        o.encoding = v;
+    else if (name == "--engine")
+        o.engine = v;
+    else if (name == "--dataset")
+        o.dataset = v;
 }
 
 bool apply_flag(Options& o, const std::string& name) {
-    if (name == "-h" || name == "--help") o.help = true;
-    else if (name == "--version") o.version = true;
-    else if (name == "-q" || name == "--quiet") o.quiet = true;
-    else if (name == "--no-header") o.header = false;
-    else if (name == "--nulls") o.nulls = true;
-    else if (name == "--no-count") o.count = false;
-    else return false;
+    if (name == "-h" || name == "--help")
+        o.help = true;
+    else if (name == "--version")
+        o.version = true;
+    else if (name == "-q" || name == "--quiet")
+        o.quiet = true;
+    else if (name == "--no-header")
+        o.header = false;
+    else if (name == "--nulls")
+        o.nulls = true;
+    else if (name == "--no-count")
+        o.count = false;
+    else
+        return false;
     return true;
 }
 
@@ -99,9 +115,12 @@ Options parse_options(const std::vector<std::string>& args) {
     bool options_end = false;
     while (!in.done()) {
         std::string word = in.next();
-        if (!options_end && word == "--") options_end = true;
-        else if (!options_end && word.size() > 1 && word[0] == '-') option(o, in, word);
-        else operands.push_back(word);
+        if (!options_end && word == "--")
+            options_end = true;
+        else if (!options_end && word.size() > 1 && word[0] == '-')
+            option(o, in, word);
+        else
+            operands.push_back(word);
     }
     if (o.help || o.version) return o;
     if (o.dataset) {

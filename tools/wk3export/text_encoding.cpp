@@ -47,7 +47,9 @@ public:
         std::string out;
         for (const Decoded& c : decode_all(utf8)) {
             std::optional<unsigned char> b = cp850_byte(c.value);
-            if (!b) throw EncodingError(c.offset, "character " + code_point_name(c.value) + " has no place in CP850");
+            if (!b)
+                throw EncodingError(
+                    c.offset, "character " + code_point_name(c.value) + " has no place in CP850");
             out += static_cast<char>(*b);
         }
         return out;
@@ -65,7 +67,8 @@ public:
     explicit IconvEncoder(const std::string& name) : name_(name) {
         cd_ = iconv_open(name.c_str(), "UTF-8");
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("unknown encoding " + name + " (iconv knows no such code page)");
+            throw std::runtime_error("unknown encoding " + name +
+                                     " (iconv knows no such code page)");
     }
     ~IconvEncoder() override { iconv_close(cd_); }
     IconvEncoder(const IconvEncoder&) = delete;
@@ -87,7 +90,8 @@ public:
             if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
             std::size_t at = static_cast<std::size_t>(in - input.data());
             char32_t c = decode_utf8(utf8, at).value;
-            throw EncodingError(at, "character " + code_point_name(c) + " has no place in " + name_);
+            throw EncodingError(at,
+                                "character " + code_point_name(c) + " has no place in " + name_);
         }
         char* o = buffer;
         std::size_t o_left = sizeof buffer;
@@ -113,7 +117,8 @@ std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {
     if (u == "NONE") return std::make_unique<PassThrough>();
     if (built_in_cp850(u)) return std::make_unique<Cp850Encoder>();
 #if defined(_WIN32)
-    throw std::runtime_error("encoding " + name + " is not available in this build: only CP850 and none");
+    throw std::runtime_error("encoding " + name +
+                             " is not available in this build: only CP850 and none");
 #else
     return std::make_unique<IconvEncoder>(name);
 #endif

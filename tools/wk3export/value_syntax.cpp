@@ -85,7 +85,8 @@ std::optional<double> parse_number(std::string_view text) {
     if (t.front() == '+') t.remove_prefix(1);
     double v = 0;
     auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 

@@ -40,18 +40,16 @@ protected:
 };
 
 TEST_F(EngineRoundTrip, CellsReadBackAsWritten) {
-    const std::vector<standin::Column> columns = {
-        {.name = "AGE"},
-        {.name = "NAME", .type = 'C', .length = 10},
-        {.name = "BORN", .format = "DATE"},
-        {.name = "SCORE"}};
+    const std::vector<standin::Column> columns = {{.name = "AGE"},
+                                                  {.name = "NAME", .type = 'C', .length = 10},
+                                                  {.name = "BORN", .format = "DATE"},
+                                                  {.name = "SCORE"}};
     const double missing = std::numeric_limits<double>::quiet_NaN();
-    const auto records = write(columns,
-                               {{Value::number(42), Value::text("Smith, J", 10), Value::number(0),
-                                 Value::number(missing)},
-                                {Value::number(-2.5), Value::text("Zoe", 10), Value::number(-21914),
-                                 Value::number(0.1)}},
-                               true);
+    const auto records = write(
+        columns,
+        {{Value::number(42), Value::text("Smith, J", 10), Value::number(0), Value::number(missing)},
+         {Value::number(-2.5), Value::text("Zoe", 10), Value::number(-21914), Value::number(0.1)}},
+        true);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(wk3read::record_line(records.front()),
               "00000000 BOF 26 last_row=2 last_column=3 byte16=1");

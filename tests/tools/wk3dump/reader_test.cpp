@@ -180,7 +180,8 @@ TEST_F(ReadFile, UnreadableFileIsNotAFormatError) {
 }
 
 TEST_F(ReadFile, MalformedFileGivesAFormatError) {
-    EXPECT_THROW(wk3read::read_file(dir_.write("bad.wk3", bof() + bytes({1}))), wk3read::FormatError);
+    EXPECT_THROW(wk3read::read_file(dir_.write("bad.wk3", bof() + bytes({1}))),
+                 wk3read::FormatError);
 }
 
 }  // namespace

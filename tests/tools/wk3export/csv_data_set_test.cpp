@@ -132,16 +132,18 @@ TEST_P(CsvDataSetRefuses, NamingLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, CsvDataSetRefuses,
-    testing::Values(
-        Refused{"too_many_columns", columns_of(257), 1, 1 + static_cast<int>(columns_of(256).size()), "256"},
-        Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 1, "8191"},
-        Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4, "40 bytes"},
-        Refused{"duplicate_name", "Age,x,AGE\n1,2,3\n", 1, 7, "twice"},
-        Refused{"date_before_1900", "d\n2000-01-01\n1899-12-31\n", 3, 1, "1900-01-01 to 2099-12-31"},
-        Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, "outside"},
-        Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, "outside"},
-        Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, "U+20AC"},
-        Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"}),
+    testing::Values(Refused{"too_many_columns", columns_of(257), 1,
+                            1 + static_cast<int>(columns_of(256).size()), "256"},
+                    Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 1, "8191"},
+                    Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4,
+                            "40 bytes"},
+                    Refused{"duplicate_name", "Age,x,AGE\n1,2,3\n", 1, 7, "twice"},
+                    Refused{"date_before_1900", "d\n2000-01-01\n1899-12-31\n", 3, 1,
+                            "1900-01-01 to 2099-12-31"},
+                    Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, "outside"},
+                    Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, "outside"},
+                    Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, "U+20AC"},
+                    Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvDataSet, TypeAndFormatMisuse) {

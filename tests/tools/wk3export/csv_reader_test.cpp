@@ -22,7 +22,9 @@ struct Parsed {
 
 class CsvParses : public testing::TestWithParam<Parsed> {};
 
-TEST_P(CsvParses, IntoTheseFields) { EXPECT_EQ(texts(read_csv(GetParam().input)), GetParam().rows); }
+TEST_P(CsvParses, IntoTheseFields) {
+    EXPECT_EQ(texts(read_csv(GetParam().input)), GetParam().rows);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc4180, CsvParses,
@@ -33,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         Parsed{"bom", "\xEF\xBB\xBFname\nx\n", {{"name"}, {"x"}}},
         Parsed{"quoted_comma", "a,b\n\"Smith, J\",2\n", {{"a", "b"}, {"Smith, J", "2"}}},
         Parsed{"doubled_quote", "a\n\"say \"\"hi\"\"\"\n", {{"a"}, {"say \"hi\""}}},
-        Parsed{"newline_in_quotes", "a,b\n\"two\r\nlines\",x\n", {{"a", "b"}, {"two\r\nlines", "x"}}},
+        Parsed{
+            "newline_in_quotes", "a,b\n\"two\r\nlines\",x\n", {{"a", "b"}, {"two\r\nlines", "x"}}},
         Parsed{"empty_fields", "a,b,c\n,,\n", {{"a", "b", "c"}, {"", "", ""}}},
         Parsed{"empty_quoted", "a,b\n\"\",x\n", {{"a", "b"}, {"", "x"}}},
         Parsed{"trailing_blank_lines", "a\n1\n\n\r\n", {{"a"}, {"1"}}},
@@ -81,15 +84,15 @@ TEST_P(CsvRefuses, NamingLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, CsvRefuses,
-    testing::Values(Refused{"empty", "", 1, 1, "empty"},
-                    Refused{"only_bom", "\xEF\xBB\xBF", 1, 1, "empty"},
-                    Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, "3 fields"},
-                    Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 1, "1 fields"},
-                    Refused{"blank_line_inside", "a,b\n\n1,2\n", 2, 1, "fields"},
-                    Refused{"unterminated_quote", "a,b\n1,\"open\n", 2, 3, "unterminated quote"},
-                    Refused{"nul_byte", std::string("a,b\n1,x\0y\n", 10), 2, 4, "NUL"},
-                    Refused{"text_after_closing_quote", "a\n\"x\"y\n", 2, 4, "after a closing quote"},
-                    Refused{"column_counts_characters", "a,b\n\xC3\xA9\xC3\xA9,\"x\n", 2, 4, "quote"}),
+    testing::Values(
+        Refused{"empty", "", 1, 1, "empty"}, Refused{"only_bom", "\xEF\xBB\xBF", 1, 1, "empty"},
+        Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, "3 fields"},
+        Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 1, "1 fields"},
+        Refused{"blank_line_inside", "a,b\n\n1,2\n", 2, 1, "fields"},
+        Refused{"unterminated_quote", "a,b\n1,\"open\n", 2, 3, "unterminated quote"},
+        Refused{"nul_byte", std::string("a,b\n1,x\0y\n", 10), 2, 4, "NUL"},
+        Refused{"text_after_closing_quote", "a\n\"x\"y\n", 2, 4, "after a closing quote"},
+        Refused{"column_counts_characters", "a,b\n\xC3\xA9\xC3\xA9,\"x\n", 2, 4, "quote"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, PositionsInsideQuotedFields) {
@@ -100,7 +103,8 @@ TEST(CsvReader, PositionsInsideQuotedFields) {
         std::size_t offset;
         int line, column;
     };
-    for (Case c : {Case{0, 2, 2}, Case{2, 2, 4}, Case{3, 2, 6}, Case{5, 3, 1}, Case{6, 3, 2}, Case{8, 3, 3}}) {
+    for (Case c : {Case{0, 2, 2}, Case{2, 2, 4}, Case{3, 2, 6}, Case{5, 3, 1}, Case{6, 3, 2},
+                   Case{8, 3, 3}}) {
         Position p = position_in_field(f, c.offset);
         EXPECT_EQ(p.line, c.line) << c.offset;
         EXPECT_EQ(p.column, c.column) << c.offset;

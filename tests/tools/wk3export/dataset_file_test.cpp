@@ -88,13 +88,14 @@ TEST(DataSetFile, WrongShapesAreRefusedNamingTheMember) {
         const char* json;
         const char* member;
     };
-    for (Case c : {Case{R"([1])", "the file"}, Case{R"({"name": 5})", "name"},
-                   Case{R"({"name": "x", "header": 1})", "header"},
-                   Case{R"({"name": "x", "columns": [{"type": "NC"}]})", "columns[0].type"},
-                   Case{R"({"name": "x", "columns": [{"length": 40000}]})", "columns[0].length"},
-                   Case{R"({"name": "x", "columns": [{}], "rows": [[1, 2]]})", "rows[0]"},
-                   Case{R"({"name": "x", "columns": [{}], "rows": [["1"]]})", "rows[0][0]"},
-                   Case{R"({"name": "x", "columns": [{"type": "C"}], "rows": [[1]]})", "rows[0][0]"}}) {
+    for (Case c :
+         {Case{R"([1])", "the file"}, Case{R"({"name": 5})", "name"},
+          Case{R"({"name": "x", "header": 1})", "header"},
+          Case{R"({"name": "x", "columns": [{"type": "NC"}]})", "columns[0].type"},
+          Case{R"({"name": "x", "columns": [{"length": 40000}]})", "columns[0].length"},
+          Case{R"({"name": "x", "columns": [{}], "rows": [[1, 2]]})", "rows[0]"},
+          Case{R"({"name": "x", "columns": [{}], "rows": [["1"]]})", "rows[0][0]"},
+          Case{R"({"name": "x", "columns": [{"type": "C"}], "rows": [[1]]})", "rows[0][0]"}}) {
         try {
             parse_data_set(c.json);
             ADD_FAILURE() << c.json << " accepted";

@@ -27,7 +27,8 @@ using Grid = std::map<std::pair<int, int>, wk3read::Cell>;
 
 Grid cell_grid(const fs::path& file) {
     Grid grid;
-    for (const wk3read::Cell& c : wk3read::cells(wk3read::read_file(file.string()))) grid[{c.row, c.column}] = c;
+    for (const wk3read::Cell& c : wk3read::cells(wk3read::read_file(file.string())))
+        grid[{c.row, c.column}] = c;
     return grid;
 }
 
@@ -71,13 +72,27 @@ constexpr auto L = wk3read::Cell::Kind::label;
 constexpr auto NA = wk3read::Cell::Kind::na;
 
 const Expected round_trip_cells[] = {
-    {0, 0, L, 0, "id"}, {0, 1, L, 0, "name"}, {0, 5, L, 0, "score"},
-    {1, 0, N, 1, nullptr}, {1, 1, L, 0, "Chlo\x82"}, {1, 2, N, 21916, nullptr}, {1, 3, N, 21916.5, nullptr},
-    {1, 4, N, 21916.5, nullptr}, {1, 5, N, 1.5, nullptr},
-    {2, 0, N, 2, nullptr}, {2, 1, L, 0, "Smith, J"}, {2, 2, N, 61, nullptr}, {2, 3, N, 21916 + 30.0 / 86400, nullptr},
-    {2, 4, N, 73050 + 1439.0 / 1440, nullptr}, {2, 5, NA, 0, nullptr},
-    {3, 0, N, 3, nullptr}, {3, 1, L, 0, "Z\x81rich"}, {3, 2, NA, 0, nullptr}, {3, 3, N, 21916.25, nullptr},
-    {3, 4, NA, 0, nullptr}, {3, 5, N, -2.5, nullptr},
+    {0, 0, L, 0, "id"},
+    {0, 1, L, 0, "name"},
+    {0, 5, L, 0, "score"},
+    {1, 0, N, 1, nullptr},
+    {1, 1, L, 0, "Chlo\x82"},
+    {1, 2, N, 21916, nullptr},
+    {1, 3, N, 21916.5, nullptr},
+    {1, 4, N, 21916.5, nullptr},
+    {1, 5, N, 1.5, nullptr},
+    {2, 0, N, 2, nullptr},
+    {2, 1, L, 0, "Smith, J"},
+    {2, 2, N, 61, nullptr},
+    {2, 3, N, 21916 + 30.0 / 86400, nullptr},
+    {2, 4, N, 73050 + 1439.0 / 1440, nullptr},
+    {2, 5, NA, 0, nullptr},
+    {3, 0, N, 3, nullptr},
+    {3, 1, L, 0, "Z\x81rich"},
+    {3, 2, NA, 0, nullptr},
+    {3, 3, N, 21916.25, nullptr},
+    {3, 4, NA, 0, nullptr},
+    {3, 5, N, -2.5, nullptr},
 };
 
 void expect_cells(const Grid& grid, bool nulls) {
@@ -85,7 +100,8 @@ void expect_cells(const Grid& grid, bool nulls) {
     for (const Expected& e : round_trip_cells) {
         auto it = grid.find({e.row, e.column});
         if (nulls && e.kind == NA) {
-            EXPECT_TRUE(it == grid.end()) << "row " << e.row << " column " << e.column << " should be empty";
+            EXPECT_TRUE(it == grid.end())
+                << "row " << e.row << " column " << e.column << " should be empty";
             continue;
         }
         ++present;
@@ -213,22 +229,26 @@ TEST_P(ExportRefuses, WithOneLineAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Issue, ExportRefuses,
-    testing::Values(
-        BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3:1"},
-        BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2:3"},
-        BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2:2"},
-        BadInput{"too_many_rows_with_header", many_rows(8192), {}, "8193:1"},
-        BadInput{"too_many_rows", many_rows(8193), {"--no-header"}, "8194:1"},
-        BadInput{"too_many_columns", many_columns(257) + many_columns(257), {},
-                 "1:" + std::to_string(many_columns(256).size() + 1)},
-        BadInput{"long_name", "x," + std::string(41, 'n') + "\n1,2\n", {}, "1:3"},
-        BadInput{"duplicate_name", "a,b,a\n1,2,3\n", {}, "1:5"},
-        BadInput{"empty_file", "", {}, "1:1"},
-        BadInput{"date_too_early", "d\n1899-12-31\n", {}, "2:1"},
-        BadInput{"date_too_late", "n,d\n1,2100-01-01\n", {}, "2:3"},
-        BadInput{"unmappable", "name\nab\xE2\x82\xAC\n", {}, "2:3"},
-        BadInput{"unmappable_cp437", "name\n\xC3\xA9\xE2\x82\xAC\n", {"--encoding", "CP437"}, "2:2"},
-        BadInput{"invalid_utf8", "name\nab\xFF\n", {}, "2:3"}),
+    testing::Values(BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3:1"},
+                    BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2:3"},
+                    BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2:2"},
+                    BadInput{"too_many_rows_with_header", many_rows(8192), {}, "8193:1"},
+                    BadInput{"too_many_rows", many_rows(8193), {"--no-header"}, "8194:1"},
+                    BadInput{"too_many_columns",
+                             many_columns(257) + many_columns(257),
+                             {},
+                             "1:" + std::to_string(many_columns(256).size() + 1)},
+                    BadInput{"long_name", "x," + std::string(41, 'n') + "\n1,2\n", {}, "1:3"},
+                    BadInput{"duplicate_name", "a,b,a\n1,2,3\n", {}, "1:5"},
+                    BadInput{"empty_file", "", {}, "1:1"},
+                    BadInput{"date_too_early", "d\n1899-12-31\n", {}, "2:1"},
+                    BadInput{"date_too_late", "n,d\n1,2100-01-01\n", {}, "2:3"},
+                    BadInput{"unmappable", "name\nab\xE2\x82\xAC\n", {}, "2:3"},
+                    BadInput{"unmappable_cp437",
+                             "name\n\xC3\xA9\xE2\x82\xAC\n",
+                             {"--encoding", "CP437"},
+                             "2:2"},
+                    BadInput{"invalid_utf8", "name\nab\xFF\n", {}, "2:3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Export, LongLabelsAreCutWithAWarning) {
@@ -298,13 +318,15 @@ const char* const byte_examples = R"({
 
 // The body of the cell record of this type at row and column, in hex; for
 // NUMBER records only the 10 value bytes.
-std::string cell_body(const std::vector<wk3read::Record>& records, std::uint16_t type, int row, int column) {
+std::string cell_body(const std::vector<wk3read::Record>& records, std::uint16_t type, int row,
+                      int column) {
     for (const wk3read::Record& rec : records) {
         if (rec.type != type || rec.body.size() < 4) continue;
         int r = rec.body[0] | rec.body[1] << 8;
         if (r != row || rec.body[3] != column) continue;
         std::size_t from = type == 23 ? 4 : 0;
-        return hex(std::string(rec.body.begin() + static_cast<std::ptrdiff_t>(from), rec.body.end()));
+        return hex(
+            std::string(rec.body.begin() + static_cast<std::ptrdiff_t>(from), rec.body.end()));
     }
     return "none";
 }
@@ -361,7 +383,8 @@ TEST_F(Export, MalformedDataSetFileNamesThePosition) {
 }
 
 TEST_F(Export, InstalledToolFindsTheInstalledEngine) {
-    ToolResult install = run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", path("prefix").string()});
+    ToolResult install =
+        run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", path("prefix").string()});
     ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
     write_file(path("in.csv"), "a,b\n1,x\n");
     ToolResult r = run(path("prefix/bin/wk3export").string(), {"in.csv"});

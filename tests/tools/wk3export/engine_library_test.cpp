@@ -29,7 +29,8 @@ TEST(EngineLibrary, MissingLibraryIsNamed) {
         wk3load::EngineLibrary library("/nonexistent/libkvlwk3db.so");
         FAIL() << "loaded";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent/libkvlwk3db.so"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/libkvlwk3db.so"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -40,10 +41,8 @@ struct Fake {
 
 TEST(EngineLibrary, LibrariesThatAreNotTheEngineAreRefused) {
     const Fake fakes[] = {
-        {FAKE_WRONG_TAG, "tag"},
-        {FAKE_NO_MODULE, "module list is empty"},
-        {FAKE_WRONG_NAME, "not kvlwk3db"},
-        {FAKE_NO_INSTALL, "registration routine"},
+        {FAKE_WRONG_TAG, "tag"},           {FAKE_NO_MODULE, "module list is empty"},
+        {FAKE_WRONG_NAME, "not kvlwk3db"}, {FAKE_NO_INSTALL, "registration routine"},
         {FAKE_NO_MAIN, "mcn_main"},
     };
     for (const Fake& f : fakes) {

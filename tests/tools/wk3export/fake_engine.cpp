@@ -18,8 +18,10 @@ std::int32_t install(void*, void*) { return 0; }
     std::memcpy(image, FAKE_FAULT == 1 ? "KVL_Image_Informatio!=" : "KVL_Image_Information=", 22);
     module_list[0] = FAKE_FAULT == 2 ? nullptr : descriptor;
     wk3::store_ptr(image, wk3::layout::image_info::module_list, module_list);
-    std::memcpy(descriptor + wk3::layout::module_desc::name, FAKE_FAULT == 3 ? "kvlother" : "kvlwk3db", 8);
-    wk3::store_fn(descriptor, wk3::layout::module_desc::install, FAKE_FAULT == 4 ? nullptr : &install);
+    std::memcpy(descriptor + wk3::layout::module_desc::name,
+                FAKE_FAULT == 3 ? "kvlother" : "kvlwk3db", 8);
+    wk3::store_fn(descriptor, wk3::layout::module_desc::install,
+                  FAKE_FAULT == 4 ? nullptr : &install);
 }
 
 }  // namespace

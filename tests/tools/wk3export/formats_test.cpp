@@ -19,12 +19,24 @@ struct Word {
 
 TEST(Formats, WordsGiveFormatNameAndWorksheetByte) {
     const Word words[] = {
-        {"date", "DATE", 0x72},     {"DD-MMM-YY", "DATE", 0x72}, {"dd-mmm", "DATE", 0x73},
-        {"mmm-yy", "DATE", 0x74},   {"mm/dd/yy", "DATE", 0x79},  {"dd/mm/yy", "DATE", 0x7A},
-        {"time", "TIME", 0x77},     {"hh:mm", "TIME", 0x78},     {"datetime", "DATETIME", 0x72},
-        {"general", "", 0x71},      {"fixed", "", 0x80},         {"fixed.2", "", 0x82},
-        {"8.2", "", 0x82},          {".3", "", 0x83},            {"scientific.1", "", 0x91},
-        {"currency.2", "", 0xA2},   {"percent", "", 0xB0},       {"Comma.15", "", 0xCF},
+        {"date", "DATE", 0x72},
+        {"DD-MMM-YY", "DATE", 0x72},
+        {"dd-mmm", "DATE", 0x73},
+        {"mmm-yy", "DATE", 0x74},
+        {"mm/dd/yy", "DATE", 0x79},
+        {"dd/mm/yy", "DATE", 0x7A},
+        {"time", "TIME", 0x77},
+        {"hh:mm", "TIME", 0x78},
+        {"datetime", "DATETIME", 0x72},
+        {"general", "", 0x71},
+        {"fixed", "", 0x80},
+        {"fixed.2", "", 0x82},
+        {"8.2", "", 0x82},
+        {".3", "", 0x83},
+        {"scientific.1", "", 0x91},
+        {"currency.2", "", 0xA2},
+        {"percent", "", 0xB0},
+        {"Comma.15", "", 0xCF},
     };
     for (const Word& w : words) {
         auto f = lookup_format(w.word);
@@ -49,8 +61,9 @@ TEST(Formats, CalendarColumnsCarryTheNamesTheEngineClassifies) {
 
 TEST(Formats, VocabularyListsEveryWordForHelp) {
     std::string text = format_vocabulary();
-    for (const char* w : {"date", "dd-mmm", "mm/dd/yy", "time", "hh:mm", "datetime", "general", "fixed[.D]",
-                          "comma[.D]", "currency[.D]", "percent[.D]", "scientific[.D]", "W.D"})
+    for (const char* w :
+         {"date", "dd-mmm", "mm/dd/yy", "time", "hh:mm", "datetime", "general", "fixed[.D]",
+          "comma[.D]", "currency[.D]", "percent[.D]", "scientific[.D]", "W.D"})
         EXPECT_NE(text.find(std::string("  ") + w + " "), std::string::npos) << w;
 }
 

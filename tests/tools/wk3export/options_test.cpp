@@ -6,9 +6,10 @@ namespace wk3export {
 namespace {
 
 TEST(Options, EveryOption) {
-    Options o = parse_options({"-q", "-d", ";", "--no-header", "--nulls", "-o", "A=1", "--option=B=2", "--no-count",
-                               "--type", "X=c", "--format=D=date", "--fileref", "OUT=x.wk3", "--encoding", "CP437",
-                               "--engine=lib.so", "in.csv", "OUT"});
+    Options o =
+        parse_options({"-q", "-d", ";", "--no-header", "--nulls", "-o", "A=1", "--option=B=2",
+                       "--no-count", "--type", "X=c", "--format=D=date", "--fileref", "OUT=x.wk3",
+                       "--encoding", "CP437", "--engine=lib.so", "in.csv", "OUT"});
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.delimiter, ';');
     EXPECT_FALSE(o.header);
@@ -38,7 +39,8 @@ TEST(Options, Defaults) {
 TEST(Options, TabDelimiterAndAttachedShortValue) {
     EXPECT_EQ(parse_options({"-dtab", "a"}).delimiter, '\t');
     EXPECT_EQ(parse_options({"-d", "\\t", "a"}).delimiter, '\t');
-    EXPECT_EQ(parse_options({"-oSS_MISS=NULLS", "a"}).host_options, (Assignments{{"SS_MISS", "NULLS"}}));
+    EXPECT_EQ(parse_options({"-oSS_MISS=NULLS", "a"}).host_options,
+              (Assignments{{"SS_MISS", "NULLS"}}));
 }
 
 TEST(Options, HelpVersionAndDataSetNeedNoInput) {
@@ -50,9 +52,17 @@ TEST(Options, HelpVersionAndDataSetNeedNoInput) {
 
 TEST(Options, Misuse) {
     const std::vector<std::vector<std::string>> cases = {
-        {},          {"a", "b", "c"},         {"--bogus", "a"},         {"-d"},
-        {"-d", "ab", "a"}, {"-d", "\"", "a"}, {"-o", "NOVALUE", "a"},   {"--type", "X=D", "a"},
-        {"--format", "X=nope", "a"}, {"--dataset", "d.json", "extra"}, {"--nulls=1", "a"},
+        {},
+        {"a", "b", "c"},
+        {"--bogus", "a"},
+        {"-d"},
+        {"-d", "ab", "a"},
+        {"-d", "\"", "a"},
+        {"-o", "NOVALUE", "a"},
+        {"--type", "X=D", "a"},
+        {"--format", "X=nope", "a"},
+        {"--dataset", "d.json", "extra"},
+        {"--nulls=1", "a"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -63,8 +73,9 @@ TEST(Options, Misuse) {
 
 TEST(Options, HelpNamesEveryOption) {
     std::string help = help_text();
-    for (const char* o : {"--help", "--version", "-q", "--delimiter", "--no-header", "--nulls", "-o", "--no-count",
-                          "--type", "--format", "--fileref", "--encoding", "--engine", "--dataset", "//TRANSLIT"})
+    for (const char* o :
+         {"--help", "--version", "-q", "--delimiter", "--no-header", "--nulls", "-o", "--no-count",
+          "--type", "--format", "--fileref", "--encoding", "--engine", "--dataset", "//TRANSLIT"})
         EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 

@@ -13,12 +13,14 @@ TEST(TextEncoding, BuiltInCp850IsTheDefault) {
     auto e = make_encoder(default_encoding);
     EXPECT_EQ(hex(e->encode("Chlo\xC3\xA9")), "43 68 6C 6F 82 ");
     EXPECT_EQ(hex(e->encode("Z\xC3\xBCrich")), "5A 81 72 69 63 68 ");
-    EXPECT_EQ(hex(e->encode("\xC3\x87\xC3\x9F\xC2\xA0\xE2\x96\x91")), "80 E1 FF B0 ");  // Ç ß nbsp ░
+    EXPECT_EQ(hex(e->encode("\xC3\x87\xC3\x9F\xC2\xA0\xE2\x96\x91")),
+              "80 E1 FF B0 ");  // Ç ß nbsp ░
     EXPECT_EQ(e->encode("plain ASCII"), "plain ASCII");
 }
 
 TEST(TextEncoding, Cp850NamesAreCaseInsensitive) {
-    for (const char* name : {"cp850", "IBM850", "850"}) EXPECT_EQ(hex(make_encoder(name)->encode("\xC3\xA9")), "82 ");
+    for (const char* name : {"cp850", "IBM850", "850"})
+        EXPECT_EQ(hex(make_encoder(name)->encode("\xC3\xA9")), "82 ");
 }
 
 struct Bad {
@@ -45,7 +47,8 @@ TEST(TextEncoding, UnmappableAndInvalidTextNamesItsByte) {
             ADD_FAILURE() << b.name << " accepted";
         } catch (const EncodingError& err) {
             EXPECT_EQ(err.offset, b.offset) << b.name;
-            EXPECT_NE(std::string(err.what()).find(b.words), std::string::npos) << b.name << ": " << err.what();
+            EXPECT_NE(std::string(err.what()).find(b.words), std::string::npos)
+                << b.name << ": " << err.what();
         }
     }
 }

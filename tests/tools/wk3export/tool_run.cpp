@@ -13,8 +13,10 @@ namespace {
 const char* const run_files[] = {".stdout", ".stderr", ".stdin"};
 }
 
-ToolResult ScratchTest::run(const std::string& program, const std::vector<std::string>& args, const std::string* input) {
-    std::string command = "cd " + shell_quoted(dir_.path().string()) + " && " + shell_quoted(program);
+ToolResult ScratchTest::run(const std::string& program, const std::vector<std::string>& args,
+                            const std::string* input) {
+    std::string command =
+        "cd " + shell_quoted(dir_.path().string()) + " && " + shell_quoted(program);
     for (const std::string& a : args) command += " " + shell_quoted(a);
     command += " >.stdout 2>.stderr";
     if (input) {
@@ -34,7 +36,8 @@ ToolResult ScratchTest::run(const std::string& program, const std::vector<std::s
 
 std::vector<std::string> ScratchTest::listing() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

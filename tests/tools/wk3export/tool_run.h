@@ -30,7 +30,8 @@ protected:
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     // Runs program with args (each quoted) in the scratch directory; stdin
     // from `input` when given.
-    ToolResult run(const std::string& program, const std::vector<std::string>& args, const std::string* input = nullptr);
+    ToolResult run(const std::string& program, const std::vector<std::string>& args,
+                   const std::string* input = nullptr);
     // The names in the scratch directory, sorted, without the run's own files.
     std::vector<std::string> listing() const;
 

@@ -12,11 +12,12 @@ TEST(ValueSyntax, Numbers) {
         const char* text;
         std::optional<double> value;
     };
-    for (Case c : {Case{"42", 42.0}, Case{"-2.5", -2.5}, Case{"+3", 3.0}, Case{" 7 ", 7.0}, Case{".5", 0.5},
-                   Case{"5.", 5.0}, Case{"1e3", 1000.0}, Case{"2.5E-1", 0.25}, Case{"", std::nullopt},
-                   Case{".", std::nullopt}, Case{"-", std::nullopt}, Case{"1e", std::nullopt},
-                   Case{"0x10", std::nullopt}, Case{"inf", std::nullopt}, Case{"nan", std::nullopt},
-                   Case{"1,5", std::nullopt}, Case{"12abc", std::nullopt}, Case{"1e999", std::nullopt}})
+    for (Case c :
+         {Case{"42", 42.0}, Case{"-2.5", -2.5}, Case{"+3", 3.0}, Case{" 7 ", 7.0}, Case{".5", 0.5},
+          Case{"5.", 5.0}, Case{"1e3", 1000.0}, Case{"2.5E-1", 0.25}, Case{"", std::nullopt},
+          Case{".", std::nullopt}, Case{"-", std::nullopt}, Case{"1e", std::nullopt},
+          Case{"0x10", std::nullopt}, Case{"inf", std::nullopt}, Case{"nan", std::nullopt},
+          Case{"1,5", std::nullopt}, Case{"12abc", std::nullopt}, Case{"1e999", std::nullopt}})
         EXPECT_EQ(parse_number(c.text), c.value) << c.text;
 }
 
@@ -28,8 +29,8 @@ TEST(ValueSyntax, MissingValues) {
 TEST(ValueSyntax, DatesMustExist) {
     for (const char* t : {"2024-02-29", "2000-02-29", "1900-01-01", "2099-12-31", "1850-06-01"})
         EXPECT_TRUE(parse_date(t).has_value()) << t;
-    for (const char* t : {"2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-04-31", "2024-4-1",
-                          "20240401", "2024/04/01", "2024-04-01x"})
+    for (const char* t : {"2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-04-31",
+                          "2024-4-1", "20240401", "2024/04/01", "2024-04-01x"})
         EXPECT_FALSE(parse_date(t).has_value()) << t;
 }
 
@@ -53,9 +54,10 @@ TEST(Calendar, HostDaysCountFrom1960) {
         long days;
     };
     for (Case c : {Case{{1960, 1, 1}, 0}, Case{{1959, 12, 31}, -1}, Case{{1960, 3, 1}, 60},
-                   Case{{1900, 1, 1}, -21914}, Case{{1900, 3, 1}, -21855}, Case{{2099, 12, 31}, 51134},
-                   Case{{2000, 1, 1}, 14610}})
-        EXPECT_EQ(host_days(c.date), c.days) << c.date.year << "-" << c.date.month << "-" << c.date.day;
+                   Case{{1900, 1, 1}, -21914}, Case{{1900, 3, 1}, -21855},
+                   Case{{2099, 12, 31}, 51134}, Case{{2000, 1, 1}, 14610}})
+        EXPECT_EQ(host_days(c.date), c.days)
+            << c.date.year << "-" << c.date.month << "-" << c.date.day;
     EXPECT_TRUE(worksheet_date({1900, 1, 1}));
     EXPECT_TRUE(worksheet_date({2099, 12, 31}));
     EXPECT_FALSE(worksheet_date({1899, 12, 31}));
