@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "target/control_block.h"
+#include "destination/control_block.h"
 #include "wk3/record_buffer.h"
 
 namespace wk3 {

@@ -1,7 +1,7 @@
 #include "wk3/failure_cleanup.h"
 
 #include "engine/host_calls.h"
-#include "target/control_block.h"
+#include "destination/control_block.h"
 
 namespace wk3 {
 

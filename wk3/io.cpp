@@ -4,7 +4,7 @@
 #include "engine/call_records.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "target/control_block.h"
+#include "destination/control_block.h"
 #include "wk3/close.h"
 #include "wk3/end_of_data.h"
 #include "wk3/record_buffer.h"

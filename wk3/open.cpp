@@ -6,7 +6,7 @@
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "target/control_block.h"
+#include "destination/control_block.h"
 #include "wk3/failure_cleanup.h"
 #include "wk3/format_kind.h"
 #include "wk3/header_records.h"

@@ -1,6 +1,6 @@
 // Creation and release of the per-data-set block through the host's per-call
 // memory table; the stand-in's accounting shows what was left behind.
-#include "target/control_block.h"
+#include "destination/control_block.h"
 
 #include <gtest/gtest.h>
 

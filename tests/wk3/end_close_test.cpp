@@ -8,7 +8,7 @@
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "target/control_block.h"
+#include "destination/control_block.h"
 #include "tests/wk3/writer_fixture.h"
 #include "wk3/record_types.h"
 

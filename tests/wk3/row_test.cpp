@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/status.h"
-#include "target/control_block.h"
+#include "destination/control_block.h"
 #include "tests/wk3/writer_fixture.h"
 #include "wk3/record_types.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/host_calls.h"
 #include "engine/methods.h"
-#include "target/control_block.h"
+#include "destination/control_block.h"
 
 namespace wk3test {
 

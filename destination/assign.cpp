@@ -8,8 +8,8 @@
 #include "engine/methods.h"
 #include "engine/status.h"
 #include "engine/text/fixed_width.h"
-#include "target/control_block.h"
-#include "target/path_parts.h"
+#include "destination/control_block.h"
+#include "destination/path_parts.h"
 
 namespace wk3 {
 

@@ -1,7 +1,7 @@
 // wk3_assign called again for a data set whose block already exists.
 #include <string>
 
-#include "tests/target/assign_fixture.h"
+#include "tests/destination/assign_fixture.h"
 
 namespace assign_test {
 namespace {

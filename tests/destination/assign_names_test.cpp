@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/target/assign_fixture.h"
+#include "tests/destination/assign_fixture.h"
 
 namespace assign_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/methods.h"
 #include "engine/status.h"
 #include "host/stand_in.h"
-#include "target/control_block.h"
+#include "destination/control_block.h"
 #include "tests/support/scratch_dir.h"
 
 namespace assign_test {

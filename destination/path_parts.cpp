@@ -1,4 +1,4 @@
-#include "target/path_parts.h"
+#include "destination/path_parts.h"
 
 #include <cstring>
 

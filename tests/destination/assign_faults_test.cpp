@@ -2,7 +2,7 @@
 // block stays in the slot, and which filerefs stay assigned.
 #include <string>
 
-#include "tests/target/assign_fixture.h"
+#include "tests/destination/assign_fixture.h"
 
 namespace assign_test {
 namespace {

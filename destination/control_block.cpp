@@ -1,4 +1,4 @@
-#include "target/control_block.h"
+#include "destination/control_block.h"
 
 #include <cstring>
 #include <new>
