@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/methods.h"
-#include "host/stand_in.h"
+#include "host/context.h"
+#include "host/host.h"
+#include "host/run_data_set.h"
 
 extern "C" const void* mcn_main(const void* vector, void* unused) noexcept;
 

@@ -1,9 +1,10 @@
-// The method-call context with its name record and descriptors, row values,
-// and the driver that runs a data set the way the host does.
+// The method-call context with its name record and descriptors, and the row
+// values put into it.
 #include <algorithm>
 #include <cstring>
 
 #include "engine/bytes.h"
+#include "host/context.h"
 #include "host/impl.h"
 
 namespace standin {
@@ -30,27 +31,6 @@ void put_descriptor(unsigned char* d, const Column& c) {
 }
 
 }  // namespace
-
-Value Value::number(double v) {
-    Value value;
-    value.num = v;
-    value.length = 8;
-    return value;
-}
-
-Value Value::text(const std::string& bytes) {
-    return text(bytes, static_cast<std::int32_t>(bytes.size()));
-}
-
-Value Value::text(const std::string& bytes, std::int32_t length) {
-    Value value;
-    value.is_text = true;
-    value.bytes = bytes;
-    if (length > 0 && value.bytes.size() < static_cast<std::size_t>(length))
-        value.bytes.resize(static_cast<std::size_t>(length), ' ');
-    value.length = length;
-    return value;
-}
 
 Context::Context(Host& host, const std::string& physical_name, const std::vector<Column>& columns)
     : context_(ctx::size),
@@ -139,36 +119,6 @@ std::uint32_t Context::option_flags() const {
 unsigned char* Context::bytes() { return context_.data(); }
 unsigned char* Context::descriptor(int i) {
     return descriptors_.data() + static_cast<std::size_t>(i) * layout::descriptor::size;
-}
-
-namespace {
-
-std::int32_t request(const Methods& m, Context& context, std::int32_t code) {
-    context.set_request(code);
-    return m.io(context.get());
-}
-
-std::int32_t run_steps(const Methods& m, Context& context,
-                       const std::vector<std::vector<Value>>& rows) {
-    if (std::int32_t s = m.assign(context.get())) return s;
-    if (std::int32_t s = m.open(context.get())) return s;
-    for (const auto& row : rows) {
-        context.set_row(row);
-        if (std::int32_t s = request(m, context, 3)) return s;
-    }
-    if (std::int32_t s = request(m, context, 2)) return s;
-    return request(m, context, 0);
-}
-
-}  // namespace
-
-std::int32_t run_data_set(const Methods& methods, Context& context,
-                          const std::vector<std::vector<Value>>& rows) {
-    const std::int32_t status = run_steps(methods, context, rows);
-    if (status == 0) return 0;
-    if (context.control_block() != nullptr) request(methods, context, 0);
-    if (Host* host = active_host()) host->discard_open_files();
-    return status;
 }
 
 }  // namespace standin

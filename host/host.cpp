@@ -86,12 +86,12 @@ void Host::Impl::build_vector() {
     store_ptr(vector.data(), layout::vector::alt_mode, nullptr);
 }
 
-Host::Host() : impl_(nullptr) {
+Host::Host() {
     if (active != nullptr) throw std::logic_error("host stand-in: another Host is active");
-    impl_ = new Impl;
+    impl_ = std::make_unique<Impl>();
     impl_->build_vector();
     active = this;
-    active_state = impl_;
+    active_state = impl_.get();
 }
 
 Host::~Host() {
@@ -100,7 +100,6 @@ Host::~Host() {
     for (void* dir : impl_->dirs) ::closedir(static_cast<DIR*>(dir));
     active = nullptr;
     active_state = nullptr;
-    delete impl_;
 }
 
 void* Host::vector() { return impl_->vector.data(); }

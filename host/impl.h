@@ -14,7 +14,7 @@
 
 #include "engine/host_layout.h"
 #include "engine/host_services.h"
-#include "host/stand_in.h"
+#include "host/host.h"
 
 namespace standin {
 

@@ -14,7 +14,8 @@
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "host/stand_in.h"
+#include "host/context.h"
+#include "host/host.h"
 #include "destination/control_block.h"
 #include "tests/support/scratch_dir.h"
 

@@ -10,7 +10,8 @@
 #include "engine/call_records.h"
 #include "engine/host_calls.h"
 #include "engine/status.h"
-#include "host/stand_in.h"
+#include "host/context.h"
+#include "host/host.h"
 
 namespace {
 

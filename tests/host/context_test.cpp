@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/context.h"
+#include "host/run_data_set.h"
 #include "host_fixture.h"
 
 namespace {

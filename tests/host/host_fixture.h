@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/host_calls.h"
-#include "host/stand_in.h"
+#include "host/host.h"
 #include "tests/support/scratch_dir.h"
 
 namespace hosttest {

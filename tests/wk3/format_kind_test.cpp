@@ -10,7 +10,8 @@
 #include "engine/bytes.h"
 #include "engine/host_calls.h"
 #include "engine/host_layout.h"
-#include "host/stand_in.h"
+#include "host/context.h"
+#include "host/host.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/stand_in.h"
+#include "host/context.h"
+#include "host/host.h"
+#include "host/run_data_set.h"
 #include "tests/support/files.h"
 #include "tests/support/hex.h"
 #include "tests/support/scratch_dir.h"

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "host/stand_in.h"
+#include "host/host.h"
+#include "host/run_data_set.h"
 
 namespace wk3load {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/stand_in.h"
+#include "host/data_model.h"
 
 namespace wk3export {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/stand_in.h"
+#include "host/host.h"
+#include "host/run_data_set.h"
 #include "tools/wk3export/data_set.h"
 
 namespace wk3export {

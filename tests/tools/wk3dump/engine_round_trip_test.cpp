@@ -8,7 +8,9 @@
 
 #include "engine/host_calls.h"
 #include "engine/methods.h"
-#include "host/stand_in.h"
+#include "host/context.h"
+#include "host/host.h"
+#include "host/run_data_set.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/wk3dump/cell_grid.h"
 #include "tools/wk3dump/record_listing.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,87 +168,10 @@ public:
     struct Impl;
 
 private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 // The active host, or null.
 Host* active_host();
-
-// A value of one output column in a row.
-struct Value {
-    static Value number(double v);
-    static Value text(const std::string& bytes);  // value length = bytes' length
-    // Bytes blank padded to `length` when shorter; value length = length.
-    static Value text(const std::string& bytes, std::int32_t length);
-    bool is_text = false;
-    double num = 0;
-    std::string bytes;
-    std::int32_t length = 0;
-};
-
-struct Column {
-    std::string name;
-    char type = 'N';
-    std::int16_t length = 8;
-    std::string format{};  // braced: columns may be written as {"NAME"}
-    std::uint16_t decimals = 0;
-    std::int16_t selected = 1;
-    std::int16_t format_type = 0;
-    std::uint16_t special = 0;
-};
-
-// A method-call context with its physical-name record and column descriptors,
-// laid out at the host's offsets.
-class Context {
-public:
-    Context(Host& host, const std::string& physical_name, const std::vector<Column>& columns);
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-
-    void* get();  // the pointer handed to the methods
-
-    void set_header_row(bool on);
-    void set_rows_expected(std::int32_t rows);
-    void set_row_cap(std::uint32_t cap);
-    void set_request(std::int32_t code);
-    void set_output_count(std::int32_t count);        // defaults to the number of selected columns
-    void set_descriptor_count(std::int32_t count);    // defaults to the number of columns
-    void set_physical_name(const std::string& name);  // blank padded to 256
-
-    // Puts one row's values (one per output column) and their lengths into the context.
-    void set_row(const std::vector<Value>& values);
-    // The 8 bytes of value k after a method ran (the engine converts dates in place).
-    double number_value(std::size_t k) const;
-
-    std::string physical_name() const;  // the 256-byte text
-    std::string file_name() const;      // the file-name field up to its NUL
-    void* control_block() const;
-    std::uint32_t option_flags() const;
-    unsigned char* bytes();            // the raw context
-    unsigned char* descriptor(int i);  // the raw descriptor i
-
-private:
-    std::vector<unsigned char> context_;
-    std::vector<unsigned char> name_record_;
-    std::vector<unsigned char> descriptors_;
-    std::vector<std::vector<unsigned char>> value_storage_;
-    std::vector<void*> value_pointers_;
-    std::vector<std::int32_t> value_lengths_;
-};
-
-// Drives one whole data set through the three methods, as the host does:
-// assign, open, one put-row per row, end of data, close. Stops at the first
-// nonzero status and returns it (0 on success). A data set stopped that way
-// is ended as the host ends it: when a control block is still in the slot the
-// close request is sent (its status ignored), and files still open are
-// discarded, so nothing reaches the target. The methods are passed so the
-// same driver serves the linked engine and a loaded library.
-struct Methods {
-    std::int32_t (*open)(void*);
-    std::int32_t (*assign)(void*);
-    std::int32_t (*io)(void*);
-};
-std::int32_t run_data_set(const Methods& methods, Context& context,
-                          const std::vector<std::vector<Value>>& rows);
 
 }  // namespace standin

@@ -1,0 +1,38 @@
+// The driver that runs a data set the way the host does.
+#include "host/run_data_set.h"
+
+#include "host/host.h"
+
+namespace standin {
+
+namespace {
+
+std::int32_t request(const Methods& m, Context& context, std::int32_t code) {
+    context.set_request(code);
+    return m.io(context.get());
+}
+
+std::int32_t run_steps(const Methods& m, Context& context,
+                       const std::vector<std::vector<Value>>& rows) {
+    if (std::int32_t s = m.assign(context.get())) return s;
+    if (std::int32_t s = m.open(context.get())) return s;
+    for (const auto& row : rows) {
+        context.set_row(row);
+        if (std::int32_t s = request(m, context, 3)) return s;
+    }
+    if (std::int32_t s = request(m, context, 2)) return s;
+    return request(m, context, 0);
+}
+
+}  // namespace
+
+std::int32_t run_data_set(const Methods& methods, Context& context,
+                          const std::vector<std::vector<Value>>& rows) {
+    const std::int32_t status = run_steps(methods, context, rows);
+    if (status == 0) return 0;
+    if (context.control_block() != nullptr) request(methods, context, 0);
+    if (Host* host = active_host()) host->discard_open_files();
+    return status;
+}
+
+}  // namespace standin

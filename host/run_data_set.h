@@ -1,0 +1,27 @@
+// The host's driver of one data set through the engine's methods.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/context.h"
+#include "host/data_model.h"
+
+namespace standin {
+
+// Drives one whole data set through the three methods, as the host does:
+// assign, open, one put-row per row, end of data, close. Stops at the first
+// nonzero status and returns it (0 on success). A data set stopped that way
+// is ended as the host ends it: when a control block is still in the slot the
+// close request is sent (its status ignored), and files still open are
+// discarded, so nothing reaches the target. The methods are passed so the
+// same driver serves the linked engine and a loaded library.
+struct Methods {
+    std::int32_t (*open)(void*);
+    std::int32_t (*assign)(void*);
+    std::int32_t (*io)(void*);
+};
+std::int32_t run_data_set(const Methods& methods, Context& context,
+                          const std::vector<std::vector<Value>>& rows);
+
+}  // namespace standin
