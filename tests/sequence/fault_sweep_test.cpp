@@ -111,7 +111,7 @@ TEST_F(FaultSweep, EveryFailingHostCallLeavesNothingBehind) {
             EXPECT_EQ(leftovers(), std::vector<std::string>{});
             if (status == 0) {
                 // A failure the engine may ignore: the file is whole and readable.
-                EXPECT_NO_THROW(wk3read::parse_records(target_contents()));
+                EXPECT_NO_THROW(wk3dump::parse_records(target_contents()));
             } else if (service == Service::fileref_clear && target_contents() == clean_file) {
                 // The deassignment after a successful close: the file is done.
                 ++failures_seen;

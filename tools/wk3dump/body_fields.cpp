@@ -4,7 +4,7 @@
 
 #include "engine/bytes.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 void BodyFields::require(std::size_t length) const {
     if (record_.body.size() >= length) return;
@@ -28,4 +28,4 @@ std::uint64_t BodyFields::u64(std::size_t offset) const {
     return wk3::load_u64(bytes(offset, 8), 0);
 }
 
-}  // namespace wk3read
+}  // namespace wk3dump

@@ -7,7 +7,7 @@
 
 #include "tools/wk3dump/wk3_reader.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 class BodyFields {
 public:
@@ -26,4 +26,4 @@ private:
     const Record& record_;
 };
 
-}  // namespace wk3read
+}  // namespace wk3dump

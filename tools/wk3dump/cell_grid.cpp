@@ -6,7 +6,7 @@
 
 #include "tools/wk3dump/number_text.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::string cell_grid_csv(const std::vector<Cell>& cells) {
     return csv;
 }
 
-}  // namespace wk3read
+}  // namespace wk3dump

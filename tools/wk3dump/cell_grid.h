@@ -7,7 +7,7 @@
 
 #include "tools/wk3dump/wk3_reader.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 // Empty cells are empty fields, NA is #N/A, labels lose their prefix byte.
 // A later cell at the same address replaces an earlier one. No cells: "".
@@ -17,4 +17,4 @@ std::string cell_grid_csv(const std::vector<Cell>& cells);
 // quote, CR or LF, with its double quotes doubled.
 std::string csv_field(const std::string& text);
 
-}  // namespace wk3read
+}  // namespace wk3dump

@@ -5,7 +5,7 @@
 #include "tools/wk3dump/wk3_reader.h"
 #include "wk3/record_types.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::vector<Cell> cells(const std::vector<Record>& records) {
     return found;
 }
 
-}  // namespace wk3read
+}  // namespace wk3dump

@@ -5,7 +5,7 @@
 #include "engine/bytes.h"
 #include "tools/wk3dump/wk3_reader.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 namespace {
 
@@ -51,4 +51,4 @@ double extended_to_double(const unsigned char* ten_bytes) {
     return negative ? -magnitude : magnitude;
 }
 
-}  // namespace wk3read
+}  // namespace wk3dump

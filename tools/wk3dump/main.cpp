@@ -44,10 +44,10 @@ int usage_error(const std::string& message) {
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 int dump(const Options& options) {
-    std::vector<wk3read::Record> records;
+    std::vector<wk3dump::Record> records;
     try {
-        records = wk3read::read_file(options.path);
-    } catch (const wk3read::FormatError& e) {
+        records = wk3dump::read_file(options.path);
+    } catch (const wk3dump::FormatError& e) {
         std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
         return exit_malformed;
     } catch (const std::exception& e) {
@@ -57,11 +57,11 @@ int dump(const Options& options) {
     // Lines are printed as they are decoded, so a bad record ends the listing there.
     try {
         if (options.cells) {
-            print(wk3read::cell_grid_csv(wk3read::cells(records)));
+            print(wk3dump::cell_grid_csv(wk3dump::cells(records)));
         } else {
-            for (const auto& record : records) print(wk3read::record_line(record) + '\n');
+            for (const auto& record : records) print(wk3dump::record_line(record) + '\n');
         }
-    } catch (const wk3read::FormatError& e) {
+    } catch (const wk3dump::FormatError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
         return exit_malformed;

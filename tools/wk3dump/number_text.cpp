@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace wk3read {
+namespace wk3dump {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::string shortest_round_trip(double value) {
     return std::string(text, result.ptr);
 }
 
-}  // namespace wk3read
+}  // namespace wk3dump

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace wk3read {
+namespace wk3dump {
 
 std::string seventeen_digits(double value);
 std::string shortest_round_trip(double value);
 
-}  // namespace wk3read
+}  // namespace wk3dump

@@ -6,7 +6,7 @@
 #include "tools/wk3dump/number_text.h"
 #include "wk3/record_types.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::string record_line(const Record& record) {
     return decoded.empty() ? head : std::string(head) + ' ' + decoded;
 }
 
-}  // namespace wk3read
+}  // namespace wk3dump

@@ -6,7 +6,7 @@
 
 #include "tools/wk3dump/wk3_reader.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 // The listing line of a record, without a line end. Throws FormatError when
 // the body is too short for the fields of its type.
@@ -16,4 +16,4 @@ std::string record_line(const Record& record);
 // ASCII escaped (\" \\ \xHH), so every byte of the text can be read off.
 std::string quoted_text(const std::string& text);
 
-}  // namespace wk3read
+}  // namespace wk3dump

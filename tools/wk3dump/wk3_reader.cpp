@@ -8,7 +8,7 @@
 #include "engine/bytes.h"
 #include "wk3/record_types.h"
 
-namespace wk3read {
+namespace wk3dump {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::string type_name(std::uint16_t type) {
     }
 }
 
-}  // namespace wk3read
+}  // namespace wk3dump

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace wk3read {
+namespace wk3dump {
 
 struct Record {
     std::size_t offset = 0;  // of the 4-byte prefix in the file
@@ -45,4 +45,4 @@ std::vector<Cell> cells(const std::vector<Record>& records);
 // Name of a record type ("BOF", "NUMBER", ...), or "TYPE_n".
 std::string type_name(std::uint16_t type);
 
-}  // namespace wk3read
+}  // namespace wk3dump

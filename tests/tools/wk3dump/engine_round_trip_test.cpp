@@ -27,14 +27,14 @@ protected:
     void SetUp() override { mcn_main(host_.vector(), nullptr); }
     void TearDown() override { wk3::host_vector = nullptr; }
 
-    std::vector<wk3read::Record> write(const std::vector<standin::Column>& columns,
+    std::vector<wk3dump::Record> write(const std::vector<standin::Column>& columns,
                                        const std::vector<std::vector<Value>>& rows, bool header) {
         standin::Context context(host_, (dir_ / "people").string(), columns);
         context.set_header_row(header);
         context.set_rows_expected(static_cast<std::int32_t>(rows.size()));
         const standin::Methods methods{wk3::wk3_open, wk3::wk3_assign, wk3::wk3_io};
         EXPECT_EQ(standin::run_data_set(methods, context, rows), 0);
-        return wk3read::read_file((dir_ / "people.WK3").string());
+        return wk3dump::read_file((dir_ / "people.WK3").string());
     }
 
     standin::Host host_;
@@ -53,13 +53,13 @@ TEST_F(EngineRoundTrip, CellsReadBackAsWritten) {
          {Value::number(-2.5), Value::text("Zoe", 10), Value::number(-21914), Value::number(0.1)}},
         true);
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(wk3read::record_line(records.front()),
+    EXPECT_EQ(wk3dump::record_line(records.front()),
               "00000000 BOF 26 last_row=2 last_column=3 byte16=1");
-    EXPECT_EQ(wk3read::type_name(records.back().type), "EOF");
-    for (const auto& record : records) EXPECT_NO_THROW(wk3read::record_line(record));
+    EXPECT_EQ(wk3dump::type_name(records.back().type), "EOF");
+    for (const auto& record : records) EXPECT_NO_THROW(wk3dump::record_line(record));
 
-    const auto cells = wk3read::cells(records);
-    EXPECT_EQ(wk3read::cell_grid_csv(cells),
+    const auto cells = wk3dump::cells(records);
+    EXPECT_EQ(wk3dump::cell_grid_csv(cells),
               "AGE,NAME,BORN,SCORE\n"
               "42,\"Smith, J  \",21916,#N/A\n"
               "-2.5,Zoe       ,1,0.1\n");
@@ -82,7 +82,7 @@ TEST_F(EngineRoundTrip, EveryDoubleReadsBackBitForBit) {
                              -1e-300};
     std::vector<std::vector<Value>> rows;
     for (double v : values) rows.push_back({Value::number(v)});
-    const auto cells = wk3read::cells(write({{.name = "X"}}, rows, false));
+    const auto cells = wk3dump::cells(write({{.name = "X"}}, rows, false));
     ASSERT_EQ(cells.size(), std::size(values));
     for (std::size_t i = 0; i < cells.size(); ++i) {
         // Negative zero is written as zero.

@@ -20,7 +20,7 @@ Bytes extended(std::uint64_t significand, unsigned sign_exponent) {
 }
 
 double read(const Bytes& ten) {
-    return wk3read::extended_to_double(reinterpret_cast<const unsigned char*>(ten.data()));
+    return wk3dump::extended_to_double(reinterpret_cast<const unsigned char*>(ten.data()));
 }
 
 constexpr std::uint64_t top = 1ull << 63;

@@ -10,8 +10,8 @@ namespace {
 using namespace wk3dump_test;
 
 // The one record after a BOF, as parsed from a file (offset 30).
-wk3read::Record second_record(const Bytes& record_bytes) {
-    return wk3read::parse_records(bof() + record_bytes).at(1);
+wk3dump::Record second_record(const Bytes& record_bytes) {
+    return wk3dump::parse_records(bof() + record_bytes).at(1);
 }
 
 struct Line {
@@ -51,12 +51,12 @@ TEST(RecordLine, DecodesTheFieldsOfEachWrittenType) {
          "0000001e FORMULA 16 row=2 column=1 value=1 formula=1f 03"},
         {record(2, bytes({0xab})), "0000001e TYPE_2 1 bytes=ab"},
     };
-    for (const auto& l : lines) EXPECT_EQ(wk3read::record_line(second_record(l.record)), l.line);
+    for (const auto& l : lines) EXPECT_EQ(wk3dump::record_line(second_record(l.record)), l.line);
 }
 
 TEST(RecordLine, DecodesTheBof) {
-    const auto records = wk3read::parse_records(bof(8191, 0xff));
-    EXPECT_EQ(wk3read::record_line(records[0]),
+    const auto records = wk3dump::parse_records(bof(8191, 0xff));
+    EXPECT_EQ(wk3dump::record_line(records[0]),
               "00000000 BOF 26 last_row=8191 last_column=255 byte16=1");
 }
 
@@ -73,9 +73,9 @@ TEST(RecordLine, BodyTooShortForItsFieldsIsAFormatErrorAtTheRecord) {
     for (const auto& body : short_bodies) {
         const auto record = second_record(body);
         try {
-            wk3read::record_line(record);
-            ADD_FAILURE() << "decoded " << wk3read::type_name(record.type);
-        } catch (const wk3read::FormatError& e) {
+            wk3dump::record_line(record);
+            ADD_FAILURE() << "decoded " << wk3dump::type_name(record.type);
+        } catch (const wk3dump::FormatError& e) {
             EXPECT_EQ(e.offset, 30u);
         }
     }
@@ -89,32 +89,32 @@ TEST(CsvField, QuotesOnlyWhatRfc4180Requires) {
                                                           {"two\nlines", "\"two\nlines\""},
                                                           {"cr\r", "\"cr\r\""},
                                                           {" spaced ", " spaced "}};
-    for (const auto& [text, field] : fields) EXPECT_EQ(wk3read::csv_field(text), field) << text;
+    for (const auto& [text, field] : fields) EXPECT_EQ(wk3dump::csv_field(text), field) << text;
 }
 
-wk3read::Cell number_cell(std::uint16_t row, std::uint8_t column, double v) {
-    wk3read::Cell cell;
+wk3dump::Cell number_cell(std::uint16_t row, std::uint8_t column, double v) {
+    wk3dump::Cell cell;
     cell.row = row;
     cell.column = column;
     cell.number = v;
     return cell;
 }
 
-wk3read::Cell text_cell(std::uint16_t row, std::uint8_t column, const std::string& text) {
-    wk3read::Cell cell;
+wk3dump::Cell text_cell(std::uint16_t row, std::uint8_t column, const std::string& text) {
+    wk3dump::Cell cell;
     cell.row = row;
     cell.column = column;
-    cell.kind = wk3read::Cell::Kind::label;
+    cell.kind = wk3dump::Cell::Kind::label;
     cell.prefix = '\'';
     cell.text = text;
     return cell;
 }
 
 TEST(CellGrid, FillsEveryRowAndColumnFromZeroToTheLastCell) {
-    wk3read::Cell na = number_cell(2, 2, 0);
-    na.kind = wk3read::Cell::Kind::na;
-    const std::vector<wk3read::Cell> cells = {text_cell(1, 0, "a,b"), number_cell(1, 1, 0.1), na};
-    EXPECT_EQ(wk3read::cell_grid_csv(cells), ",,\n\"a,b\",0.1,\n,,#N/A\n");
+    wk3dump::Cell na = number_cell(2, 2, 0);
+    na.kind = wk3dump::Cell::Kind::na;
+    const std::vector<wk3dump::Cell> cells = {text_cell(1, 0, "a,b"), number_cell(1, 1, 0.1), na};
+    EXPECT_EQ(wk3dump::cell_grid_csv(cells), ",,\n\"a,b\",0.1,\n,,#N/A\n");
 }
 
 TEST(CellGrid, NumbersAreTheShortestTextThatReadsBack) {
@@ -127,14 +127,14 @@ TEST(CellGrid, NumbersAreTheShortestTextThatReadsBack) {
                                                       {1e21, "1e+21"},
                                                       {123456789012345680.0, "123456789012345680"}};
     for (const auto& [v, text] : numbers) {
-        EXPECT_EQ(wk3read::cell_grid_csv({number_cell(0, 0, v)}), std::string(text) + "\n") << text;
+        EXPECT_EQ(wk3dump::cell_grid_csv({number_cell(0, 0, v)}), std::string(text) + "\n") << text;
     }
 }
 
 TEST(CellGrid, ALaterCellAtTheSameAddressWins) {
-    EXPECT_EQ(wk3read::cell_grid_csv({number_cell(0, 1, 1), text_cell(0, 1, "x")}), ",x\n");
+    EXPECT_EQ(wk3dump::cell_grid_csv({number_cell(0, 1, 1), text_cell(0, 1, "x")}), ",x\n");
 }
 
-TEST(CellGrid, NoCellsNoLines) { EXPECT_EQ(wk3read::cell_grid_csv({}), ""); }
+TEST(CellGrid, NoCellsNoLines) { EXPECT_EQ(wk3dump::cell_grid_csv({}), ""); }
 
 }  // namespace

@@ -11,10 +11,10 @@
 namespace {
 
 using namespace wk3dump_test;
-using wk3read::Cell;
+using wk3dump::Cell;
 
 TEST(ParseRecords, SplitsTheTinyFileIntoBackToBackRecords) {
-    const auto records = wk3read::parse_records(tiny_file());
+    const auto records = wk3dump::parse_records(tiny_file());
     struct Expected {
         std::size_t offset;
         std::uint16_t type;
@@ -32,7 +32,7 @@ TEST(ParseRecords, SplitsTheTinyFileIntoBackToBackRecords) {
 }
 
 TEST(Cells, ReadsLabelNumberAndNaInFileOrder) {
-    const auto found = wk3read::cells(wk3read::parse_records(tiny_file()));
+    const auto found = wk3dump::cells(wk3dump::parse_records(tiny_file()));
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].kind, Cell::Kind::label);
     EXPECT_EQ(found[0].row, 0);
@@ -49,7 +49,7 @@ TEST(Cells, ReadsLabelNumberAndNaInFileOrder) {
 }
 
 TEST(Cells, ReadsRowAndColumnFromTheirOwnBytes) {
-    const auto found = wk3read::cells(wk3read::parse_records(bof() + number(0x1234, 0xab, one)));
+    const auto found = wk3dump::cells(wk3dump::parse_records(bof() + number(0x1234, 0xab, one)));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].row, 0x1234);
     EXPECT_EQ(found[0].column, 0xab);
@@ -61,7 +61,7 @@ TEST(Cells, LabelTextEndsAtItsNulOrAtTheBodyEnd) {
     const Bytes unterminated = record(22, address(0, 1) + "^xyz");
     const Bytes empty = label(0, 2, '\'', "");
     const auto found =
-        wk3read::cells(wk3read::parse_records(bof() + stopped + unterminated + empty));
+        wk3dump::cells(wk3dump::parse_records(bof() + stopped + unterminated + empty));
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].text, "ab");
     EXPECT_EQ(found[1].prefix, '^');
@@ -71,7 +71,7 @@ TEST(Cells, LabelTextEndsAtItsNulOrAtTheBodyEnd) {
 
 TEST(Cells, FormulaWithANumberKeepsItsValue) {
     const Bytes formula = record(25, address(3, 0) + one + bytes({0x1f, 0x03}));
-    const auto found = wk3read::cells(wk3read::parse_records(bof() + formula));
+    const auto found = wk3dump::cells(wk3dump::parse_records(bof() + formula));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].kind, Cell::Kind::number);
     EXPECT_EQ(found[0].number, 1.0);
@@ -79,7 +79,7 @@ TEST(Cells, FormulaWithANumberKeepsItsValue) {
 
 TEST(Cells, OtherRecordsHoldNoCells) {
     const Bytes file = bof() + record(31, Bytes(8, '\0')) + record(19, Bytes(8, '\0')) + eof();
-    EXPECT_TRUE(wk3read::cells(wk3read::parse_records(file)).empty());
+    EXPECT_TRUE(wk3dump::cells(wk3dump::parse_records(file)).empty());
 }
 
 struct Malformed {
@@ -95,9 +95,9 @@ class MalformedFile : public testing::TestWithParam<Malformed> {};
 TEST_P(MalformedFile, IsRefusedAtTheOffsetOfTheBadRecord) {
     const Malformed& c = GetParam();
     try {
-        wk3read::parse_records(c.file);
+        wk3dump::parse_records(c.file);
         FAIL() << "accepted";
-    } catch (const wk3read::FormatError& e) {
+    } catch (const wk3dump::FormatError& e) {
         EXPECT_EQ(e.offset, c.offset);
         char offset_text[32];
         std::snprintf(offset_text, sizeof offset_text, "offset 0x%08zx", c.offset);
@@ -130,11 +130,11 @@ TEST(Cells, BodyTooShortForItsCellIsRefusedAtThatRecord) {
                  {record(22, address(0, 0))},
                  {record(23, bytes({0, 0}))}};
     for (const auto& c : cases) {
-        const auto records = wk3read::parse_records(bof() + eof() + c.record);
+        const auto records = wk3dump::parse_records(bof() + eof() + c.record);
         try {
-            wk3read::cells(records);
+            wk3dump::cells(records);
             ADD_FAILURE() << "accepted type " << records.back().type;
-        } catch (const wk3read::FormatError& e) {
+        } catch (const wk3dump::FormatError& e) {
             EXPECT_EQ(e.offset, 34u);
         }
     }
@@ -146,7 +146,7 @@ TEST(TypeName, NamesTheWrittenTypesAndNumbersTheRest) {
         {6, "DEFAULT_WIDTH"}, {7, "COLUMN_WIDTHS"}, {19, "FORMAT"},   {22, "LABEL"},
         {23, "NUMBER"},       {25, "FORMULA"},      {31, "COLUMN"},   {2, "TYPE_2"},
         {24, "TYPE_24"},      {65535, "TYPE_65535"}};
-    for (const auto& [type, name] : names) EXPECT_EQ(wk3read::type_name(type), name) << type;
+    for (const auto& [type, name] : names) EXPECT_EQ(wk3dump::type_name(type), name) << type;
 }
 
 class ReadFile : public testing::Test {
@@ -159,7 +159,7 @@ TEST_F(ReadFile, ReadsEveryByteOfTheFile) {
     Bytes file = bof();
     for (unsigned row = 0; row < 5000; ++row) file += number(row, 0, one);
     file += eof();
-    const auto records = wk3read::read_file(dir_.write("big.wk3", file));
+    const auto records = wk3dump::read_file(dir_.write("big.wk3", file));
     ASSERT_EQ(records.size(), 5002u);
     EXPECT_EQ(records.back().offset, file.size() - 4);
     EXPECT_EQ(records[4000].type, 23);
@@ -169,9 +169,9 @@ TEST_F(ReadFile, UnreadableFileIsNotAFormatError) {
     const std::string missing = (dir_ / "missing.wk3").string();
     for (const std::string& path : {missing, dir_.path().string()}) {
         try {
-            wk3read::read_file(path);
+            wk3dump::read_file(path);
             ADD_FAILURE() << "read " << path;
-        } catch (const wk3read::FormatError&) {
+        } catch (const wk3dump::FormatError&) {
             ADD_FAILURE() << "format error for " << path;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
@@ -180,8 +180,8 @@ TEST_F(ReadFile, UnreadableFileIsNotAFormatError) {
 }
 
 TEST_F(ReadFile, MalformedFileGivesAFormatError) {
-    EXPECT_THROW(wk3read::read_file(dir_.write("bad.wk3", bof() + bytes({1}))),
-                 wk3read::FormatError);
+    EXPECT_THROW(wk3dump::read_file(dir_.write("bad.wk3", bof() + bytes({1}))),
+                 wk3dump::FormatError);
 }
 
 }  // namespace

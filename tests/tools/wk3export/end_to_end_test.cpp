@@ -23,11 +23,11 @@ using wk3test::hex;
 const std::string tool = WK3EXPORT_EXECUTABLE;
 const std::string engine = ENGINE_LIBRARY;
 
-using Grid = std::map<std::pair<int, int>, wk3read::Cell>;
+using Grid = std::map<std::pair<int, int>, wk3dump::Cell>;
 
 Grid cell_grid(const fs::path& file) {
     Grid grid;
-    for (const wk3read::Cell& c : wk3read::cells(wk3read::read_file(file.string())))
+    for (const wk3dump::Cell& c : wk3dump::cells(wk3dump::read_file(file.string())))
         grid[{c.row, c.column}] = c;
     return grid;
 }
@@ -62,14 +62,14 @@ const char* const round_trip_csv =
 
 struct Expected {
     int row, column;
-    wk3read::Cell::Kind kind;
+    wk3dump::Cell::Kind kind;
     double number;
     const char* text;
 };
 
-constexpr auto N = wk3read::Cell::Kind::number;
-constexpr auto L = wk3read::Cell::Kind::label;
-constexpr auto NA = wk3read::Cell::Kind::na;
+constexpr auto N = wk3dump::Cell::Kind::number;
+constexpr auto L = wk3dump::Cell::Kind::label;
+constexpr auto NA = wk3dump::Cell::Kind::na;
 
 const Expected round_trip_cells[] = {
     {0, 0, L, 0, "id"},
@@ -106,7 +106,7 @@ void expect_cells(const Grid& grid, bool nulls) {
         }
         ++present;
         ASSERT_TRUE(it != grid.end()) << "row " << e.row << " column " << e.column;
-        const wk3read::Cell& c = it->second;
+        const wk3dump::Cell& c = it->second;
         EXPECT_EQ(c.kind, e.kind) << "row " << e.row << " column " << e.column;
         if (e.kind == N) {
             EXPECT_NEAR(c.number, e.number, 1e-9) << "row " << e.row << " column " << e.column;
@@ -318,9 +318,9 @@ const char* const byte_examples = R"({
 
 // The body of the cell record of this type at row and column, in hex; for
 // NUMBER records only the 10 value bytes.
-std::string cell_body(const std::vector<wk3read::Record>& records, std::uint16_t type, int row,
+std::string cell_body(const std::vector<wk3dump::Record>& records, std::uint16_t type, int row,
                       int column) {
-    for (const wk3read::Record& rec : records) {
+    for (const wk3dump::Record& rec : records) {
         if (rec.type != type || rec.body.size() < 4) continue;
         int r = rec.body[0] | rec.body[1] << 8;
         if (r != row || rec.body[3] != column) continue;
@@ -331,7 +331,7 @@ std::string cell_body(const std::vector<wk3read::Record>& records, std::uint16_t
     return "none";
 }
 
-std::string number_bytes(const std::vector<wk3read::Record>& records, int row, int column) {
+std::string number_bytes(const std::vector<wk3dump::Record>& records, int row, int column) {
     return cell_body(records, 23, row, column);
 }
 
@@ -339,7 +339,7 @@ TEST_F(Export, DataSetModeByteExamples) {
     write_file(path("ds.json"), byte_examples);
     ToolResult r = run(tool, {"--engine", engine, "--dataset", "ds.json"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto records = wk3read::read_file(path("bytes.WK3").string());
+    auto records = wk3dump::read_file(path("bytes.WK3").string());
     EXPECT_EQ(number_bytes(records, 1, 0), "00 00 00 00 00 00 00 80 FF 3F ");
     EXPECT_EQ(number_bytes(records, 2, 0), "00 00 00 00 00 00 00 A0 00 C0 ");
     EXPECT_EQ(number_bytes(records, 3, 0), "00 00 00 00 00 00 39 AB 0D 40 ");
