@@ -13,4 +13,6 @@ cmake --build build -j"$(nproc)"
 input=${1:-examples/staff.csv}
 output=${2:-build/staff}
 build/bin/wk3export "$input" "$output"
-echo "check it with: ssconvert -I Gnumeric_lotus:lotus ${output%.[Ww][Kk]3}.WK3 /dev/stdout"
+base=${output%.[Ww][Kk]3}
+printf 'check it with: ssconvert -I Gnumeric_lotus:lotus %q %q && cat %q\n' \
+    "$base.WK3" "$base.csv" "$base.csv"

@@ -34,7 +34,7 @@ compare() {  # compare NAME ARGS...: the same conversion on both builds
     echo "$name: Windows and Linux files are identical ($(stat -c %s "$out/linux/$name.WK3") bytes)"
 }
 compare staff examples/staff.csv
-compare typed --nulls --no-count examples/staff.csv
+compare typed --na --no-count examples/staff.csv
 
 # The dump tool reads the file alike on both systems.
 "$linux/bin/wk3dump" --cells "$out/linux/staff.WK3" > "$out/linux/staff.cells"

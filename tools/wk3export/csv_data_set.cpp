@@ -7,6 +7,7 @@
 
 #include "tools/wk3export/calendar.h"
 #include "tools/wk3export/column_inference.h"
+#include "tools/wk3export/column_letters.h"
 #include "tools/wk3export/formats.h"
 #include "tools/wk3export/value_syntax.h"
 
@@ -146,10 +147,13 @@ std::vector<std::string> labels(const std::vector<const Field*>& fields, const T
     return texts;
 }
 
+// An empty field starts with NUL, which the engine leaves out whatever the
+// missing-value option says.
 standin::Value label_value(const std::string& text, std::size_t width) {
     standin::Value v;
     v.is_text = true;
     v.bytes = text + std::string(width - text.size(), ' ');
+    if (text.empty()) v.bytes[0] = '\0';
     v.length = static_cast<std::int32_t>(text.size());
     return v;
 }
@@ -189,19 +193,26 @@ void add_column(CsvDataSet& out, const std::vector<CsvRow>& records, std::size_t
 
 }  // namespace
 
+CsvRow letter_names(const CsvRow& first) {
+    CsvRow names;
+    for (std::size_t c = 0; c < first.size(); ++c)
+        names.push_back(Field{column_letters(c), first[c].start, false});
+    return names;
+}
+
 CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& o,
                           const TextEncoder& encoder) {
     CsvDataSet out;
     std::vector<std::string> names = column_names(records[0], encoder);
-    check_row_count(records, o.header);
+    check_row_count(records, o.names_row);
     check_settings_name_columns(o, records[0]);
 
     DataSet& ds = out.data_set;
-    ds.header = o.header;
+    ds.header = o.names_row;
     ds.rows.resize(records.size() - 1);
     ds.rows_expected = o.count ? static_cast<std::int32_t>(ds.rows.size()) : -1;
     ds.filerefs = o.filerefs;
-    if (o.nulls) ds.options.emplace_back("SS_MISS", "NULLS");
+    if (!o.na) ds.options.emplace_back("SS_MISS", "NULLS");
     ds.options.insert(ds.options.end(), o.host_options.begin(), o.host_options.end());
     for (std::size_t c = 0; c < names.size(); ++c)
         add_column(out, records, c, names[c], o, encoder);

@@ -28,10 +28,14 @@ struct CsvDataSet {
     std::vector<std::pair<Position, std::string>> warnings;
 };
 
-// records[0] holds the column names. Throws InputError for what the worksheet
+// records[0] holds the column names (see letter_names). Throws InputError for what the worksheet
 // cannot take, UsageError for --type and --format naming no column or not
 // fitting it.
 CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& options,
                           const TextEncoder& encoder);
+
+// For an input without a header line: a names record of the worksheet's
+// column letters (A, B, ... IV) for the fields of `first`, at their places.
+CsvRow letter_names(const CsvRow& first);
 
 }  // namespace wk3export

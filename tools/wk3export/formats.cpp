@@ -124,7 +124,8 @@ std::string format_vocabulary() {
         out += "  " + padded(n.word + std::string("[.D]"), 15) + "numbers, " + n.shows +
                " (D decimals, 0 to 15, default 0)\n";
     out += "  " + padded("W.D", 15) +
-           "numbers, fixed with D decimals (W, the SAS-style width, is ignored)\n";
+           "numbers, fixed with D decimals: width.decimals, the width W (up to 3\n" +
+           std::string(19, ' ') + "digits) is ignored; .D alike\n";
     return out;
 }
 

@@ -1,6 +1,7 @@
 // wk3export: a CSV file, or an exact data set, written as a WK3 worksheet by
 // the kvlwk3db engine, loaded and driven the way the host does it.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -52,15 +53,36 @@ std::string read_input(const std::string& path) {
 
 std::string display_name(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
-// The input's name without its extension.
+// The input's name with its last extension replaced by the worksheet's.
 std::string default_output(const std::string& input) {
     if (input == "-")
         throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
     std::string::size_type base = input.find_last_of("/\\");
     std::string::size_type dot = input.rfind('.');
-    bool has_extension =
-        dot != std::string::npos && dot > 0 && (base == std::string::npos || dot > base + 1);
-    return has_extension ? input.substr(0, dot) : input;
+    std::string::size_type name_start = base == std::string::npos ? 0 : base + 1;
+    bool has_extension = dot != std::string::npos && dot > name_start;
+    std::string name = (has_extension ? input.substr(0, dot) : input) + ".WK3";
+    if (name == input)
+        throw UsageError("the output would replace the input " + input + ": give OUTPUT");
+    return name;
+}
+
+// The directory an output name puts the file in, as typed, when it names one.
+std::string output_directory(std::string name) {
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
+        name = name.substr(1, name.size() - 2);
+    std::string::size_type base = name.find_last_of("/\\");
+    return base == std::string::npos ? std::string() : name.substr(0, base + 1);
+}
+
+// A missing directory is named before any input is read; the engine would
+// only say that it cannot be opened.
+void check_output_directory(const std::string& name) {
+    std::string dir = output_directory(name);
+    if (dir.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec))
+        throw Stop{exit_failed, "wk3export: directory " + dir + " does not exist"};
 }
 
 struct Prepared {
@@ -81,6 +103,7 @@ Prepared from_csv(const Options& o) {
     std::string name = o.output ? *o.output : default_output(o.input);
     if (name.size() > wk3::layout::name_record::width)
         throw UsageError("the output name is longer than the host's 256 bytes: " + name);
+    check_output_directory(name);
     std::unique_ptr<TextEncoder> encoder;
     try {
         encoder = make_encoder(o.encoding.value_or(default_encoding));
@@ -88,7 +111,9 @@ Prepared from_csv(const Options& o) {
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
     try {
-        CsvDataSet csv = build_data_set(read_csv(read_input(o.input), o.delimiter), o, *encoder);
+        std::vector<CsvRow> records = read_csv(read_input(o.input), o.delimiter);
+        if (!o.input_header) records.insert(records.begin(), letter_names(records.front()));
+        CsvDataSet csv = build_data_set(records, o, *encoder);
         for (const auto& [at, what] : csv.warnings)
             std::cerr << describe(file, InputError(at, "warning: " + what)) << "\n";
         csv.data_set.name = name;

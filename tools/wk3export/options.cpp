@@ -40,18 +40,25 @@ private:
 };
 
 bool takes_value(const std::string& name) {
-    static const char* const with_value[] = {"-d",       "--delimiter", "-o",        "--option",
-                                             "--type",   "--format",    "--fileref", "--encoding",
-                                             "--engine", "--dataset"};
+    static const char* const with_value[] = {
+        "-o",       "--output",  "-d",         "--delimiter", "--host-option", "--type",
+        "--format", "--fileref", "--encoding", "--engine",    "--dataset"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
 }
 
+void set_output(Options& o, const std::string& name) {
+    if (o.output) throw UsageError("the output is given twice: " + *o.output + " and " + name);
+    o.output = name;
+}
+
 void apply(Options& o, const std::string& name, const std::string& v) {
-    if (name == "-d" || name == "--delimiter")
+    if (name == "-o" || name == "--output")
+        set_output(o, v);
+    else if (name == "-d" || name == "--delimiter")
         o.delimiter = delimiter(v);
-    else if (name == "-o" || name == "--option")
+    else if (name == "--host-option")
         o.host_options.push_back(assignment(name, v));
     else if (name == "--type") {
         auto a = assignment(name, v);
@@ -82,9 +89,11 @@ bool apply_flag(Options& o, const std::string& name) {
     else if (name == "-q" || name == "--quiet")
         o.quiet = true;
     else if (name == "--no-header")
-        o.header = false;
-    else if (name == "--nulls")
-        o.nulls = true;
+        o.input_header = false, o.names_row = false;
+    else if (name == "--no-names-row")
+        o.names_row = false;
+    else if (name == "--na")
+        o.na = true;
     else if (name == "--no-count")
         o.count = false;
     else
@@ -124,43 +133,51 @@ Options parse_options(const std::vector<std::string>& args) {
     }
     if (o.help || o.version) return o;
     if (o.dataset) {
-        if (!operands.empty()) throw UsageError("--dataset takes no other input or output");
+        if (!operands.empty() || o.output)
+            throw UsageError("--dataset takes no other input or output");
         return o;
     }
     if (operands.empty()) throw UsageError("no input file (see --help)");
-    if (operands.size() > 2) throw UsageError("too many operands: INPUT.csv [OUTPUT]");
+    if (operands.size() > 2) throw UsageError("too many operands: INPUT [OUTPUT]");
     o.input = operands[0];
-    if (operands.size() == 2) o.output = operands[1];
+    if (operands.size() == 2) set_output(o, operands[1]);
     return o;
 }
 
 std::string help_text() {
-    return R"(Usage: wk3export [options] INPUT.csv [OUTPUT]
+    return R"(Usage: wk3export [options] INPUT [OUTPUT]
        wk3export [options] --dataset FILE.json
-Writes a CSV file (or an exact data set) as a Lotus 1-2-3 Release 3 worksheet
-through the kvlwk3db engine.
+Writes a CSV file (or an exact data set) as a WK3 worksheet through the
+kvlwk3db engine.
 
-INPUT.csv is RFC 4180 CSV in UTF-8 whose first line holds the column names;
-'-' reads standard input. OUTPUT is the output name handed to the engine as
-typed: 'report' becomes report.WK3, a fileref name given with --fileref works,
-another extension is refused. Without OUTPUT the input's name without its
-extension is used.
+INPUT is RFC 4180 CSV in UTF-8 whose first line holds the column names
+(see --no-header); '-' reads standard input. OUTPUT (or -o NAME) is the
+output name handed to the engine as typed: 'report' becomes report.WK3, a
+fileref name given with --fileref works, another extension is refused.
+Without OUTPUT the input's name with its last extension replaced by .WK3 is
+used (sales.2024.csv gives sales.2024.WK3).
 
 Columns are numeric when every value is a number (empty and '.' are missing),
 dates for YYYY-MM-DD, datetimes for YYYY-MM-DD[T ]HH:MM[:SS[.fff]], times for
-HH:MM[:SS[.fff]], otherwise character.
+HH:MM[:SS[.fff]], otherwise character. An empty field, and a missing number,
+gives an empty cell (see --na).
 
 Options:
   -h, --help             this text
       --version          the version
   -q, --quiet            no line on success
+  -o, --output NAME      the output name, the same as the OUTPUT operand
   -d, --delimiter C      field delimiter (default ','; 'tab' or '\t' for a tab)
-      --no-header        no first worksheet row of column names
-      --nulls            missing values give empty cells, not NA (SS_MISS=NULLS)
-  -o, --option NAME=VALUE  sets a host option
+      --no-header        the input has no header line: every line is data, the
+                         columns are named A, B, ... IV (the worksheet's column
+                         letters, also for --type and --format) and no row of
+                         names is written
+      --no-names-row     no first worksheet row of column names
+      --na               missing numbers are written as NA cells, not left empty
       --no-count         do not announce the number of rows in advance
       --type COL=N|C     numeric or character column COL
       --format COL=FMT   display format of column COL (below)
+      --host-option NAME=VALUE  sets a host option before the data set
       --fileref NAME=PATH  assigns a fileref before the data set
       --encoding NAME    code page of labels: CP850 (default, built in), none
                          (UTF-8 bytes as they are), or any name iconv knows;
@@ -175,7 +192,7 @@ Formats (FMT, case-insensitive):
            R"(Date formats carry the format name DATE, time formats TIME, datetime
 DATETIME: the engine turns such values into worksheet serial numbers.
 
-Limits: 256 columns, 8192 data rows (8191 with the header row), column names
+Limits: 256 columns, 8192 data rows (8191 with the names row), column names
 of at most 40 bytes and unique; longer labels than 2032 bytes are cut.
 
 Exit codes: 0 success, 1 the engine refused or failed (the host's message and

@@ -16,18 +16,19 @@ struct Options {
     bool version = false;
     bool quiet = false;
     char delimiter = ',';
-    bool header = true;
-    bool nulls = false;
+    bool input_header = true;  // the first line holds the column names
+    bool names_row = true;     // the worksheet's first row holds them
+    bool na = false;           // missing numbers as NA cells, not empty ones
     bool count = true;
-    Assignments host_options;  // -o
+    Assignments host_options;  // --host-option
     Assignments types;         // --type COL=N|C
     Assignments formats;       // --format COL=FMT
     Assignments filerefs;      // --fileref NAME=PATH
     std::optional<std::string> encoding;
     std::optional<std::string> engine;
     std::optional<std::string> dataset;
-    std::string input;  // "-" for standard input
-    std::optional<std::string> output;
+    std::string input;                  // "-" for standard input
+    std::optional<std::string> output;  // the OUTPUT operand or -o
 };
 
 // Misuse of the command line (exit code 2).

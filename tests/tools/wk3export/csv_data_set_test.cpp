@@ -47,9 +47,9 @@ TEST(CsvDataSet, ColumnsAndValuesInTheHostsForm) {
 
 TEST(CsvDataSet, SettingsOfTheCommandLine) {
     Options o;
-    o.header = false;
+    o.names_row = false;
     o.count = false;
-    o.nulls = true;
+    o.na = true;
     o.host_options = {{"X", "1"}};
     o.types = {{"code", "C"}};
     o.formats = {{"amount", "comma.2"}, {"when", "dd/mm/yy"}};
@@ -57,13 +57,39 @@ TEST(CsvDataSet, SettingsOfTheCommandLine) {
     const DataSet& ds = out.data_set;
     EXPECT_FALSE(ds.header);
     EXPECT_EQ(ds.rows_expected, -1);
-    EXPECT_EQ(ds.options, (Assignments{{"SS_MISS", "NULLS"}, {"X", "1"}}));
+    EXPECT_EQ(ds.options, (Assignments{{"X", "1"}}));
     EXPECT_EQ(ds.columns[0].type, 'C');
     EXPECT_EQ(ds.rows[0][0].bytes, "007");
     EXPECT_EQ(ds.columns[1].format_type, 4);
     EXPECT_EQ(ds.columns[1].decimals, 2);
     EXPECT_EQ(ds.columns[2].format, "DATE");
     EXPECT_EQ(ds.columns[2].special, 0x7A + 16);
+}
+
+// Empty cells are the default: the host option that leaves missing numbers
+// out, and empty labels that the engine leaves out under any option.
+TEST(CsvDataSet, EmptyFieldsGiveNoCell) {
+    const std::string csv = "n,t\n,\n1,ab\n";
+    CsvDataSet plain = build(csv);
+    EXPECT_EQ(plain.data_set.options, (Assignments{{"SS_MISS", "NULLS"}}));
+    Options na;
+    na.na = true;
+    CsvDataSet with_na = build(csv, na);
+    EXPECT_TRUE(with_na.data_set.options.empty());
+    for (const CsvDataSet* out : {&plain, &with_na}) {
+        EXPECT_EQ(out->data_set.rows[0][1].bytes, std::string("\0 ", 2));
+        EXPECT_EQ(out->data_set.rows[0][1].length, 0);
+        EXPECT_EQ(out->data_set.rows[1][1].bytes, "ab");
+    }
+}
+
+TEST(CsvDataSet, LetterNamesForAnInputWithoutHeader) {
+    CsvRow first = read_csv("1,x,y\n")[0];
+    CsvRow names = letter_names(first);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].text, "A");
+    EXPECT_EQ(names[2].text, "C");
+    EXPECT_EQ(names[2].start.column, first[2].start.column);
 }
 
 TEST(CsvDataSet, LongLabelsAreCutWithAWarningPerCell) {
@@ -91,7 +117,7 @@ std::string columns_of(int n) {
 
 TEST(CsvDataSet, RowLimitsOfTheWorksheet) {
     Options no_header;
-    no_header.header = false;
+    no_header.names_row = false;
     EXPECT_NO_THROW(build(rows_of(8191, "a\n")));
     EXPECT_NO_THROW(build(rows_of(8192, "a\n"), no_header));
     EXPECT_THROW(build(rows_of(8192, "a\n")), InputError);

@@ -95,11 +95,11 @@ const Expected round_trip_cells[] = {
     {3, 5, N, -2.5, nullptr},
 };
 
-void expect_cells(const Grid& grid, bool nulls) {
+void expect_cells(const Grid& grid, bool missing_empty) {
     std::size_t present = 0;
     for (const Expected& e : round_trip_cells) {
         auto it = grid.find({e.row, e.column});
-        if (nulls && e.kind == NA) {
+        if (missing_empty && e.kind == NA) {
             EXPECT_TRUE(it == grid.end())
                 << "row " << e.row << " column " << e.column << " should be empty";
             continue;
@@ -115,18 +115,22 @@ void expect_cells(const Grid& grid, bool nulls) {
             EXPECT_EQ(c.text, e.text) << "row " << e.row << " column " << e.column;
         }
     }
-    std::size_t all_cells = nulls ? 6 * 4 - 3 : 6 * 4;
+    std::size_t all_cells = missing_empty ? 6 * 4 - 3 : 6 * 4;
     EXPECT_EQ(grid.size(), all_cells);
     EXPECT_GE(present, 1u);
 }
 
-const std::vector<std::vector<std::string>> gnumeric_expected = {
-    {"id", "name", "hired", "start", "stamp", "score"},
-    {"1", "Chlo\xC3\xA9", "1960/01/01", "1960/01/01 12:00:00", "1960/01/01 12:00:00", "1.5"},
-    {"2", "Smith, J", "1900/03/01", "1960/01/01 00:00:30", "2099/12/31 23:59:00", "#N/A"},
-    {"3", "Z\xC3\xBCrich", "#N/A", "1960/01/01 06:00:00", "#N/A", "-2.5"},
-};
+// As Gnumeric reads the file; `missing` is what it shows for a missing number.
+std::vector<std::vector<std::string>> gnumeric_expected(const std::string& missing) {
+    return {
+        {"id", "name", "hired", "start", "stamp", "score"},
+        {"1", "Chlo\xC3\xA9", "1960/01/01", "1960/01/01 12:00:00", "1960/01/01 12:00:00", "1.5"},
+        {"2", "Smith, J", "1900/03/01", "1960/01/01 00:00:30", "2099/12/31 23:59:00", missing},
+        {"3", "Z\xC3\xBCrich", missing, "1960/01/01 06:00:00", missing, "-2.5"},
+    };
+}
 
+// Empty is empty by default: a missing number gives no cell.
 TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     write_file(path("staff.csv"), round_trip_csv);
     ToolResult r = exporter({"staff.csv"});
@@ -135,25 +139,39 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     EXPECT_EQ(r.err, "");
     std::string bytes = read_file(path("staff.WK3"));
     EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1A 00 00 10 04 00 ");
-    expect_cells(cell_grid(path("staff.WK3")), false);
+    expect_cells(cell_grid(path("staff.WK3")), true);
 
     if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
-    EXPECT_EQ(gnumeric_cells("staff.WK3"), gnumeric_expected);
+    EXPECT_EQ(gnumeric_cells("staff.WK3"), gnumeric_expected(""));
 }
 
-TEST_F(Export, NullsLeaveMissingCellsEmpty) {
+TEST_F(Export, NaWritesMissingNumbersAsNA) {
     write_file(path("staff.csv"), round_trip_csv);
-    ToolResult r = exporter({"--nulls", "--no-count", "-q", "staff.csv", "typed"});
+    ToolResult r = exporter({"--na", "--no-count", "-q", "staff.csv", "typed"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    expect_cells(cell_grid(path("typed.WK3")), true);
+    expect_cells(cell_grid(path("typed.WK3")), false);
 
     if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
-    auto rows = gnumeric_cells("typed.WK3");
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[2][5], "");
-    EXPECT_EQ(rows[3][2], "");
-    EXPECT_EQ(rows[3][4], "");
+    EXPECT_EQ(gnumeric_cells("typed.WK3"), gnumeric_expected("#N/A"));
+}
+
+// An empty field of a character column gives no cell, with or without --na.
+TEST_F(Export, EmptyLabelsGiveNoCell) {
+    write_file(path("in.csv"), "n,t\n1,\n,x\n");
+    for (bool na : {false, true}) {
+        std::vector<std::string> args = {"-q", "in.csv"};
+        if (na) args.insert(args.begin(), "--na");
+        ToolResult r = exporter(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        Grid grid = cell_grid(path("in.WK3"));
+        EXPECT_EQ(grid.count({1, 1}), 0u) << "--na " << na;
+        EXPECT_EQ(grid.at({2, 1}).text, "x");
+        EXPECT_EQ(grid.count({2, 0}), na ? 1u : 0u);
+        if (na) {
+            EXPECT_EQ(grid.at({2, 0}).kind, NA);
+        }
+    }
 }
 
 TEST_F(Export, FindsTheEngineBesideItself) {
@@ -182,6 +200,8 @@ TEST_F(Export, OutputNamesAsTyped) {
         {{"in.csv", "'my report.wk3'"}, "my report.wk3"},
         {{"--fileref", "MYOUT=sub/via_ref.wk3", "in.csv", "MYOUT"}, "sub/via_ref.wk3"},
         {{"-", "from_stdin"}, "from_stdin.WK3"},
+        {{"-o", "sub/by_option", "in.csv"}, "sub/by_option.WK3"},
+        {{"in.csv", "--output=sub/by_long_option"}, "sub/by_long_option.WK3"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -191,6 +211,67 @@ TEST_F(Export, OutputNamesAsTyped) {
         EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.err;
         EXPECT_TRUE(fs::exists(path(c.file))) << c.file;
     }
+}
+
+// Without OUTPUT: the input's name with its last extension replaced.
+TEST_F(Export, DefaultOutputNames) {
+    fs::create_directories(path("sub.d"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"sales.2024.csv", "sales.2024.WK3"}, {"plain", "plain.WK3"},
+        {"sub.d/data.txt", "sub.d/data.WK3"}, {"sub.d/noext", "sub.d/noext.WK3"},
+        {".hidden", ".hidden.WK3"},
+    };
+    for (const auto& [input, output] : cases) {
+        write_file(path(input), "a\n1\n");
+        ToolResult r = exporter({"-q", input});
+        EXPECT_EQ(r.exit_code, 0) << input << ": " << r.err;
+        EXPECT_TRUE(fs::exists(path(output))) << input << " -> " << output;
+    }
+    write_file(path("odd.WK3"), "a\n1\n");
+    ToolResult same = exporter({"odd.WK3"});
+    EXPECT_EQ(same.exit_code, 2);
+    EXPECT_NE(same.err.find("would replace the input"), std::string::npos) << same.err;
+    EXPECT_EQ(read_file(path("odd.WK3")), "a\n1\n");
+}
+
+TEST_F(Export, MissingOutputDirectoryIsNamed) {
+    write_file(path("in.csv"), "a\n1\n");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"in.csv", "out/staff"}, "wk3export: directory out/ does not exist\n"},
+        {{"-o", "'out/a b/x.wk3'", "in.csv"}, "wk3export: directory out/a b/ does not exist\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        ToolResult r = exporter(args);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
+    }
+}
+
+// --no-header: every line is data, columns go by their letters.
+TEST_F(Export, InputWithoutHeaderLine) {
+    write_file(path("in.csv"), "007,1.5,x\n008,2,y\n");
+    ToolResult r = exporter({"--no-header", "--type", "A=C", "--format", "B=comma.2", "in.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(": 2 rows, 3 columns"), std::string::npos) << r.out;
+    Grid grid = cell_grid(path("in.WK3"));
+    EXPECT_EQ(grid.size(), 6u);
+    EXPECT_EQ(grid.at({0, 0}).text, "007");
+    EXPECT_EQ(grid.at({1, 1}).number, 2);
+    EXPECT_EQ(grid.at({1, 2}).text, "y");
+    ToolResult unknown = exporter({"--no-header", "--type", "code=C", "in.csv", "x"});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_NE(unknown.err.find("no column is named code"), std::string::npos) << unknown.err;
+}
+
+TEST_F(Export, NoNamesRowKeepsTheHeaderOutOfTheWorksheet) {
+    write_file(path("in.csv"), "code,n\nx,1\n");
+    ToolResult r = exporter({"--no-names-row", "--type", "code=C", "in.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Grid grid = cell_grid(path("in.WK3"));
+    EXPECT_EQ(grid.size(), 2u);
+    EXPECT_EQ(grid.at({0, 0}).text, "x");
+    EXPECT_EQ(grid.at({0, 1}).number, 1);
 }
 
 // One bad input: the CSV, the options, and where the message must point.
@@ -229,26 +310,26 @@ TEST_P(ExportRefuses, WithOneLineAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Issue, ExportRefuses,
-    testing::Values(BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3:1"},
-                    BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2:3"},
-                    BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2:2"},
-                    BadInput{"too_many_rows_with_header", many_rows(8192), {}, "8193:1"},
-                    BadInput{"too_many_rows", many_rows(8193), {"--no-header"}, "8194:1"},
-                    BadInput{"too_many_columns",
-                             many_columns(257) + many_columns(257),
-                             {},
-                             "1:" + std::to_string(many_columns(256).size() + 1)},
-                    BadInput{"long_name", "x," + std::string(41, 'n') + "\n1,2\n", {}, "1:3"},
-                    BadInput{"duplicate_name", "a,b,a\n1,2,3\n", {}, "1:5"},
-                    BadInput{"empty_file", "", {}, "1:1"},
-                    BadInput{"date_too_early", "d\n1899-12-31\n", {}, "2:1"},
-                    BadInput{"date_too_late", "n,d\n1,2100-01-01\n", {}, "2:3"},
-                    BadInput{"unmappable", "name\nab\xE2\x82\xAC\n", {}, "2:3"},
-                    BadInput{"unmappable_cp437",
-                             "name\n\xC3\xA9\xE2\x82\xAC\n",
-                             {"--encoding", "CP437"},
-                             "2:2"},
-                    BadInput{"invalid_utf8", "name\nab\xFF\n", {}, "2:3"}),
+    testing::Values(
+        BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3:1"},
+        BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2:3"},
+        BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2:2"},
+        BadInput{"too_many_rows_with_header", many_rows(8192), {}, "8193:1"},
+        BadInput{"too_many_rows", many_rows(8193), {"--no-names-row"}, "8194:1"},
+        BadInput{"too_many_rows_headerless", many_rows(8192), {"--no-header"}, "8193:1"},
+        BadInput{"too_many_columns",
+                 many_columns(257) + many_columns(257),
+                 {},
+                 "1:" + std::to_string(many_columns(256).size() + 1)},
+        BadInput{"long_name", "x," + std::string(41, 'n') + "\n1,2\n", {}, "1:3"},
+        BadInput{"duplicate_name", "a,b,a\n1,2,3\n", {}, "1:5"},
+        BadInput{"empty_file", "", {}, "1:1"},
+        BadInput{"date_too_early", "d\n1899-12-31\n", {}, "2:1"},
+        BadInput{"date_too_late", "n,d\n1,2100-01-01\n", {}, "2:3"},
+        BadInput{"unmappable", "name\nab\xE2\x82\xAC\n", {}, "2:3"},
+        BadInput{
+            "unmappable_cp437", "name\n\xC3\xA9\xE2\x82\xAC\n", {"--encoding", "CP437"}, "2:2"},
+        BadInput{"invalid_utf8", "name\nab\xFF\n", {}, "2:3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Export, LongLabelsAreCutWithAWarning) {

@@ -6,14 +6,15 @@ namespace wk3export {
 namespace {
 
 TEST(Options, EveryOption) {
-    Options o =
-        parse_options({"-q", "-d", ";", "--no-header", "--nulls", "-o", "A=1", "--option=B=2",
-                       "--no-count", "--type", "X=c", "--format=D=date", "--fileref", "OUT=x.wk3",
-                       "--encoding", "CP437", "--engine=lib.so", "in.csv", "OUT"});
+    Options o = parse_options({"-q", "-d", ";", "--no-names-row", "--na", "--host-option", "A=1",
+                               "--host-option=B=2", "--no-count", "--type", "X=c",
+                               "--format=D=date", "--fileref", "OUT=x.wk3", "--encoding", "CP437",
+                               "--engine=lib.so", "in.csv", "OUT"});
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.delimiter, ';');
-    EXPECT_FALSE(o.header);
-    EXPECT_TRUE(o.nulls);
+    EXPECT_TRUE(o.input_header);
+    EXPECT_FALSE(o.names_row);
+    EXPECT_TRUE(o.na);
     EXPECT_FALSE(o.count);
     EXPECT_EQ(o.host_options, (Assignments{{"A", "1"}, {"B", "2"}}));
     EXPECT_EQ(o.types, (Assignments{{"X", "C"}}));
@@ -29,18 +30,38 @@ TEST(Options, Defaults) {
     Options o = parse_options({"-"});
     EXPECT_EQ(o.input, "-");
     EXPECT_FALSE(o.output);
-    EXPECT_TRUE(o.header);
+    EXPECT_TRUE(o.input_header);
+    EXPECT_TRUE(o.names_row);
     EXPECT_TRUE(o.count);
-    EXPECT_FALSE(o.nulls);
+    EXPECT_FALSE(o.na);
     EXPECT_EQ(o.delimiter, ',');
     EXPECT_FALSE(o.encoding);
+}
+
+// The output by option or operand, in every spelling.
+TEST(Options, OutputByOptionOrOperand) {
+    const std::vector<std::vector<std::string>> spellings = {
+        {"in.csv", "out"},          {"-o", "out", "in.csv"}, {"in.csv", "--output", "out"},
+        {"--output=out", "in.csv"}, {"-oout", "in.csv"},
+    };
+    for (const auto& args : spellings) {
+        Options o = parse_options(args);
+        EXPECT_EQ(o.input, "in.csv") << args[0];
+        EXPECT_EQ(o.output, "out") << args[0];
+    }
+}
+
+// --no-header says the input has none, so the worksheet has no names row either.
+TEST(Options, NoHeaderMeansTheInputHasNone) {
+    Options o = parse_options({"--no-header", "in.csv"});
+    EXPECT_FALSE(o.input_header);
+    EXPECT_FALSE(o.names_row);
 }
 
 TEST(Options, TabDelimiterAndAttachedShortValue) {
     EXPECT_EQ(parse_options({"-dtab", "a"}).delimiter, '\t');
     EXPECT_EQ(parse_options({"-d", "\\t", "a"}).delimiter, '\t');
-    EXPECT_EQ(parse_options({"-oSS_MISS=NULLS", "a"}).host_options,
-              (Assignments{{"SS_MISS", "NULLS"}}));
+    EXPECT_EQ(parse_options({"-d;", "a"}).delimiter, ';');
 }
 
 TEST(Options, HelpVersionAndDataSetNeedNoInput) {
@@ -58,11 +79,16 @@ TEST(Options, Misuse) {
         {"-d"},
         {"-d", "ab", "a"},
         {"-d", "\"", "a"},
-        {"-o", "NOVALUE", "a"},
+        {"--host-option", "NOVALUE", "a"},
+        {"-o"},
+        {"-o", "x", "a", "y"},
+        {"--option", "A=1", "a"},
+        {"--nulls", "a"},
+        {"--dataset", "d.json", "-o", "x"},
         {"--type", "X=D", "a"},
         {"--format", "X=nope", "a"},
         {"--dataset", "d.json", "extra"},
-        {"--nulls=1", "a"},
+        {"--na=1", "a"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -74,8 +100,9 @@ TEST(Options, Misuse) {
 TEST(Options, HelpNamesEveryOption) {
     std::string help = help_text();
     for (const char* o :
-         {"--help", "--version", "-q", "--delimiter", "--no-header", "--nulls", "-o", "--no-count",
-          "--type", "--format", "--fileref", "--encoding", "--engine", "--dataset", "//TRANSLIT"})
+         {"--help", "--version", "-q", "-o", "--output", "--delimiter", "--no-header",
+          "--no-names-row", "--na", "--host-option", "--no-count", "--type", "--format",
+          "--fileref", "--encoding", "--engine", "--dataset", "//TRANSLIT"})
         EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 
