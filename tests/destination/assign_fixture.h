@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "destination/control_block.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
 #include "host/context.h"
 #include "host/host.h"
-#include "destination/control_block.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/service_vector_test.h"
 
 namespace assign_test {
 
@@ -44,14 +45,11 @@ inline std::string padded(std::string text, std::size_t width = 256) {
     return text;
 }
 
-class AssignFixture : public ::testing::Test {
+class AssignFixture : public wk3test::ServiceVectorTest<> {
 protected:
-    AssignFixture() { wk3::host_vector = host_.vector(); }
     ~AssignFixture() override {
         if (context_ && context_->control_block() != nullptr) wk3::wk3_ctl_release(context_->get());
-        EXPECT_TRUE(host_.memory_errors().empty());
         EXPECT_EQ(host_.open_dir_count(), 0);  // every directory opened was closed
-        wk3::host_vector = nullptr;
     }
 
     // The working directory as the host resolves relative names against it.
@@ -92,7 +90,6 @@ protected:
     }
 
     WorkingDirectory cwd_;
-    standin::Host host_;
     std::unique_ptr<standin::Context> context_;
 };
 

@@ -12,19 +12,14 @@
 #include "engine/status.h"
 #include "host/context.h"
 #include "host/host.h"
+#include "tests/support/service_vector_test.h"
 
 namespace {
 
 using namespace wk3;
 
-class ControlBlock : public ::testing::Test {
+class ControlBlock : public wk3test::ServiceVectorTest<> {
 protected:
-    ControlBlock() { host_vector = host_.vector(); }
-    ~ControlBlock() override {
-        EXPECT_TRUE(host_.memory_errors().empty());
-        host_vector = nullptr;
-    }
-    standin::Host host_;
     standin::Context context_{host_, "   out/report  ", {{"A"}, {"B"}, {"C"}}};
 };
 

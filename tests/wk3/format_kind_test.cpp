@@ -12,6 +12,7 @@
 #include "engine/host_layout.h"
 #include "host/context.h"
 #include "host/host.h"
+#include "tests/support/service_vector_test.h"
 
 namespace {
 
@@ -48,12 +49,7 @@ TEST(FormatKind, UnlistedNamesArePlain) {
     for (const auto& name : plain) EXPECT_EQ(kind_of(name), wk3_kind_plain) << name;
 }
 
-class Columns : public ::testing::Test {
-protected:
-    Columns() { host_vector = host_.vector(); }
-    ~Columns() override { host_vector = nullptr; }
-    standin::Host host_;
-};
+using Columns = wk3test::ServiceVectorTest<>;
 
 TEST_F(Columns, KindByteSitsAtTheDescriptorAndOthersAreUntouched) {
     standin::Context context(host_, "x",
@@ -77,12 +73,8 @@ struct OptionCase {
     bool nulls;
 };
 
-class MissingOption : public ::testing::TestWithParam<std::tuple<OptionCase, bool>> {
-protected:
-    MissingOption() { host_vector = host_.vector(); }
-    ~MissingOption() override { host_vector = nullptr; }
-    standin::Host host_;
-};
+using MissingOption =
+    wk3test::ServiceVectorTest<::testing::TestWithParam<std::tuple<OptionCase, bool>>>;
 
 TEST_P(MissingOption, SetsNullsForLeadingPartsOfNulls) {
     const auto& [c, charset] = GetParam();

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "destination/control_block.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
-#include "destination/control_block.h"
 
 namespace wk3test {
 
@@ -46,15 +46,10 @@ std::int32_t assign_out(void* context) {
 standin::Methods engine_methods() { return {&wk3::wk3_open, &assign_out, &wk3::wk3_io}; }
 
 Writer::Writer() {
-    wk3::host_vector = host_.vector();
     if (host_.assign_fileref("OUT", target().string()) != 0) ADD_FAILURE() << "fileref OUT";
 }
 
-Writer::~Writer() {
-    EXPECT_TRUE(host_.memory_errors().empty()) << ::testing::PrintToString(host_.memory_errors());
-    context_.reset();
-    wk3::host_vector = nullptr;
-}
+Writer::~Writer() = default;
 
 standin::Context& Writer::make(const std::vector<standin::Column>& columns) {
     context_ = std::make_unique<standin::Context>(host_, "OUT", columns);

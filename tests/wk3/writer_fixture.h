@@ -17,6 +17,7 @@
 #include "tests/support/files.h"
 #include "tests/support/hex.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/service_vector_test.h"
 
 namespace wk3test {
 
@@ -38,7 +39,7 @@ std::vector<RecordView> split_records(const std::string& data);
 std::int32_t assign_out(void* context);
 standin::Methods engine_methods();
 
-class Writer : public ::testing::Test {
+class Writer : public ServiceVectorTest<> {
 protected:
     Writer();
     ~Writer() override;
@@ -59,7 +60,6 @@ protected:
     void expect_released();
 
     ScratchDir dir_{"wk3writer"};
-    standin::Host host_;
     std::unique_ptr<standin::Context> context_;
 };
 
