@@ -3,13 +3,13 @@
 // has the host assign the output fileref for it.
 #include <cstring>
 
+#include "destination/control_block.h"
+#include "destination/path_parts.h"
 #include "engine/call_records.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
 #include "engine/text/fixed_width.h"
-#include "destination/control_block.h"
-#include "destination/path_parts.h"
 
 namespace wk3 {
 

@@ -14,6 +14,8 @@ struct wk3_ctl {
     char fileref[8];            // empty when the first byte is a blank or NUL
     void* output_handle;        // filled by host_file_open
     std::int32_t rows_written;  // data rows put so far
+    bool data_ended;            // the closing records are written: only close is left
+    bool fileref_made;          // the engine had the host assign `fileref` for itself
     std::uint8_t* kinds;        // one column kind per descriptor, or null
 };
 

@@ -40,7 +40,7 @@ constexpr Sentence fixed_sentences[] = {
     {wk3::status::request_refused, "the request was refused"},
     {wk3::status::date_out_of_range,
      "a date or time lies outside 1900-01-01 to 2099-12-31 and cannot be written"},
-    {wk3::status::worksheet_full, "the worksheet is full (8192 rows)"},
+    {wk3::status::worksheet_full, "the worksheet is full: 8192 rows or 256 columns"},
     {status_no_value, "the host option is not set"},
     {status_no_fileref, "no such fileref, or not a usable fileref name"},
     {status_empty_path, "the path to assign is empty"},

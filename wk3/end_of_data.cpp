@@ -58,6 +58,7 @@ std::int32_t wk3_end_of_data(RecordBuffer& buffer, void* context, wk3_ctl* block
     std::int32_t s = finish_file(buffer, block, scratch);
     host_wide_free(scratch);
     if (s != status::ok) return wk3_abandon(context, s);
+    block->data_ended = true;
     return status::ok;
 }
 

@@ -1,7 +1,7 @@
 #include "wk3/failure_cleanup.h"
 
-#include "engine/host_calls.h"
 #include "destination/control_block.h"
+#include "engine/host_calls.h"
 
 namespace wk3 {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/call_records.h"
 #include "engine/status.h"
@@ -91,7 +92,7 @@ std::int32_t put_column_widths(RecordBuffer& buffer, const void* context, wk3_ct
     for (std::int32_t k = 0; k < sheet.output_columns; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
         auto length = load_i16(ctx_descriptor(context, walk.descriptor), desc::length);
-        if (length == default_column_width || listed == max_width_pairs) continue;
+        if (length == default_column_width) continue;
         store_u8(body, 4 + 2 * listed, static_cast<std::uint8_t>(k));
         store_u8(body, 5 + 2 * listed, static_cast<std::uint8_t>(length));
         ++listed;
@@ -163,7 +164,8 @@ std::int32_t put_name_labels(RecordBuffer& buffer, const void* context, wk3_ctl*
 
 std::int32_t put_announced_row_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block) {
     std::int32_t rows = ctx_i32(context, ctx::rows_expected);
-    if (rows == rows_not_announced) return status::ok;
+    // Not announced (-1) or no count at all: nothing to format at open.
+    if (rows < 0) return status::ok;
     bool header = ctx_header_row(context);
     std::int16_t cap = wk3_row_cap(ctx_u32(context, ctx::row_cap), header);
     return wk3_put_row_formats(buffer, block, wk3_last_formatted_row(rows, cap, header));
@@ -194,9 +196,12 @@ std::uint8_t wk3_format_byte(std::int16_t format_type, std::uint16_t decimals,
 }
 
 std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, bool header_row) {
-    std::int32_t n = std::min<std::int32_t>(rows, row_cap);
-    if (header_row) return std::min(n, last_sheet_row);
-    return std::min(n, sheet_rows) - 1;
+    // In 64 bits the smallest count minus one cannot wrap to a huge last row.
+    std::int64_t n = std::min<std::int64_t>(rows, row_cap);
+    std::int64_t last = header_row ? std::min<std::int64_t>(n, last_sheet_row)
+                                   : std::min<std::int64_t>(n, sheet_rows) - 1;
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(last, std::numeric_limits<std::int32_t>::min()));
 }
 
 std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count,
@@ -228,9 +233,10 @@ std::int32_t wk3_put_row_formats(RecordBuffer& buffer, wk3_ctl* block, std::int3
 
 std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block, bool dbcs) {
     bool header = ctx_header_row(context);
+    // A negative output column count is no column at all.
     Sheet sheet{wk3_last_row(ctx_i32(context, ctx::rows_expected), header),
-                static_cast<std::int16_t>(block->column_count), ctx_i32(context, ctx::output_count),
-                dbcs};
+                static_cast<std::int16_t>(block->column_count),
+                std::max(ctx_i32(context, ctx::output_count), 0), dbcs};
     std::int32_t s = put_bof(buffer, block, sheet);
     if (s == status::ok) s = put_column_records(buffer, block, sheet);
     if (s == status::ok) s = put_settings3(buffer, block);

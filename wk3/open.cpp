@@ -2,11 +2,11 @@
 // write the worksheet header.
 #include <cstdint>
 
+#include "destination/control_block.h"
 #include "engine/call_records.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "destination/control_block.h"
 #include "wk3/failure_cleanup.h"
 #include "wk3/format_kind.h"
 #include "wk3/header_records.h"
@@ -40,6 +40,11 @@ std::int32_t wk3_open(void* context) noexcept {
     bool dbcs = host_dbcs();
     if (std::int32_t s = wk3_ctl_create(context)) return s;
     wk3_ctl* block = wk3_ctl_of(context);
+    // A block that has been opened keeps its kind table and handle; a second
+    // open would leak both.
+    if (block->kinds != nullptr || block->output_handle != nullptr) return status::bad_state;
+    // Column bytes run out at 256: a further column would overwrite the first.
+    if (ctx_i32(context, ctx::output_count) > sheet_columns) return status::worksheet_full;
     if (std::int32_t s = allocate_kind_table(context, block)) return s;
     wk3_read_missing_option(context);
     block->column_count = wk3_classify_columns(context, block);

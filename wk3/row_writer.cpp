@@ -122,6 +122,27 @@ std::int32_t build_cell(RecordBuffer& buffer, const CellSource& cell, Cell* outc
     }
 }
 
+// A value the worksheet's calendar cannot hold refuses the whole row, so this
+// check runs before any cell is written or any host value converted. Running
+// out of descriptors is left to the writing walk, which cleans up.
+std::int32_t check_calendar_values(const void* context, const wk3_ctl* block, std::int32_t count) {
+    const void* values = load_ptr(context, ctx::values);
+    ColumnWalk walk;
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (wk3_next_column(context, &walk) != status::ok) return status::ok;
+        std::uint8_t kind = block->kinds[walk.descriptor];
+        if (kind == wk3_kind_plain ||
+            load_u8(ctx_descriptor(context, walk.descriptor), desc::type) != 'N') {
+            continue;
+        }
+        std::uint64_t bits = load_u64(load_ptr(values, 8 * static_cast<std::size_t>(k)), 0);
+        if ((bits & exponent_mask) == exponent_mask) continue;
+        double serial = 0;
+        if (std::int32_t s = to_serial(kind, as_double(bits), &serial)) return s;
+    }
+    return status::ok;
+}
+
 bool worksheet_full(std::int32_t rows, bool header_row) {
     return rows > last_sheet_row || (rows == last_sheet_row && header_row);
 }
@@ -137,6 +158,7 @@ std::int32_t wk3_put_row(RecordBuffer& buffer, void* context, wk3_ctl* block) {
     const void* values = load_ptr(context, ctx::values);
     const void* lengths = load_ptr(context, ctx::lengths);
     bool nulls = (ctx_u32(context, ctx::option_flags) & layout::option_nulls) != 0;
+    if (std::int32_t s = check_calendar_values(context, block, count)) return s;
     auto row = static_cast<std::uint16_t>(block->rows_written + (header ? 1 : 0));
     ColumnWalk walk;
     for (std::int32_t k = 0; k < count; ++k) {

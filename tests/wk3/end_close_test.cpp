@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "destination/control_block.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "destination/control_block.h"
 #include "tests/wk3/writer_fixture.h"
 #include "wk3/record_types.h"
 
@@ -84,6 +84,24 @@ TEST_F(EndTest, EofLiesBetweenTheTwoEndOperations) {
               hex(bytes({1, 0, 0, 0})));
     expect_released();
     EXPECT_TRUE(host_.fileref_assigned("OUT"));  // a user's fileref stays
+}
+
+// After the closing records only close is left: no cell after EOF, no second EOF.
+TEST_F(EndTest, AfterEndOfDataRowsAndASecondEndAreRefused) {
+    make({{.name = "A"}});
+    ASSERT_EQ(open(), 0);
+    ASSERT_EQ(put_row({Value::number(1)}), 0);
+    ASSERT_EQ(request(2), 0);
+    const std::string finished = written();
+    host_.clear_calls();
+    EXPECT_EQ(put_row({Value::number(2)}), wk3::status::bad_state);
+    EXPECT_EQ(request(2), wk3::status::bad_state);
+    EXPECT_TRUE(host_.calls().empty());
+    ASSERT_NE(block(), nullptr);
+    EXPECT_EQ(block()->rows_written, 1);
+    ASSERT_EQ(request(0), 0);
+    expect_released();
+    EXPECT_EQ(hex(read_file(target())), hex(finished));
 }
 
 TEST_F(EndTest, BeforeOpenEndOfDataAndCloseDoNoFileWork) {

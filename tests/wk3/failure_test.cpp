@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "destination/control_block.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "destination/control_block.h"
 #include "tests/wk3/writer_fixture.h"
 
 namespace {

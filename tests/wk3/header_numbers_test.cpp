@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,10 +24,15 @@ struct LastRowCase {
 
 TEST(LastRow, FollowsRowsExpectedAndHeaderRow) {
     const LastRowCase table[] = {
-        {-1, false, 8191},  {-1, true, 8191},    {3, true, 3},         {3, false, 2},
-        {0, false, 0xFFFF}, {0, true, 0},        {10000, false, 8191}, {10000, true, 8191},
-        {100, true, 100},   {8192, false, 8191}, {8193, false, 8191},  {8192, true, 8191},
-        {8191, true, 8191}, {-5, true, 0xFFFB},  {-2, false, 0xFFFD},
+        {-1, false, 8191},    {-1, true, 8191},
+        {3, true, 3},         {3, false, 2},
+        {0, false, 0xFFFF},   {0, true, 0},
+        {10000, false, 8191}, {10000, true, 8191},
+        {100, true, 100},     {8192, false, 8191},
+        {8193, false, 8191},  {8192, true, 8191},
+        {8191, true, 8191},   {-5, true, 0xFFFB},
+        {-2, false, 0xFFFD},  {INT32_MIN, false, 0xFFFF},
+        {INT32_MIN, true, 0}, {INT32_MIN + 1, false, 0},
     };
     for (const auto& c : table) {
         EXPECT_EQ(wk3::wk3_last_row(c.rows_expected, c.header_row), c.last_row)
@@ -82,6 +88,16 @@ TEST(RowFormatRange, AtOpenAndAtEndOfData) {
     for (const auto& c : table) {
         EXPECT_EQ(wk3::wk3_last_formatted_row(c.rows, c.cap, c.header_row), c.last)
             << c.rows << " cap " << c.cap << " header " << c.header_row;
+    }
+}
+
+// The smallest counts give no row at all rather than a wrapped, huge last row.
+TEST(RowFormatRange, NoRowsForTheSmallestCounts) {
+    for (bool header_row : {false, true}) {
+        for (std::int16_t cap : {std::int16_t{8192}, std::int16_t{-32768}}) {
+            EXPECT_LT(wk3::wk3_last_formatted_row(INT32_MIN, cap, header_row), 1)
+                << "cap " << cap << " header " << header_row;
+        }
     }
 }
 

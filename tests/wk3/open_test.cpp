@@ -2,13 +2,14 @@
 // formats, row format records and the header row of names.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "destination/control_block.h"
 #include "engine/bytes.h"
 #include "engine/methods.h"
 #include "engine/status.h"
-#include "destination/control_block.h"
 #include "tests/wk3/writer_fixture.h"
 #include "wk3/record_types.h"
 
@@ -150,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{3, true, 0, 3, 3}, RowsCase{3, false, 0, 2, 2},
                       RowsCase{0, false, 0, 0xFFFF, 0}, RowsCase{10000, false, 0, 8191, 8191},
                       RowsCase{10000, true, 0, 8191, 8191}, RowsCase{100, true, 5, 100, 5},
-                      RowsCase{100, false, 32768, 99, 0}));
+                      RowsCase{100, false, 32768, 99, 0}, RowsCase{-2, false, 0, 0xFFFD, 0},
+                      RowsCase{INT32_MIN, false, 0, 0xFFFF, 0}, RowsCase{INT32_MIN, true, 0, 0, 0},
+                      RowsCase{INT32_MIN + 1, false, 0, 0, 0}));
 
 TEST_F(OpenTest, DbcsHostMarksTheBof) {
     struct {
@@ -196,14 +199,14 @@ TEST_F(OpenTest, ColumnWidthsListOnlyWidthsOtherThanNine) {
     EXPECT_EQ(hex(widths[0].body), hex(bytes({0, 0, 0, 0, 1, 44, 2, 8, 3, 1, 4, 9})));
 }
 
-TEST_F(OpenTest, ColumnWidthRecordStopsAtWhatItsBodyHolds) {
-    std::vector<Column> columns(1100, Column{.name = "V", .length = 8});
+TEST_F(OpenTest, ColumnWidthRecordListsEveryColumnOfAFullSheet) {
+    std::vector<Column> columns(256, Column{.name = "V", .length = 8});
     make(columns);
     ASSERT_EQ(open(), 0);
     auto widths = of_type(written_records(), record::column_widths);
     ASSERT_EQ(widths.size(), 1u);
-    ASSERT_EQ(widths[0].body.size(), 2038u);
-    EXPECT_EQ(static_cast<unsigned char>(widths[0].body[4 + 2 * 1016]), 1016 & 0xFF);
+    ASSERT_EQ(widths[0].body.size(), 4u + 2 * 256);
+    EXPECT_EQ(hex(widths[0].body.substr(4 + 2 * 255)), hex(bytes({255, 8})));
 }
 
 TEST_F(OpenTest, ColumnFormatsFromTheFormatWords) {
@@ -219,17 +222,82 @@ TEST_F(OpenTest, ColumnFormatsFromTheFormatWords) {
               hex(bytes({0, 0, 0, 0, 0x82, 0, 0, 0x80, 1, 0x72, 0, 0, 0, 0x93, 0, 0, 0})));
 }
 
-TEST_F(OpenTest, MoreThan256ColumnsWrapTheColumnByte) {
-    std::vector<Column> columns(300, Column{.name = "V"});
+// Column bytes run from 0 to 255: a 257th output column would overwrite the first.
+TEST_F(OpenTest, MoreThan256OutputColumnsAreRefusedBeforeTheFileIsOpened) {
+    std::vector<Column> columns(257, Column{.name = "V"});
     make(columns);
+    ASSERT_EQ(assign_out(context().get()), 0);
+    const standin::MemoryUse block_only = host_.call_memory_use();
+    host_.clear_calls();
+    EXPECT_EQ(wk3::wk3_open(context().get()), static_cast<std::int32_t>(0x8002a87eu));
+    EXPECT_TRUE(host_.calls().empty());
+    EXPECT_EQ(host_.call_memory_use(), block_only);
+    ASSERT_NE(context().control_block(), nullptr);
+    EXPECT_EQ(static_cast<wk3::wk3_ctl*>(context().control_block())->kinds, nullptr);
+    EXPECT_TRUE(host_.fileref_assigned("OUT"));
+    EXPECT_EQ(host_.message(static_cast<std::int32_t>(0x8002a87eu)),
+              "the worksheet is full: 8192 rows or 256 columns");
+    // With fewer output columns the same block opens.
+    context().set_output_count(256);
+    ASSERT_EQ(wk3::wk3_open(context().get()), 0);
+    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(0), 0);
+    expect_released();
+}
+
+TEST_F(OpenTest, TwoHundredFiftySixColumnsFillTheColumnBytes) {
+    std::vector<Column> columns(256, Column{.name = "V"});
+    make(columns);
+    context().set_header_row(true);
     ASSERT_EQ(open(), 0);
     auto records = written_records();
     auto per_column = of_type(records, record::column);
-    ASSERT_EQ(per_column.size(), 300u);
-    EXPECT_EQ(static_cast<unsigned char>(per_column[256].body[1]), 0);
-    EXPECT_EQ(static_cast<unsigned char>(records[0].body[11]), 299 & 0xFF);
+    ASSERT_EQ(per_column.size(), 256u);
+    EXPECT_EQ(static_cast<unsigned char>(per_column[255].body[1]), 255);
+    EXPECT_EQ(static_cast<unsigned char>(records[0].body[11]), 255);
     auto formats = of_type(records, record::format, record::format_columns);
     EXPECT_EQ(hex(formats[0].body), hex(bytes({0, 0, 0, 0, 0x80, 0, 0, 0x80, 0xFF})));
+    auto labels = of_type(records, record::label);
+    ASSERT_EQ(labels.size(), 256u);
+    EXPECT_EQ(static_cast<unsigned char>(labels[255].body[3]), 255);
+}
+
+// A negative output column count counts as none in every header record.
+TEST_F(OpenTest, NegativeOutputCountGivesTheRecordsOfNoColumns) {
+    make({{.name = "A"}, {.name = "B"}});
+    context().set_output_count(-1);
+    context().set_header_row(true);
+    ASSERT_EQ(open(), 0);
+    auto records = written_records();
+    auto widths = of_type(records, record::column_widths);
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(hex(widths[0].body), hex(bytes({0, 0, 0, 0})));
+    auto formats = of_type(records, record::format, record::format_columns);
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(hex(formats[0].body), hex(bytes({0, 0, 0, 0})));
+    EXPECT_TRUE(of_type(records, record::label).empty());
+    EXPECT_EQ(of_type(records, record::column).size(), 2u);  // C counts the descriptors
+}
+
+// The same refusal for a second open of one block: nothing allocated, opened or written.
+TEST_F(OpenTest, SecondOpenIsRefusedAndChangesNothing) {
+    make({{.name = "A"}});
+    ASSERT_EQ(open(), 0);
+    const standin::MemoryUse after_open = host_.call_memory_use();
+    const std::string header = written();
+    void* handle = static_cast<wk3::wk3_ctl*>(context().control_block())->output_handle;
+    host_.clear_calls();
+    EXPECT_EQ(wk3::wk3_open(context().get()), wk3::status::bad_state);
+    EXPECT_TRUE(host_.calls().empty());
+    EXPECT_EQ(host_.call_memory_use(), after_open);
+    ASSERT_NE(context().control_block(), nullptr);
+    EXPECT_EQ(static_cast<wk3::wk3_ctl*>(context().control_block())->output_handle, handle);
+    EXPECT_EQ(host_.open_file_count(), 1);
+    ASSERT_EQ(put_row({standin::Value::number(1)}), 0);
+    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(0), 0);
+    expect_released();
+    EXPECT_EQ(read_file(target()).substr(0, header.size()), header);
 }
 
 TEST_F(OpenTest, HeaderRowLabelsCarryTheNamesAndTypePrefix) {

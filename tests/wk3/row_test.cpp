@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/status.h"
 #include "destination/control_block.h"
+#include "engine/status.h"
 #include "tests/wk3/writer_fixture.h"
 #include "wk3/record_types.h"
 
@@ -182,23 +182,65 @@ TEST_F(RowTest, KindsFollowDescriptorsPastUnselectedOnes) {
               hex(bytes({0, 0, 0, 0, 0, 0, 0x38, 0xAB, 0x0D, 0x40})));
 }
 
-TEST_F(RowTest, DateOutOfRangeStopsTheRowAndKeepsTheBlock) {
+// A refused date, time or datetime refuses the whole row before any of it is
+// written or converted, wherever in the row the value stands.
+struct RefusedCase {
+    const char* format;  // of the refused column
+    double refused;
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) {
+        *os << c.format << " " << c.refused;
+    }
+};
+
+class RefusedRow : public RowTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRow, WritesNothingAndChangesNoValue) {
+    const RefusedCase& c = GetParam();
     start({{.name = "A", .format = "DATE"},
-           {.name = "B", .format = "DATE"},
-           {.name = "C", .format = "DATE"}});
-    EXPECT_EQ(put_row({Value::number(0), Value::number(51135), Value::number(5)}),
+           {.name = "N"},
+           {.name = "T", .type = 'C', .length = 3},
+           {.name = "S", .format = "DATETIME"},
+           {.name = "B", .format = c.format}},
+          true);
+    EXPECT_EQ(put_row({Value::number(7), Value::number(1.5), Value::text("abc"),
+                       Value::number(86400), Value::number(c.refused)}),
               static_cast<std::int32_t>(0x8002a86du));
-    EXPECT_EQ(context().number_value(0), 21916);
-    EXPECT_EQ(context().number_value(1), 51135);
-    EXPECT_EQ(context().number_value(2), 5);
-    EXPECT_EQ(cells().size(), 1u);
+    EXPECT_EQ(context().number_value(0), 7);
+    EXPECT_EQ(context().number_value(1), 1.5);
+    EXPECT_EQ(context().number_value(3), 86400);
+    EXPECT_EQ(context().number_value(4), c.refused);
+    EXPECT_TRUE(cells().empty());
     ASSERT_NE(block(), nullptr);
     EXPECT_EQ(block()->rows_written, 0);
     EXPECT_TRUE(host_.fileref_assigned("OUT"));
-    ASSERT_EQ(put_row({Value::number(1), Value::number(2), Value::number(3)}), 0);
+
+    // The next row takes the same worksheet row; with NULLS its omitted cells
+    // stay empty rather than showing the refused row's values.
+    const double missing = std::nan("");
+    ASSERT_EQ(put_row({Value::number(missing), Value::number(missing), Value::text("   "),
+                       Value::number(missing), Value::number(0)}),
+              0);
     auto records = cells();
-    ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[1].body.substr(0, 4), address(0, 0));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].body.substr(0, 4), address(0, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedRow,
+                         ::testing::Values(RefusedCase{"DATE", 51135}, RefusedCase{"DATE", -21915},
+                                           RefusedCase{"TIME", 51135.0 * 86400},
+                                           RefusedCase{"DATETIME", -21915.0 * 86400}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(RowTest, DateOutOfRangeInTheFirstColumnKeepsTheBlock) {
+    start({{.name = "A", .format = "DATE"}, {.name = "B", .format = "DATE"}});
+    EXPECT_EQ(put_row({Value::number(51135), Value::number(5)}),
+              static_cast<std::int32_t>(0x8002a86du));
+    EXPECT_EQ(context().number_value(1), 5);
+    ASSERT_EQ(put_row({Value::number(1), Value::number(2)}), 0);
+    auto records = cells();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].body.substr(0, 4), address(0, 0));
 }
 
 TEST_F(RowTest, OtherTypeBytesGiveNoCellButKeepTheColumnsApart) {
