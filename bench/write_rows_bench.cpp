@@ -37,7 +37,8 @@ struct DataSet {
 
 DataSet numeric_set() {
     DataSet set;
-    for (int c = 0; c < 10; ++c) set.columns.push_back({.name = "X" + std::to_string(c)});
+    for (int c = 0; c < 10; ++c)
+        set.columns.push_back({.name = std::string("X").append(std::to_string(c))});
     for (int r = 0; r < row_count; ++r) {
         std::vector<standin::Value> row;
         for (int c = 0; c < 10; ++c) row.push_back(standin::Value::number(r * 10.0 + c + 0.25));
@@ -50,7 +51,8 @@ DataSet numeric_set() {
 // datetime, a time and two character columns.
 DataSet mixed_set() {
     DataSet set;
-    for (int c = 0; c < 4; ++c) set.columns.push_back({.name = "N" + std::to_string(c)});
+    for (int c = 0; c < 4; ++c)
+        set.columns.push_back({.name = std::string("N").append(std::to_string(c))});
     set.columns.push_back({.name = "BORN", .format = "DATE"});
     set.columns.push_back({.name = "HIRED", .format = "DATE"});
     set.columns.push_back({.name = "STAMP", .format = "DATETIME"});
@@ -69,7 +71,7 @@ DataSet mixed_set() {
         row.push_back(standin::Value::number(15000.0 + r % 3000));
         row.push_back(standin::Value::number(1.9e9 + r * 3600.5));
         row.push_back(standin::Value::number((r % 86400) * 1.0));
-        row.push_back(standin::Value::text("Employee " + std::to_string(r), 20));
+        row.push_back(standin::Value::text(std::string("Employee ").append(std::to_string(r)), 20));
         row.push_back(standin::Value::text(cities[r % 4], 12));
         set.rows.push_back(std::move(row));
     }

@@ -177,9 +177,14 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
     if (status == 0) {
         auto f = std::make_unique<OpenFile>();
         f->target = fs::path(*path->second);
-        f->temporary = f->target.parent_path() /
-                       ("." + f->target.filename().string() + ".tmp" +
-                        std::to_string(process_id()) + "_" + std::to_string(++h.file_counter));
+        // Built in place: a chain of operator+ draws a false -Wrestrict from GCC 12 at -O3.
+        std::string hidden = ".";
+        hidden += f->target.filename().string();
+        hidden += ".tmp";
+        hidden += std::to_string(process_id());
+        hidden += '_';
+        hidden += std::to_string(++h.file_counter);
+        f->temporary = f->target.parent_path() / hidden;
         std::error_code ec;
         const bool directory = fs::is_directory(f->target, ec);
         if (!directory) f->stream = std::fopen(f->temporary.string().c_str(), "wb");

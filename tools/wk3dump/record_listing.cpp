@@ -18,9 +18,16 @@ std::string hex_byte(unsigned value) {
     return text;
 }
 
+// Appending in place keeps GCC's -O3 from seeing a temporary `" " + s` that
+// it misjudges as an overlapping copy (a false -Wrestrict).
+void append_spaced(std::string& text, const std::string& item) {
+    if (!text.empty()) text += ' ';
+    text += item;
+}
+
 std::string hex_bytes(const Record& record) {
     std::string text;
-    for (unsigned char b : record.body) text += (text.empty() ? "" : " ") + hex_byte(b);
+    for (unsigned char b : record.body) append_spaced(text, hex_byte(b));
     return "bytes=" + text;
 }
 
@@ -108,9 +115,7 @@ std::string formula_fields(const Record& record, const BodyFields& body) {
     std::string text = address(body) + ' ';
     text += cell.kind == Cell::Kind::na ? "NA" : "value=" + seventeen_digits(cell.number);
     std::string formula;
-    for (std::size_t at = 14; at < body.size(); ++at) {
-        formula += (formula.empty() ? "" : " ") + hex_byte(body.u8(at));
-    }
+    for (std::size_t at = 14; at < body.size(); ++at) append_spaced(formula, hex_byte(body.u8(at)));
     return text + " formula=" + formula;
 }
 

@@ -65,7 +65,10 @@ const std::string* setting(const Assignments& list, const std::string& column) {
 
 void check_settings_name_columns(const Options& o, const CsvRow& header) {
     for (const Assignments* list : {&o.types, &o.formats})
-        for (const auto& [name, value] : *list) {
+        for (const auto& setting : *list) {
+            // Not a structured binding: clang before 16 cannot capture one in a lambda.
+            const std::string& name = setting.first;
+            const std::string& value = setting.second;
             bool known = std::any_of(header.begin(), header.end(),
                                      [&](const Field& f) { return f.text == name; });
             if (!known)

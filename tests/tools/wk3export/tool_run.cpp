@@ -15,9 +15,16 @@ const char* const run_files[] = {".stdout", ".stderr", ".stdin"};
 
 ToolResult ScratchTest::run(const std::string& program, const std::vector<std::string>& args,
                             const std::string* input) {
-    std::string command =
-        "cd " + shell_quoted(dir_.path().string()) + " && " + shell_quoted(program);
-    for (const std::string& a : args) command += " " + shell_quoted(a);
+    // Appended, not chained with operator+: GCC 12 at -O3 misreads the chain
+    // as an overlapping copy (a false -Wrestrict).
+    std::string command = "cd ";
+    command += shell_quoted(dir_.path().string());
+    command += " && ";
+    command += shell_quoted(program);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += shell_quoted(a);
+    }
     command += " >.stdout 2>.stderr";
     if (input) {
         write_file(path(".stdin"), *input);
