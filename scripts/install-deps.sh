@@ -4,7 +4,8 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ nlohmann-json3-dev)
-test_packages=("${build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev gnumeric)
+test_packages=("${build_packages[@]}" clang libgtest-dev libgmock-dev libbenchmark-dev gnumeric
+               clang-format)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in

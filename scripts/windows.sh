@@ -9,7 +9,8 @@ cd "$root"
 win=${1:?windows build dir}
 linux=${2:?linux build dir with build/bin/wk3export}
 
-cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DWK3_TESTS=OFF >/dev/null
+cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DWK3_TESTS=OFF -DWK3_WERROR=ON >/dev/null
 cmake --build "$win" -j"$(nproc)"
 
 dll="$win/bin/kvlwk3db.dll"
