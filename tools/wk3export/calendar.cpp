@@ -1,38 +1,38 @@
 #include "tools/wk3export/calendar.h"
 
+#include <chrono>
+
 namespace wk3export {
 namespace {
 
-// Days from 1970-01-01 (H. Hinnant's days_from_civil).
-long days_from_epoch(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
+namespace chrono = std::chrono;
 
-constexpr long days_1960_to_1970 = 3653;
+constexpr chrono::sys_days host_epoch = chrono::year{1960} / chrono::January / 1;
+
+chrono::year_month_day civil(const CivilDate& date) {
+    return chrono::year{date.year} / chrono::month{static_cast<unsigned>(date.month)} /
+           chrono::day{static_cast<unsigned>(date.day)};
+}
 
 }  // namespace
 
-bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
-    return month == 2 && leap_year(year) ? 29 : days[month - 1];
+bool real_date(const CivilDate& date) {
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return false;
+    return civil(date).ok();
 }
 
 long host_days(const CivilDate& date) {
-    return days_from_epoch(date.year, static_cast<unsigned>(date.month),
-                           static_cast<unsigned>(date.day)) +
-           days_1960_to_1970;
+    return static_cast<long>((chrono::sys_days(civil(date)) - host_epoch).count());
 }
 
 double host_seconds(const CivilDateTime& moment) {
     return static_cast<double>(host_days(moment.date)) * 86400.0 + moment.seconds;
+}
+
+CivilDate days_later(const CivilDate& date, long days) {
+    chrono::year_month_day later{chrono::sys_days(civil(date)) + chrono::days(days)};
+    return CivilDate{static_cast<int>(later.year()), static_cast<int>(unsigned(later.month())),
+                     static_cast<int>(unsigned(later.day()))};
 }
 
 bool worksheet_date(const CivilDate& date) { return date.year >= 1900 && date.year <= 2099; }

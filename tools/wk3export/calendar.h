@@ -2,15 +2,27 @@
 // seconds from 1 January 1960 00:00:00, in the proleptic Gregorian calendar.
 #pragma once
 
-#include "tools/wk3export/value_syntax.h"
-
 namespace wk3export {
 
-bool leap_year(int year);
-int days_in_month(int year, int month);
+struct CivilDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+struct CivilDateTime {
+    CivilDate date;
+    double seconds = 0;  // of the day
+};
+
+// Whether the date names a day that exists.
+bool real_date(const CivilDate& date);
 
 long host_days(const CivilDate& date);
 double host_seconds(const CivilDateTime& moment);
+
+// The date `days` after (or before) `date`.
+CivilDate days_later(const CivilDate& date, long days);
 
 // The days a worksheet can hold: 1900-01-01 to 2099-12-31.
 bool worksheet_date(const CivilDate& date);

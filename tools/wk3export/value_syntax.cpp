@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "tools/wk3export/calendar.h"
-
 namespace wk3export {
 namespace {
 
@@ -50,8 +48,9 @@ bool number_syntax(std::string_view t) {
 std::optional<CivilDate> date_at_start(std::string_view t) {
     auto y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
     if (!y || !m || !d || t[4] != '-' || t[7] != '-') return std::nullopt;
-    if (*m < 1 || *m > 12 || *d < 1 || *d > days_in_month(*y, *m)) return std::nullopt;
-    return CivilDate{*y, *m, *d};
+    CivilDate date{*y, *m, *d};
+    if (!real_date(date)) return std::nullopt;
+    return date;
 }
 
 std::optional<double> time_of_day(std::string_view t) {

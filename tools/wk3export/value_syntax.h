@@ -5,13 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace wk3export {
+#include "tools/wk3export/calendar.h"
 
-struct CivilDate {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-};
+namespace wk3export {
 
 // Empty and "." stand for a missing value.
 bool is_missing(std::string_view text);
@@ -26,10 +22,6 @@ std::optional<CivilDate> parse_date(std::string_view text);
 std::optional<double> parse_time(std::string_view text);
 
 // YYYY-MM-DD[T ]HH:MM[:SS[.fff]].
-struct CivilDateTime {
-    CivilDate date;
-    double seconds = 0;  // of the day
-};
 std::optional<CivilDateTime> parse_datetime(std::string_view text);
 
 }  // namespace wk3export

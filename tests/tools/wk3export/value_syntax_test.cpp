@@ -64,5 +64,21 @@ TEST(Calendar, HostDaysCountFrom1960) {
     EXPECT_FALSE(worksheet_date({2100, 1, 1}));
 }
 
+TEST(Calendar, RealDatesAndDaysLater) {
+    for (CivilDate d : {CivilDate{2024, 2, 29}, CivilDate{2000, 2, 29}, CivilDate{1900, 12, 31}})
+        EXPECT_TRUE(real_date(d)) << d.year << "-" << d.month << "-" << d.day;
+    for (CivilDate d : {CivilDate{2023, 2, 29}, CivilDate{1900, 2, 29}, CivilDate{2024, 4, 31},
+                        CivilDate{2024, 0, 1}, CivilDate{2024, 13, 1}, CivilDate{2024, 1, 0},
+                        CivilDate{2024, 1, 32}, CivilDate{2024, 1, 300}, CivilDate{2024, -1, 1}})
+        EXPECT_FALSE(real_date(d)) << d.year << "-" << d.month << "-" << d.day;
+    CivilDate next = days_later({2024, 2, 28}, 1);
+    EXPECT_EQ(next.month, 2);
+    EXPECT_EQ(next.day, 29);
+    CivilDate back = days_later({2025, 1, 1}, -1);
+    EXPECT_EQ(back.year, 2024);
+    EXPECT_EQ(back.month, 12);
+    EXPECT_EQ(back.day, 31);
+}
+
 }  // namespace
 }  // namespace wk3export
