@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 
 namespace wk3export {
 namespace {
@@ -14,15 +15,28 @@ std::string_view trimmed(std::string_view t) {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// Exactly n digits at t[at...].
-std::optional<int> digits(std::string_view t, std::size_t at, std::size_t n) {
-    if (at + n > t.size()) return std::nullopt;
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool take(std::string_view& t, char c) {
+    if (t.empty() || t.front() != c) return false;
+    t.remove_prefix(1);
+    return true;
+}
+
+// From min to max digits at the front of t, taken.
+std::optional<int> take_digits(std::string_view& t, std::size_t min, std::size_t max) {
+    std::size_t n = 0;
     int v = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-        if (!digit(t[i])) return std::nullopt;
-        v = v * 10 + (t[i] - '0');
-    }
+    while (n < max && n < t.size() && digit(t[n])) v = v * 10 + (t[n++] - '0');
+    if (n < min) return std::nullopt;
+    t.remove_prefix(n);
     return v;
+}
+
+std::size_t digit_run(std::string_view t, std::size_t at) {
+    std::size_t n = 0;
+    while (at + n < t.size() && digit(t[at + n])) ++n;
+    return n;
 }
 
 bool number_syntax(std::string_view t) {
@@ -45,30 +59,197 @@ bool number_syntax(std::string_view t) {
     return i == n;
 }
 
-std::optional<CivilDate> date_at_start(std::string_view t) {
-    auto y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
-    if (!y || !m || !d || t[4] != '-' || t[7] != '-') return std::nullopt;
-    CivilDate date{*y, *m, *d};
-    if (!real_date(date)) return std::nullopt;
-    return date;
+std::optional<double> finite_value(const char* first, const char* last) {
+    double v = 0;
+    auto [end, error] = std::from_chars(first, last, v);
+    if (error != std::errc() || end != last || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
-std::optional<double> time_of_day(std::string_view t) {
-    auto h = digits(t, 0, 2), m = digits(t, 3, 2);
-    if (!h || !m || t[2] != ':' || *h > 23 || *m > 59) return std::nullopt;
-    double seconds = *h * 3600.0 + *m * 60.0;
-    if (t.size() == 5) return seconds;
-    auto s = digits(t, 6, 2);
-    if (!s || t[5] != ':' || *s > 59) return std::nullopt;
-    seconds += *s;
-    if (t.size() == 8) return seconds;
-    if (t[8] != '.' || t.size() == 9) return std::nullopt;
-    double fraction = 0, scale = 0.1;
-    for (std::size_t i = 9; i < t.size(); ++i, scale /= 10) {
-        if (!digit(t[i])) return std::nullopt;
-        fraction += (t[i] - '0') * scale;
+// The digits of a number rewritten for from_chars: no group separators, a
+// point for the decimals. Longer numbers than this are not written by people.
+class NumberText {
+public:
+    void add(char c) {
+        if (size_ == sizeof text_)
+            overflow_ = true;
+        else
+            text_[size_++] = c;
     }
-    return seconds + fraction;
+    std::optional<double> value() const {
+        if (overflow_) return std::nullopt;
+        return finite_value(text_, text_ + size_);
+    }
+
+private:
+    char text_[128];
+    std::size_t size_ = 0;
+    bool overflow_ = false;
+};
+
+// Digits, thousands groups, decimals and (plain only) an exponent: the body
+// of a written number after its sign and currency symbol.
+bool number_body(std::string_view t, char point, char group, bool exponent_allowed, NumberText& out,
+                 WrittenNumber& number) {
+    std::size_t i = 0, n = t.size();
+    std::size_t first = digit_run(t, 0);
+    for (std::size_t k = 0; k < first; ++k) out.add(t[k]);
+    i = first;
+    if (i < n && t[i] == group) {
+        if (first < 1 || first > 3 || t[0] == '0') return false;
+        while (i < n && t[i] == group) {
+            if (digit_run(t, i + 1) != 3) return false;
+            for (std::size_t k = i + 1; k < i + 4; ++k) out.add(t[k]);
+            i += 4;
+        }
+        number.style = NumberStyle::grouped;
+    }
+    std::size_t decimals = 0;
+    if (i < n && t[i] == point) {
+        decimals = digit_run(t, i + 1);
+        out.add('.');
+        for (std::size_t k = i + 1; k < i + 1 + decimals; ++k) out.add(t[k]);
+        i += 1 + decimals;
+    }
+    if (i == 0 || (first == 0 && decimals == 0)) return false;
+    number.decimals = static_cast<int>(decimals);
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        if (!exponent_allowed || number.style == NumberStyle::grouped) return false;
+        out.add('e');
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) out.add(t[i++]);
+        std::size_t e = digit_run(t, i);
+        if (e == 0) return false;
+        for (std::size_t k = i; k < i + e; ++k) out.add(t[k]);
+        i += e;
+    }
+    return i == n;
+}
+
+// An ISO date at the front of t, taken; the day unchecked.
+std::optional<CivilDate> take_iso_date(std::string_view& t) {
+    std::string_view r = t;
+    auto y = take_digits(r, 4, 4);
+    if (!y || !take(r, '-')) return std::nullopt;
+    auto m = take_digits(r, 2, 2);
+    if (!m || !take(r, '-')) return std::nullopt;
+    auto d = take_digits(r, 2, 2);
+    if (!d || (!r.empty() && digit(r.front()))) return std::nullopt;
+    t = r;
+    return CivilDate{*y, *m, *d};
+}
+
+// D.M.YYYY, D/M/YYYY and the like at the front of t, taken; the day unchecked.
+std::optional<CivilDate> take_ordered_date(std::string_view& t, DateOrder order) {
+    std::string_view r = t;
+    auto a = take_digits(r, 1, 2);
+    if (!a || r.empty() || (r.front() != '.' && r.front() != '/')) return std::nullopt;
+    char separator = r.front();
+    r.remove_prefix(1);
+    auto b = take_digits(r, 1, 2);
+    if (!b || !take(r, separator)) return std::nullopt;
+    auto y = take_digits(r, 4, 4);
+    if (!y || (!r.empty() && digit(r.front()))) return std::nullopt;
+    t = r;
+    return order == DateOrder::dmy ? CivilDate{*y, *b, *a} : CivilDate{*y, *a, *b};
+}
+
+struct TakenDate {
+    CivilDate date;
+    bool iso = false;
+};
+
+std::optional<TakenDate> take_date(std::string_view& t, DateOrder order) {
+    if (auto iso = take_iso_date(t)) return TakenDate{*iso, true};
+    if (order == DateOrder::ymd) return std::nullopt;
+    if (auto other = take_ordered_date(t, order)) return TakenDate{*other, false};
+    return std::nullopt;
+}
+
+// "am" or "pm" in any case, ending the text.
+std::optional<bool> meridiem_pm(std::string_view t) {
+    if (t.size() != 2 || lower(t[1]) != 'm') return std::nullopt;
+    if (lower(t[0]) == 'a') return false;
+    if (lower(t[0]) == 'p') return true;
+    return std::nullopt;
+}
+
+// A time of day at the front of t, taken: up to the end of the time's
+// digits, and an AM or PM that ends the text.
+std::optional<double> take_time(std::string_view& t) {
+    std::string_view r = t;
+    auto h = take_digits(r, 1, 2);
+    if (!h || !take(r, ':')) return std::nullopt;
+    auto m = take_digits(r, 2, 2);
+    if (!m || *m > 59) return std::nullopt;
+    double seconds = *m * 60.0;
+    if (take(r, ':')) {
+        auto s = take_digits(r, 2, 2);
+        if (!s || *s > 59) return std::nullopt;
+        seconds += *s;
+        if (take(r, '.')) {
+            std::size_t n = digit_run(r, 0);
+            if (n == 0) return std::nullopt;
+            double fraction = 0, scale = 0.1;
+            for (std::size_t i = 0; i < n; ++i, scale /= 10) fraction += (r[i] - '0') * scale;
+            seconds += fraction;
+            r.remove_prefix(n);
+        }
+    }
+    if (!r.empty() && digit(r.front())) return std::nullopt;
+    std::string_view after = r;
+    take(after, ' ');
+    if (auto pm = meridiem_pm(after)) {
+        if (*h < 1 || *h > 12) return std::nullopt;
+        int hour = *h % 12 + (*pm ? 12 : 0);
+        t = {};
+        return hour * 3600.0 + seconds;
+    }
+    if (*h > 23) return std::nullopt;
+    t = r;
+    return *h * 3600.0 + seconds;
+}
+
+// Z, +HH:MM, +HHMM or +HH (or with -) ending the text: seconds east of UTC.
+std::optional<int> zone_offset(std::string_view t) {
+    if (t == "Z" || t == "z") return 0;
+    if (t.empty() || (t.front() != '+' && t.front() != '-')) return std::nullopt;
+    int sign = t.front() == '-' ? -1 : 1;
+    t.remove_prefix(1);
+    auto h = take_digits(t, 2, 2);
+    if (!h || *h > 23) return std::nullopt;
+    int minutes = 0;
+    if (!t.empty()) {
+        take(t, ':');
+        auto m = take_digits(t, 2, 2);
+        if (!m || *m > 59 || !t.empty()) return std::nullopt;
+        minutes = *m;
+    }
+    return sign * (*h * 3600 + minutes * 60);
+}
+
+struct DatetimeParts {
+    CivilDate date;
+    double seconds = 0;
+    int offset = 0;  // seconds east of UTC
+};
+
+std::optional<DatetimeParts> datetime_parts(std::string_view text, DateOrder order) {
+    std::string_view t = trimmed(text);
+    auto date = take_date(t, order);
+    if (!date || t.empty()) return std::nullopt;
+    if (!(t.front() == ' ' || (date->iso && (t.front() == 'T' || t.front() == 't'))))
+        return std::nullopt;
+    t.remove_prefix(1);
+    auto seconds = take_time(t);
+    if (!seconds) return std::nullopt;
+    int offset = 0;
+    if (!t.empty()) {
+        auto zone = date->iso ? zone_offset(t) : std::nullopt;
+        if (!zone) return std::nullopt;
+        offset = *zone;
+    }
+    return DatetimeParts{date->date, *seconds, offset};
 }
 
 }  // namespace
@@ -82,32 +263,90 @@ std::optional<double> parse_number(std::string_view text) {
     std::string_view t = trimmed(text);
     if (!number_syntax(t)) return std::nullopt;
     if (t.front() == '+') t.remove_prefix(1);
-    double v = 0;
-    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return finite_value(t.data(), t.data() + t.size());
 }
 
-std::optional<CivilDate> parse_date(std::string_view text) {
+bool leading_zero(std::string_view text) {
     std::string_view t = trimmed(text);
-    if (t.size() != 10) return std::nullopt;
-    return date_at_start(t);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    return t.size() >= 2 && t[0] == '0' && digit(t[1]);
+}
+
+std::optional<WrittenNumber> parse_written_number(std::string_view text, DecimalSeparator decimal) {
+    std::string_view t = trimmed(text);
+    WrittenNumber number;
+    if (decimal == DecimalSeparator::point && number_syntax(t)) {
+        auto value = parse_number(t);
+        if (!value) return std::nullopt;
+        std::size_t point = t.find('.');
+        number.value = *value;
+        if (point != std::string_view::npos)
+            number.decimals = static_cast<int>(digit_run(t, point + 1));
+        return number;
+    }
+    bool negative = false, currency = false;
+    bool parenthesised = t.size() >= 2 && t.front() == '(' && t.back() == ')';
+    if (parenthesised) {
+        t = t.substr(1, t.size() - 2);
+        negative = true;
+    } else if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (take(t, '$')) currency = true;
+    if (parenthesised && !currency) return std::nullopt;
+    bool percent = !currency && !t.empty() && t.back() == '%';
+    if (percent) {
+        t.remove_suffix(1);
+        if (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    }
+    NumberText digits;
+    if (negative) digits.add('-');
+    char point = decimal == DecimalSeparator::point ? '.' : ',';
+    char group = decimal == DecimalSeparator::point ? ',' : '.';
+    if (!number_body(t, point, group, !currency && !percent, digits, number)) return std::nullopt;
+    auto value = digits.value();
+    if (!value) return std::nullopt;
+    number.value = *value;
+    if (percent) {
+        number.value /= 100;
+        number.style = NumberStyle::percent;
+    }
+    if (currency) number.style = NumberStyle::currency;
+    return number;
+}
+
+std::optional<CivilDate> parse_date(std::string_view text, DateOrder order) {
+    std::string_view t = trimmed(text);
+    auto date = take_date(t, order);
+    if (!date || !t.empty() || !real_date(date->date)) return std::nullopt;
+    return date->date;
+}
+
+bool date_shaped(std::string_view text, DateOrder order) {
+    std::string_view t = trimmed(text);
+    return take_date(t, order) && t.empty();
 }
 
 std::optional<double> parse_time(std::string_view text) {
     std::string_view t = trimmed(text);
-    if (t.size() < 5) return std::nullopt;
-    return time_of_day(t);
+    auto seconds = take_time(t);
+    if (!seconds || !t.empty()) return std::nullopt;
+    return seconds;
 }
 
-std::optional<CivilDateTime> parse_datetime(std::string_view text) {
-    std::string_view t = trimmed(text);
-    if (t.size() < 16 || (t[10] != 'T' && t[10] != ' ')) return std::nullopt;
-    auto date = date_at_start(t.substr(0, 10));
-    auto seconds = time_of_day(t.substr(11));
-    if (!date || !seconds) return std::nullopt;
-    return CivilDateTime{*date, *seconds};
+std::optional<CivilDateTime> parse_datetime(std::string_view text, DateOrder order) {
+    auto parts = datetime_parts(text, order);
+    if (!parts || !real_date(parts->date)) return std::nullopt;
+    double utc = parts->seconds - parts->offset;
+    long day_shift = static_cast<long>(std::floor(utc / 86400.0));
+    CivilDateTime moment{parts->date, utc - static_cast<double>(day_shift) * 86400.0};
+    if (day_shift != 0) moment.date = days_later(parts->date, day_shift);
+    return moment;
+}
+
+bool datetime_shaped(std::string_view text, DateOrder order) {
+    return datetime_parts(text, order).has_value();
 }
 
 }  // namespace wk3export

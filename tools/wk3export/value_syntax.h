@@ -1,5 +1,6 @@
-// The value forms the CSV reader recognises in a column: numbers, missing
-// values, ISO dates, times and datetimes. Surrounding blanks are ignored.
+// The value forms the CSV reader recognises in a column: numbers as people
+// write them, missing values, dates in a chosen order, times and datetimes.
+// Surrounding blanks are ignored. Nothing here allocates.
 #pragma once
 
 #include <optional>
@@ -15,13 +16,54 @@ bool is_missing(std::string_view text);
 // A decimal number: optional sign, digits with an optional point, optional exponent.
 std::optional<double> parse_number(std::string_view text);
 
-// YYYY-MM-DD naming a day that exists.
-std::optional<CivilDate> parse_date(std::string_view text);
+// A zero followed by a digit at the start, after an optional sign ("007",
+// "-01"): an identifier's form, while "0", "0.5" and "-0.25" are not.
+bool leading_zero(std::string_view text);
 
-// HH:MM[:SS[.fff]], hours 00 to 23; seconds of the day.
+// How a number was written.
+enum class NumberStyle {
+    plain,     // 1234.5, 1e3
+    grouped,   // 1,234.5: thousands separated
+    percent,   // 12.5%, its value 0.125
+    currency,  // $1,234.50, -$5.00, ($5.00)
+};
+
+struct WrittenNumber {
+    double value = 0;
+    NumberStyle style = NumberStyle::plain;
+    int decimals = 0;  // digits after the decimal separator
+};
+
+// Which character separates the decimals; the other of '.' and ',' groups thousands.
+enum class DecimalSeparator { point, comma };
+
+// A number in any of the styles above. Thousands come in groups of three
+// after a first group of one to three digits not starting with 0; an exponent
+// only in the plain style; percent and currency do not combine.
+std::optional<WrittenNumber> parse_written_number(
+    std::string_view text, DecimalSeparator decimal = DecimalSeparator::point);
+
+// The order of day, month and year in dates that are not ISO 8601.
+enum class DateOrder { ymd, dmy, mdy };
+
+// YYYY-MM-DD in every order; D.M.YYYY or D/M/YYYY (one- or two-digit day and
+// month) for dmy, M/D/YYYY or M.D.YYYY for mdy. The day must exist.
+std::optional<CivilDate> parse_date(std::string_view text, DateOrder order = DateOrder::ymd);
+
+// Has the form parse_date reads, whether or not the day exists (2024-02-30).
+bool date_shaped(std::string_view text, DateOrder order = DateOrder::ymd);
+
+// H:MM[:SS[.fff]], hours 0 to 23, or with AM or PM (any case, a blank
+// before it optional), hours 1 to 12; seconds of the day.
 std::optional<double> parse_time(std::string_view text);
 
-// YYYY-MM-DD[T ]HH:MM[:SS[.fff]].
-std::optional<CivilDateTime> parse_datetime(std::string_view text);
+// A date (as parse_date) then 'T' (ISO dates only) or a blank, then a time
+// (as parse_time); an ISO date's time may end in Z or an offset (+HH:MM,
+// +HHMM, +HH, or with -), and is then converted to UTC.
+std::optional<CivilDateTime> parse_datetime(std::string_view text,
+                                            DateOrder order = DateOrder::ymd);
+
+// Has the form parse_datetime reads, whether or not the day exists.
+bool datetime_shaped(std::string_view text, DateOrder order = DateOrder::ymd);
 
 }  // namespace wk3export

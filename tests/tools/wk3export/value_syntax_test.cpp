@@ -26,26 +26,219 @@ TEST(ValueSyntax, MissingValues) {
     for (const char* t : {"0", "..", "NA"}) EXPECT_FALSE(is_missing(t)) << t;
 }
 
-TEST(ValueSyntax, DatesMustExist) {
-    for (const char* t : {"2024-02-29", "2000-02-29", "1900-01-01", "2099-12-31", "1850-06-01"})
-        EXPECT_TRUE(parse_date(t).has_value()) << t;
-    for (const char* t : {"2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-04-31",
-                          "2024-4-1", "20240401", "2024/04/01", "2024-04-01x"})
-        EXPECT_FALSE(parse_date(t).has_value()) << t;
+TEST(ValueSyntax, LeadingZeroBeforeADigitIsAnIdentifiersForm) {
+    for (const char* t : {"02134", "00501", "007", "-01", "+00", " 0123 ", "00.5"})
+        EXPECT_TRUE(leading_zero(t)) << t;
+    for (const char* t : {"0", "0.5", "-0.25", "10", "", "-", "0e5", "0,5", "$05"})
+        EXPECT_FALSE(leading_zero(t)) << t;
 }
 
-TEST(ValueSyntax, TimesAndDatetimes) {
-    EXPECT_EQ(parse_time("12:00"), 43200.0);
-    EXPECT_EQ(parse_time("23:59:59"), 86399.0);
-    EXPECT_DOUBLE_EQ(*parse_time("00:00:01.25"), 1.25);
-    for (const char* t : {"24:00", "12:60", "1:30", "12:00:", "12:00:00.", "12.00"})
-        EXPECT_FALSE(parse_time(t).has_value()) << t;
-    auto dt = parse_datetime("1960-01-02T06:00");
-    ASSERT_TRUE(dt);
-    EXPECT_EQ(host_seconds(*dt), 86400.0 + 21600.0);
-    EXPECT_TRUE(parse_datetime("2024-05-06 07:08:09.5"));
-    EXPECT_FALSE(parse_datetime("2024-05-06"));
-    EXPECT_FALSE(parse_datetime("2024-05-06X07:08"));
+constexpr auto point = DecimalSeparator::point;
+constexpr auto comma = DecimalSeparator::comma;
+constexpr auto plain = NumberStyle::plain;
+constexpr auto grouped = NumberStyle::grouped;
+constexpr auto percent = NumberStyle::percent;
+constexpr auto currency = NumberStyle::currency;
+
+TEST(ValueSyntax, NumbersAsPeopleWriteThem) {
+    struct Case {
+        const char* text;
+        DecimalSeparator decimal;
+        double value;
+        NumberStyle style;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"1234.5", point, 1234.5, plain, 1},
+        {"-2", point, -2, plain, 0},
+        {"1e3", point, 1000, plain, 0},
+        {"1,234,567", point, 1234567, grouped, 0},
+        {"-1,234.50", point, -1234.5, grouped, 2},
+        {" 999,999 ", point, 999999, grouped, 0},
+        {"12.5%", point, 0.125, percent, 1},
+        {"-3%", point, -0.03, percent, 0},
+        {"100 %", point, 1, percent, 0},
+        {"1,200%", point, 12, percent, 0},
+        {"$1,234.50", point, 1234.5, currency, 2},
+        {"$5", point, 5, currency, 0},
+        {"-$5.00", point, -5, currency, 2},
+        {"($5.00)", point, -5, currency, 2},
+        {"+$0.99", point, 0.99, currency, 2},
+        {"1,99", comma, 1.99, plain, 2},
+        {"1.234,56", comma, 1234.56, grouped, 2},
+        {"-1.234.567", comma, -1234567, grouped, 0},
+        {"12,5%", comma, 0.125, percent, 1},
+        {"$1.234,50", comma, 1234.5, currency, 2},
+        {"2,5e3", comma, 2500, plain, 1},
+    };
+    for (const Case& c : cases) {
+        auto n = parse_written_number(c.text, c.decimal);
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_DOUBLE_EQ(n->value, c.value) << c.text;
+        EXPECT_EQ(n->style, c.style) << c.text;
+        EXPECT_EQ(n->decimals, c.decimals) << c.text;
+    }
+}
+
+TEST(ValueSyntax, WhatIsNoWrittenNumber) {
+    struct Case {
+        const char* text;
+        DecimalSeparator decimal;
+    };
+    const Case cases[] = {
+        {"1,5", point},      {"1,2345", point},  {"12,34,567", point}, {"0,123", point},
+        {",123", point},     {"1,234e3", point}, {"$1e3", point},      {"5%e", point},
+        {"%", point},        {"$", point},       {"(5.00)", point},    {"$-5.00", point},
+        {"€5", point},       {"5$", point},      {"$5%", point},       {"1.5", comma},
+        {"1,234.56", comma}, {"12abc", point},   {"--5", point},       {"1 234", point},
+        {"($5.00", point},   {"5..0", point},    {"", point},          {"1e999", point},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(parse_written_number(c.text, c.decimal).has_value()) << c.text;
+}
+
+TEST(ValueSyntax, DatesInEachOrder) {
+    constexpr auto ymd = DateOrder::ymd;
+    constexpr auto dmy = DateOrder::dmy;
+    constexpr auto mdy = DateOrder::mdy;
+    struct Case {
+        const char* text;
+        DateOrder order;
+        std::optional<CivilDate> date;
+    };
+    const Case cases[] = {
+        {"2024-02-29", ymd, CivilDate{2024, 2, 29}},
+        {"2000-02-29", ymd, CivilDate{2000, 2, 29}},
+        {"1850-06-01", ymd, CivilDate{1850, 6, 1}},
+        {"2024-05-07", dmy, CivilDate{2024, 5, 7}},
+        {"2024-05-07", mdy, CivilDate{2024, 5, 7}},
+        {"31.12.2024", dmy, CivilDate{2024, 12, 31}},
+        {"31/12/2024", dmy, CivilDate{2024, 12, 31}},
+        {"1.2.2024", dmy, CivilDate{2024, 2, 1}},
+        {"12/31/2024", mdy, CivilDate{2024, 12, 31}},
+        {"2/1/2024", mdy, CivilDate{2024, 2, 1}},
+        {"05.07.2024", mdy, CivilDate{2024, 5, 7}},
+        {"31.12.2024", ymd, std::nullopt},
+        {"12/31/2024", ymd, std::nullopt},
+        {"12/31/2024", dmy, std::nullopt},
+        {"31/12/2024", mdy, std::nullopt},
+        {"31.12/2024", dmy, std::nullopt},
+        {"31.12.24", dmy, std::nullopt},
+        {"31.12.20245", dmy, std::nullopt},
+        {"311.12.2024", dmy, std::nullopt},
+        {"2023-02-29", ymd, std::nullopt},
+        {"1900-02-29", ymd, std::nullopt},
+        {"2024-13-01", ymd, std::nullopt},
+        {"2024-00-10", ymd, std::nullopt},
+        {"2024-04-31", ymd, std::nullopt},
+        {"2024-4-1", ymd, std::nullopt},
+        {"20240401", ymd, std::nullopt},
+        {"2024/04/01", ymd, std::nullopt},
+        {"2024-04-01x", ymd, std::nullopt},
+        {"29.02.2023", dmy, std::nullopt},
+        {"0.1.2024", dmy, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto d = parse_date(c.text, c.order);
+        ASSERT_EQ(d.has_value(), c.date.has_value()) << c.text;
+        if (!d) continue;
+        EXPECT_EQ(d->year, c.date->year) << c.text;
+        EXPECT_EQ(d->month, c.date->month) << c.text;
+        EXPECT_EQ(d->day, c.date->day) << c.text;
+    }
+}
+
+TEST(ValueSyntax, ImpossibleDatesStillHaveADatesShape) {
+    EXPECT_TRUE(date_shaped("2024-02-30"));
+    EXPECT_TRUE(date_shaped("2024-13-45"));
+    EXPECT_TRUE(date_shaped("31.02.2024", DateOrder::dmy));
+    EXPECT_TRUE(date_shaped("13/13/2024", DateOrder::mdy));
+    EXPECT_FALSE(date_shaped("31.02.2024"));
+    EXPECT_FALSE(date_shaped("2024-02-3"));
+    EXPECT_FALSE(date_shaped("hello"));
+    EXPECT_TRUE(datetime_shaped("2024-02-30T10:00"));
+    EXPECT_FALSE(datetime_shaped("2024-02-30T25:00"));
+    EXPECT_FALSE(parse_datetime("2024-02-30T10:00"));
+}
+
+TEST(ValueSyntax, Times) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    };
+    const Case cases[] = {
+        {"12:00", 43200.0},
+        {"23:59:59", 86399.0},
+        {"00:00:01.25", 1.25},
+        {"5:30", 5 * 3600 + 30 * 60.0},
+        {"0:00", 0.0},
+        {"5:30 PM", 17 * 3600 + 30 * 60.0},
+        {"5:30pm", 17 * 3600 + 30 * 60.0},
+        {"5:30:15 am", 5 * 3600 + 30 * 60 + 15.0},
+        {"12:00 AM", 0.0},
+        {"12:30 PM", 12 * 3600 + 30 * 60.0},
+        {"11:59:59 PM", 86399.0},
+        {"24:00", std::nullopt},
+        {"12:60", std::nullopt},
+        {"12:00:", std::nullopt},
+        {"12:00:00.", std::nullopt},
+        {"12.00", std::nullopt},
+        {"123:00", std::nullopt},
+        {"5:3", std::nullopt},
+        {"13:00 PM", std::nullopt},
+        {"0:30 AM", std::nullopt},
+        {"5:30 PMX", std::nullopt},
+        {"5:30  PM", std::nullopt},
+        {"5 PM", std::nullopt},
+        {"17:42Z", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto t = parse_time(c.text);
+        ASSERT_EQ(t.has_value(), c.seconds.has_value()) << c.text;
+        if (t) {
+            EXPECT_DOUBLE_EQ(*t, *c.seconds) << c.text;
+        }
+    }
+}
+
+TEST(ValueSyntax, DatetimesWithZonesBecomeUtc) {
+    struct Case {
+        const char* text;
+        DateOrder order;
+        std::optional<double> host_seconds;  // from 1960-01-01 00:00:00 UTC
+    };
+    constexpr double day = 86400;
+    const Case cases[] = {
+        {"1960-01-02T06:00", DateOrder::ymd, day + 21600},
+        {"1960-01-02 06:00:30.5", DateOrder::ymd, day + 21630.5},
+        {"1960-01-02t6:00", DateOrder::ymd, day + 21600},
+        {"1960-01-02 6:00 PM", DateOrder::ymd, day + 64800},
+        {"1960-01-02T06:00Z", DateOrder::ymd, day + 21600},
+        {"1960-01-02T06:00:00+02:00", DateOrder::ymd, day + 14400},
+        {"1960-01-02T06:00-0130", DateOrder::ymd, day + 27000},
+        {"1960-01-02T01:00+05", DateOrder::ymd, day - 14400},
+        {"1960-01-01T01:00+05", DateOrder::ymd, -14400},
+        {"1960-12-31T23:00-02:00", DateOrder::ymd, 366 * day + 3600},
+        {"02.01.1960 06:00", DateOrder::dmy, day + 21600},
+        {"01/02/1960 06:00", DateOrder::mdy, day + 21600},
+        {"02.01.1960T06:00", DateOrder::dmy, std::nullopt},
+        {"02.01.1960 06:00Z", DateOrder::dmy, std::nullopt},
+        {"2024-05-06", DateOrder::ymd, std::nullopt},
+        {"2024-05-06X07:08", DateOrder::ymd, std::nullopt},
+        {"2024-05-06T07:08+2", DateOrder::ymd, std::nullopt},
+        {"2024-05-06T07:08+24:00", DateOrder::ymd, std::nullopt},
+        {"2024-05-06T07:08+02:60", DateOrder::ymd, std::nullopt},
+        {"2024-05-06T07:08 Z", DateOrder::ymd, std::nullopt},
+        {"2024-05-06T07:08ZZ", DateOrder::ymd, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto dt = parse_datetime(c.text, c.order);
+        ASSERT_EQ(dt.has_value(), c.host_seconds.has_value()) << c.text;
+        if (!dt) continue;
+        EXPECT_DOUBLE_EQ(host_seconds(*dt), *c.host_seconds) << c.text;
+        EXPECT_GE(dt->seconds, 0) << c.text;
+        EXPECT_LT(dt->seconds, day) << c.text;
+    }
 }
 
 TEST(Calendar, HostDaysCountFrom1960) {
