@@ -1,0 +1,94 @@
+#include "tools/wk3export/input_decoding.h"
+
+#include <gtest/gtest.h>
+
+namespace wk3export {
+namespace {
+
+std::string decoded(const std::string& encoding, const std::string& bytes) {
+    auto decoder = make_input_decoder(encoding);
+    return decoded_input(*decoder, bytes);
+}
+
+TEST(InputDecoding, EncodingsGiveUtf8) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"UTF-8", "Z\xC3\xBCrich\n", "Z\xC3\xBCrich\n"},
+        {"utf8", "\xEF\xBB\xBFid\n", "id\n"},
+        {"ISO-8859-1", "Z\xFCrich;1\n", "Z\xC3\xBCrich;1\n"},
+        {"latin1", "\xA0\xFF", "\xC2\xA0\xC3\xBF"},
+        {"CP1252", "\x80 5,\x93x\x94", "\xE2\x82\xAC 5,\xE2\x80\x9Cx\xE2\x80\x9D"},
+        {"windows-1252", "\xE9", "\xC3\xA9"},
+#if !defined(_WIN32)
+        {"CP850", "Z\x81rich", "Z\xC3\xBCrich"},
+        {"UTF-16LE", std::string("\xFF\xFEi\0d\0", 6), "id"},
+        {"UTF-16", std::string("\xFE\xFF\0i\0d", 6), "id"},
+#endif
+    };
+    for (const Case& c : cases) EXPECT_EQ(decoded(c.encoding, c.bytes), c.utf8) << c.encoding;
+}
+
+TEST(InputDecoding, Utf8IsPassedThroughUnchecked) {
+    auto decoder = make_input_decoder("UTF-8");
+    EXPECT_TRUE(decoder->pass_through());
+    EXPECT_EQ(decoded_input(*decoder, "\xFF"), "\xFF");
+    EXPECT_FALSE(make_input_decoder("latin1")->pass_through());
+}
+
+TEST(InputDecoding, ABytesNoCharacterIsNamedWithItsOffsetAndLine) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        std::size_t offset;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CP1252", "a,b\nc,\x81\n", 6, 2, "byte 0x81 is no character in CP1252"},
+        {"CP1252", "\x9D", 0, 1, "byte 0x9D is no character in CP1252"},
+#if !defined(_WIN32)
+        {"SHIFT_JIS", "a\nb\n\x82\xA0\xFF", 6, 3, "byte 0xFF is no character in SHIFT_JIS"},
+        {"UTF-16LE", std::string("a\0\n\0\0\xDC", 6), 4, 2,
+         "byte 0x00 is no character in UTF-16LE"},
+#endif
+    };
+    for (const Case& c : cases) {
+        try {
+            decoded(c.encoding, c.bytes);
+            ADD_FAILURE() << c.encoding << ": no error";
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.offset, c.offset) << c.encoding;
+            EXPECT_EQ(e.line, c.line) << c.encoding;
+            EXPECT_STREQ(e.what(), c.message) << c.encoding;
+        }
+    }
+}
+
+#if !defined(_WIN32)
+TEST(InputDecoding, ACharacterCutBetweenPiecesIsCompleted) {
+    auto decoder = make_input_decoder("UTF-16LE");
+    std::string out;
+    std::string bytes("\xFF\xFEi\0\xE9\0\n\0", 8);
+    for (char b : bytes) decoder->decode(std::string_view(&b, 1), out);
+    decoder->finish();
+    EXPECT_EQ(out, "i\xC3\xA9\n");
+}
+
+TEST(InputDecoding, AnInputEndingInsideACharacterIsRefused) {
+    auto decoder = make_input_decoder("UTF-16LE");
+    std::string out;
+    decoder->decode(std::string("i\0\n\0j", 5), out);
+    EXPECT_THROW(decoder->finish(), DecodingError);
+}
+
+TEST(InputDecoding, UnknownNamesAreRefused) {
+    EXPECT_THROW(make_input_decoder("NO-SUCH-ENCODING"), std::runtime_error);
+}
+#endif
+
+}  // namespace
+}  // namespace wk3export

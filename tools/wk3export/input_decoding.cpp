@@ -1,0 +1,196 @@
+#include "tools/wk3export/input_decoding.h"
+
+#include <cctype>
+#include <cerrno>
+
+#if !defined(_WIN32)
+#include <iconv.h>
+#endif
+
+namespace wk3export {
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string hex_byte(unsigned char b) {
+    const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[b >> 4] + digits[b & 15];
+}
+
+void append_utf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Keeps the offset and line of what has been decoded, for the errors.
+class Progress {
+public:
+    void passed(std::string_view decoded, std::size_t input_bytes) {
+        for (char c : decoded) lines_ += c == '\n';
+        offset_ += input_bytes;
+    }
+    [[noreturn]] void fail(std::size_t ahead, const std::string& what) const {
+        throw DecodingError(offset_ + ahead, lines_ + 1, what);
+    }
+    std::size_t offset() const { return offset_; }
+
+private:
+    std::size_t offset_ = 0;
+    int lines_ = 0;
+};
+
+class Utf8Input : public InputDecoder {
+public:
+    bool pass_through() const override { return true; }
+    void decode(std::string_view bytes, std::string& out) override { out.append(bytes); }
+    void finish() override {}
+};
+
+// One byte, one character: the code page's table of the upper half.
+class SingleByteInput : public InputDecoder {
+public:
+    SingleByteInput(std::string name, const char32_t* upper_half)
+        : name_(std::move(name)), upper_half_(upper_half) {}
+    void decode(std::string_view bytes, std::string& out) override {
+        std::size_t start = out.size();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            unsigned char b = static_cast<unsigned char>(bytes[i]);
+            char32_t c = b < 0x80 || !upper_half_ ? b : upper_half_[b - 0x80];
+            if (c == 0) {
+                progress_.passed(std::string_view(out).substr(start), i);
+                progress_.fail(0, "byte " + hex_byte(b) + " is no character in " + name_);
+            }
+            append_utf8(c, out);
+        }
+        progress_.passed(std::string_view(out).substr(start), bytes.size());
+    }
+    void finish() override {}
+
+private:
+    std::string name_;
+    const char32_t* upper_half_;  // none: ISO-8859-1, the byte is the code point
+    Progress progress_;
+};
+
+// The bytes 0x80 to 0x9F of CP1252; 0 where it has no character. The rest
+// is ISO-8859-1.
+constexpr char32_t cp1252_upper_half[128] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+    0xA0,   0xA1,   0xA2,   0xA3,   0xA4,   0xA5,   0xA6,   0xA7,    // A0
+    0xA8,   0xA9,   0xAA,   0xAB,   0xAC,   0xAD,   0xAE,   0xAF,    // A8
+    0xB0,   0xB1,   0xB2,   0xB3,   0xB4,   0xB5,   0xB6,   0xB7,    // B0
+    0xB8,   0xB9,   0xBA,   0xBB,   0xBC,   0xBD,   0xBE,   0xBF,    // B8
+    0xC0,   0xC1,   0xC2,   0xC3,   0xC4,   0xC5,   0xC6,   0xC7,    // C0
+    0xC8,   0xC9,   0xCA,   0xCB,   0xCC,   0xCD,   0xCE,   0xCF,    // C8
+    0xD0,   0xD1,   0xD2,   0xD3,   0xD4,   0xD5,   0xD6,   0xD7,    // D0
+    0xD8,   0xD9,   0xDA,   0xDB,   0xDC,   0xDD,   0xDE,   0xDF,    // D8
+    0xE0,   0xE1,   0xE2,   0xE3,   0xE4,   0xE5,   0xE6,   0xE7,    // E0
+    0xE8,   0xE9,   0xEA,   0xEB,   0xEC,   0xED,   0xEE,   0xEF,    // E8
+    0xF0,   0xF1,   0xF2,   0xF3,   0xF4,   0xF5,   0xF6,   0xF7,    // F0
+    0xF8,   0xF9,   0xFA,   0xFB,   0xFC,   0xFD,   0xFE,   0xFF,    // F8
+};
+
+#if !defined(_WIN32)
+class IconvInput : public InputDecoder {
+public:
+    explicit IconvInput(const std::string& name) : name_(name) {
+        cd_ = iconv_open("UTF-8", name.c_str());
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("unknown input encoding " + name +
+                                     " (iconv knows no such encoding)");
+    }
+    ~IconvInput() override { iconv_close(cd_); }
+    IconvInput(const IconvInput&) = delete;
+    IconvInput& operator=(const IconvInput&) = delete;
+
+    void decode(std::string_view bytes, std::string& out) override {
+        std::size_t start = out.size();
+        pending_.append(bytes);
+        char* in = pending_.data();
+        std::size_t in_left = pending_.size();
+        while (in_left > 0) {
+            char buffer[4096];
+            char* o = buffer;
+            std::size_t o_left = sizeof buffer;
+            std::size_t r = iconv(cd_, &in, &in_left, &o, &o_left);
+            int error = errno;
+            std::string_view produced(buffer, static_cast<std::size_t>(o - buffer));
+            out.append(produced);
+            std::size_t used = static_cast<std::size_t>(in - pending_.data());
+            progress_.passed(produced, used - counted_);
+            counted_ = used;
+            if (r != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+            if (error == EINVAL) break;  // a character cut at the piece's end
+            progress_.fail(0, "byte " + hex_byte(static_cast<unsigned char>(*in)) +
+                                  " is no character in " + name_);
+        }
+        pending_.erase(0, counted_);
+        counted_ = 0;
+        if (!started_ && out.size() > start) {
+            started_ = true;
+            if (std::string_view(out).substr(start, byte_order_mark.size()) == byte_order_mark)
+                out.erase(start, byte_order_mark.size());
+        }
+    }
+
+    void finish() override {
+        if (!pending_.empty()) progress_.fail(0, "the input ends inside a character of " + name_);
+    }
+
+private:
+    std::string name_;
+    iconv_t cd_;
+    std::string pending_;      // input not yet decoded
+    std::size_t counted_ = 0;  // bytes of pending_ already decoded
+    bool started_ = false;     // some text has been decoded
+    Progress progress_;
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name) {
+    std::string u = upper(name);
+    if (u == "UTF-8" || u == "UTF8") return std::make_unique<Utf8Input>();
+    if (u == "ISO-8859-1" || u == "ISO8859-1" || u == "LATIN1" || u == "L1")
+        return std::make_unique<SingleByteInput>("ISO-8859-1", nullptr);
+    if (u == "CP1252" || u == "WINDOWS-1252")
+        return std::make_unique<SingleByteInput>("CP1252", cp1252_upper_half);
+#if defined(_WIN32)
+    throw std::runtime_error("input encoding " + name +
+                             " is not available in this build: only UTF-8, ISO-8859-1 and CP1252");
+#else
+    return std::make_unique<IconvInput>(name);
+#endif
+}
+
+std::string decoded_input(InputDecoder& decoder, std::string_view bytes) {
+    std::string out;
+    if (decoder.pass_through()) {
+        out.assign(bytes);
+    } else {
+        decoder.decode(bytes, out);
+        decoder.finish();
+    }
+    if (std::string_view(out).substr(0, byte_order_mark.size()) == byte_order_mark)
+        out.erase(0, byte_order_mark.size());
+    return out;
+}
+
+}  // namespace wk3export
