@@ -4,6 +4,7 @@
 
 #include "engine/status.h"
 #include "host/impl.h"
+#include "wk3/limits.h"
 
 namespace standin {
 
@@ -40,7 +41,6 @@ constexpr Sentence fixed_sentences[] = {
     {wk3::status::request_refused, "the request was refused"},
     {wk3::status::date_out_of_range,
      "a date or time lies outside 1900-01-01 to 2099-12-31 and cannot be written"},
-    {wk3::status::worksheet_full, "the worksheet is full: 8192 rows or 256 columns"},
     {status_no_value, "the host option is not set"},
     {status_no_fileref, "no such fileref, or not a usable fileref name"},
     {status_empty_path, "the path to assign is empty"},
@@ -72,6 +72,9 @@ std::string Host::message(std::int32_t status) const {
             return "the extension \"" + arg + "\" is not supported: only WK3 files are written";
         case wk3::status::no_directory: return "the directory \"" + arg + "\" cannot be opened";
         case wk3::status::output_refused: return "the file \"" + arg + "\" cannot be written";
+        case wk3::status::worksheet_full:
+            return "the worksheet is full: " + std::to_string(wk3::limits::rows) + " rows or " +
+                   std::to_string(wk3::limits::columns) + " columns";
         default: break;
     }
     const bool file_failure = status == status_open_failed || status == status_write_failed ||

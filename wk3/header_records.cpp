@@ -20,6 +20,8 @@ constexpr std::uint8_t default_format = 0x71;
 constexpr std::uint8_t label_left = 0x27;
 constexpr std::uint8_t label_number_column = 0x22;
 constexpr std::uint8_t label_other_column = 0x5E;
+// A column name is what the descriptor's name field holds.
+static_assert(limits::name_bytes == desc::name_width);
 
 // What the header records share.
 struct Sheet {
@@ -111,8 +113,8 @@ std::int32_t put_format_defaults(RecordBuffer& buffer, wk3_ctl* block) {
 
 std::int32_t put_column_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block,
                                 const Sheet& sheet) {
-    std::int32_t count = std::min(sheet.output_columns, formatted_columns);
-    std::uint8_t formats[formatted_columns];
+    std::int32_t count = std::min(sheet.output_columns, limits::columns);
+    std::uint8_t formats[limits::columns];
     ColumnWalk walk;
     for (std::int32_t k = 0; k < count; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
@@ -185,7 +187,7 @@ std::uint16_t wk3_last_row(std::int32_t rows_expected, bool header_row) {
 
 std::int16_t wk3_row_cap(std::uint32_t cap_field, bool header_row) {
     std::uint32_t cap = cap_field;
-    if (cap == 0) cap = header_row ? last_sheet_row : sheet_rows;
+    if (cap == 0) cap = header_row ? last_sheet_row : limits::rows;
     return static_cast<std::int16_t>(cap);
 }
 
@@ -199,7 +201,7 @@ std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, boo
     // In 64 bits the smallest count minus one cannot wrap to a huge last row.
     std::int64_t n = std::min<std::int64_t>(rows, row_cap);
     std::int64_t last = header_row ? std::min<std::int64_t>(n, last_sheet_row)
-                                   : std::min<std::int64_t>(n, sheet_rows) - 1;
+                                   : std::min<std::int64_t>(n, limits::rows) - 1;
     return static_cast<std::int32_t>(
         std::max<std::int64_t>(last, std::numeric_limits<std::int32_t>::min()));
 }

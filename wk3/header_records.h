@@ -2,23 +2,20 @@
 // or the end of data writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "destination/control_block.h"
+#include "wk3/limits.h"
 #include "wk3/record_buffer.h"
 
 namespace wk3 {
 
 constexpr std::int32_t rows_not_announced = -1;
-constexpr std::int32_t last_sheet_row = 8191;
-constexpr std::int32_t sheet_rows = 8192;
-// Distinct column bytes of a cell address; open refuses more output columns.
-constexpr std::int32_t sheet_columns = 256;
+constexpr std::int32_t last_sheet_row = limits::rows - 1;
 constexpr std::uint8_t default_column_width = 9;
-// Output columns the column-format record describes.
-constexpr std::int32_t formatted_columns = sheet_columns;
 // Open refuses more columns than a sheet has, so every width pair fits.
-static_assert(4 + 2 * static_cast<std::size_t>(sheet_columns) <= record_max_body);
+static_assert(4 + 2 * static_cast<std::size_t>(limits::columns) <= record_max_body);
 
 // Last row of the BOF and per-column records, as 16 bits.
 std::uint16_t wk3_last_row(std::int32_t rows_expected, bool header_row);

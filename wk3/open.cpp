@@ -10,6 +10,7 @@
 #include "wk3/failure_cleanup.h"
 #include "wk3/format_kind.h"
 #include "wk3/header_records.h"
+#include "wk3/limits.h"
 #include "wk3/record_buffer.h"
 
 namespace wk3 {
@@ -44,7 +45,7 @@ std::int32_t wk3_open(void* context) noexcept {
     // open would leak both.
     if (block->kinds != nullptr || block->output_handle != nullptr) return status::bad_state;
     // Column bytes run out at 256: a further column would overwrite the first.
-    if (ctx_i32(context, ctx::output_count) > sheet_columns) return status::worksheet_full;
+    if (ctx_i32(context, ctx::output_count) > limits::columns) return status::worksheet_full;
     if (std::int32_t s = allocate_kind_table(context, block)) return s;
     wk3_read_missing_option(context);
     block->column_count = wk3_classify_columns(context, block);

@@ -10,6 +10,7 @@
 #include "wk3/failure_cleanup.h"
 #include "wk3/format_kind.h"
 #include "wk3/header_records.h"
+#include "wk3/limits.h"
 #include "wk3/record_types.h"
 #include "wk3/record_writer.h"
 #include "wk3/serial_date.h"
@@ -24,6 +25,8 @@ constexpr std::uint16_t na_sign_exponent = 0xFFFF;
 constexpr std::uint8_t formula_na = 0x1F;
 constexpr std::uint8_t formula_end = 0x03;
 constexpr std::uint8_t label_left = 0x27;
+// The longest label fills the largest body after its address, prefix and NUL.
+static_assert(limits::label_bytes == static_cast<std::int32_t>(record_max_body) - 6);
 
 enum class Cell { write, omit };
 
@@ -104,7 +107,7 @@ void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome
     if (cell.value_length < m) m = cell.value_length;
     // A negative length copies nothing; a label the record cannot hold is cut.
     if (m < 0) m = 0;
-    if (m > max_label_length) m = max_label_length;
+    if (m > limits::label_bytes) m = limits::label_bytes;
     unsigned char* body = buffer.begin(record::label, static_cast<std::size_t>(m) + 6);
     put_address(body, cell);
     store_u8(body, 4, label_left);

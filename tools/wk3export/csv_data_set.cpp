@@ -33,12 +33,14 @@ std::string name_key(std::string name) {
 std::vector<std::string> column_names(const CsvRow& header, const TextEncoder& encoder) {
     if (header.size() > max_columns)
         throw InputError(header[max_columns].start, "more than " + std::to_string(max_columns) +
-                                                        " columns: a worksheet has 256");
+                                                        " columns: a worksheet has " +
+                                                        std::to_string(max_columns));
     std::vector<std::string> names;
     for (const Field& f : header) {
         std::string name = converted(encoder, f);
         if (name.size() > max_name_bytes)
-            throw InputError(f.start, "column name '" + f.text + "' is longer than 40 bytes");
+            throw InputError(f.start, "column name '" + f.text + "' is longer than " +
+                                          std::to_string(max_name_bytes) + " bytes");
         for (const std::string& earlier : names)
             if (name_key(earlier) == name_key(name))
                 throw InputError(f.start, "column name '" + f.text + "' appears twice");
@@ -50,10 +52,11 @@ std::vector<std::string> column_names(const CsvRow& header, const TextEncoder& e
 void check_row_count(const std::vector<CsvRow>& records, bool header) {
     std::size_t limit = header ? max_rows - 1 : max_rows;
     if (records.size() - 1 <= limit) return;
-    throw InputError(records[limit + 1][0].start,
-                     "more than " + std::to_string(limit) + " data rows" +
-                         (header ? " (the worksheet's 8192 rows less the header row)"
-                                 : ": a worksheet has 8192"));
+    throw InputError(
+        records[limit + 1][0].start,
+        "more than " + std::to_string(limit) + " data rows" +
+            (header ? " (the worksheet's " + std::to_string(max_rows) + " rows less the header row)"
+                    : ": a worksheet has " + std::to_string(max_rows)));
 }
 
 const std::string* setting(const Assignments& list, const std::string& column) {

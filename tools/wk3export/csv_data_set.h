@@ -6,21 +6,19 @@
 #include <utility>
 #include <vector>
 
-#include "engine/host_layout.h"
 #include "tools/wk3export/csv_reader.h"
 #include "tools/wk3export/data_set.h"
 #include "tools/wk3export/options.h"
 #include "tools/wk3export/text_encoding.h"
-#include "wk3/header_records.h"
-#include "wk3/row_writer.h"
+#include "wk3/limits.h"
 
 namespace wk3export {
 
 // The worksheet's limits, as the engine writes it.
-constexpr std::size_t max_columns = wk3::formatted_columns;  // distinct column bytes
-constexpr std::size_t max_rows = wk3::sheet_rows;            // without the header row
-constexpr std::size_t max_name_bytes = wk3::layout::descriptor::name_width;
-constexpr std::size_t max_label_bytes = wk3::max_label_length;
+constexpr std::size_t max_columns = wk3::limits::columns;
+constexpr std::size_t max_rows = wk3::limits::rows;  // a header row among them
+constexpr std::size_t max_name_bytes = wk3::limits::name_bytes;
+constexpr std::size_t max_label_bytes = wk3::limits::label_bytes;
 
 struct CsvDataSet {
     DataSet data_set;

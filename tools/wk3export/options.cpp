@@ -1,6 +1,7 @@
 #include "tools/wk3export/options.h"
 
 #include "tools/wk3export/formats.h"
+#include "wk3/limits.h"
 
 namespace wk3export {
 namespace {
@@ -192,8 +193,14 @@ Formats (FMT, case-insensitive):
            R"(Date formats carry the format name DATE, time formats TIME, datetime
 DATETIME: the engine turns such values into worksheet serial numbers.
 
-Limits: 256 columns, 8192 data rows (8191 with the names row), column names
-of at most 40 bytes and unique; longer labels than 2032 bytes are cut.
+Limits: )" +
+           std::to_string(wk3::limits::columns) + " columns, " + std::to_string(wk3::limits::rows) +
+           " data rows (" + std::to_string(wk3::limits::rows - 1) +
+           R"( with the names row), column names
+of at most )" +
+           std::to_string(wk3::limits::name_bytes) + " bytes and unique; longer labels than " +
+           std::to_string(wk3::limits::label_bytes) +
+           R"( bytes are cut.
 
 Exit codes: 0 success, 1 the engine refused or failed (the host's message and
 the status are printed), 2 bad input or usage.
