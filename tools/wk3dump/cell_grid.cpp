@@ -5,15 +5,22 @@
 #include <utility>
 
 #include "tools/wk3dump/number_text.h"
+#include "tools/wk3dump/serial_text.h"
 
 namespace wk3dump {
 
 namespace {
 
-std::string cell_text(const Cell& cell) {
+std::string number_text(const Cell& cell, const CellShow& show) {
+    if (show.formats)
+        if (auto text = serial_text(cell.number, show.formats->byte[cell.column])) return *text;
+    return shortest_round_trip(cell.number);
+}
+
+std::string cell_text(const Cell& cell, const CellShow& show) {
     switch (cell.kind) {
-        case Cell::Kind::number: return shortest_round_trip(cell.number);
-        case Cell::Kind::label: return cell.text;
+        case Cell::Kind::number: return number_text(cell, show);
+        case Cell::Kind::label: return show.labels ? show.labels->decode(cell.text) : cell.text;
         case Cell::Kind::na: return "#N/A";
     }
     return {};
@@ -31,13 +38,13 @@ std::string csv_field(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string cell_grid_csv(const std::vector<Cell>& cells) {
+std::string cell_grid_csv(const std::vector<Cell>& cells, const CellShow& show) {
     if (cells.empty()) return {};
     std::map<std::pair<unsigned, unsigned>, std::string> grid;
     unsigned last_row = 0;
     unsigned last_column = 0;
     for (const Cell& cell : cells) {
-        grid[{cell.row, cell.column}] = cell_text(cell);
+        grid[{cell.row, cell.column}] = cell_text(cell, show);
         last_row = std::max<unsigned>(last_row, cell.row);
         last_column = std::max<unsigned>(last_column, cell.column);
     }

@@ -5,13 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "tools/wk3dump/column_formats.h"
+#include "tools/wk3dump/label_decoding.h"
 #include "tools/wk3dump/wk3_reader.h"
 
 namespace wk3dump {
 
+// How cells become text. By default the values as stored: label bytes as
+// they are, numbers as the shortest text that reads back.
+struct CellShow {
+    const LabelDecoder* labels = nullptr;    // decodes label bytes, when given
+    const ColumnFormats* formats = nullptr;  // dates and times as ISO text, when given
+};
+
 // Empty cells are empty fields, NA is #N/A, labels lose their prefix byte.
 // A later cell at the same address replaces an earlier one. No cells: "".
-std::string cell_grid_csv(const std::vector<Cell>& cells);
+std::string cell_grid_csv(const std::vector<Cell>& cells, const CellShow& show = {});
 
 // One field with RFC 4180 quoting: quoted when it holds a comma, a double
 // quote, CR or LF, with its double quotes doubled.

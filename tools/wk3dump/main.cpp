@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "tools/wk3dump/cell_grid.h"
@@ -19,20 +21,29 @@ constexpr int exit_unreadable = 1;
 constexpr int exit_malformed = 2;  // also a bad command line
 
 const char usage[] =
-    "Usage: wk3dump [--cells] FILE.WK3\n"
+    "Usage: wk3dump [--cells [--raw] [--encoding NAME]] FILE.WK3\n"
     "Lists the records of a WK3 worksheet file, one line each: offset (hex),\n"
     "record type, body length and the decoded fields.\n"
     "\n"
-    "  --cells     print the cell grid as CSV instead: rows 0 to the last row,\n"
-    "              columns 0 to the last column, NA as #N/A\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
+    "  --cells          print the cell grid as CSV (UTF-8) instead: rows 0 to the\n"
+    "                   last row, columns 0 to the last column, NA as #N/A;\n"
+    "                   numbers in date, time and datetime formats as ISO text\n"
+    "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00)\n"
+    "  --raw            with --cells: numbers as stored (worksheet serial numbers\n"
+    "                   for dates and times)\n"
+    "  --encoding NAME  with --cells: the code page of the labels, decoded to\n"
+    "                   UTF-8: CP850 (default, built in), none (the bytes as\n"
+    "                   stored), or any name iconv knows\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
     "\n"
     "Exit status: 0 success, 1 the file cannot be read, 2 the file is not a\n"
     "well-formed WK3 file (the message gives the offset) or a usage error.\n";
 
 struct Options {
     bool cells = false;
+    bool raw = false;
+    std::optional<std::string> encoding;
     std::string path;
 };
 
@@ -44,6 +55,13 @@ int usage_error(const std::string& message) {
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 int dump(const Options& options) {
+    std::unique_ptr<wk3dump::LabelDecoder> labels;
+    try {
+        labels =
+            wk3dump::make_label_decoder(options.encoding.value_or(wk3dump::default_label_encoding));
+    } catch (const std::exception& e) {
+        return usage_error(e.what());
+    }
     std::vector<wk3dump::Record> records;
     try {
         records = wk3dump::read_file(options.path);
@@ -57,7 +75,11 @@ int dump(const Options& options) {
     // Lines are printed as they are decoded, so a bad record ends the listing there.
     try {
         if (options.cells) {
-            print(wk3dump::cell_grid_csv(wk3dump::cells(records)));
+            const wk3dump::ColumnFormats formats = wk3dump::column_formats(records);
+            wk3dump::CellShow show;
+            show.labels = labels.get();
+            if (!options.raw) show.formats = &formats;
+            print(wk3dump::cell_grid_csv(wk3dump::cells(records), show));
         } else {
             for (const auto& record : records) print(wk3dump::record_line(record) + '\n');
         }
@@ -90,6 +112,13 @@ int main(int argc, char** argv) {
         }
         if (!only_paths && arg == "--cells") {
             options.cells = true;
+        } else if (!only_paths && arg == "--raw") {
+            options.raw = true;
+        } else if (!only_paths && arg == "--encoding") {
+            if (++i == argc) return usage_error("--encoding needs a value");
+            options.encoding = argv[i];
+        } else if (!only_paths && arg.rfind("--encoding=", 0) == 0) {
+            options.encoding = arg.substr(std::strlen("--encoding="));
         } else if (!only_paths && arg == "--") {
             only_paths = true;
         } else if (!only_paths && arg.size() > 1 && arg[0] == '-') {
@@ -101,5 +130,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.path.empty()) return usage_error("no file given");
+    if ((options.raw || options.encoding) && !options.cells)
+        return usage_error("--raw and --encoding go with --cells");
     return dump(options);
 }

@@ -25,6 +25,10 @@ constexpr char32_t upper_half[128] = {
 
 }  // namespace
 
+char32_t cp850_code_point(unsigned char byte) {
+    return byte < 0x80 ? byte : upper_half[byte - 0x80];
+}
+
 std::optional<unsigned char> cp850_byte(char32_t code_point) {
     if (code_point < 0x80) return static_cast<unsigned char>(code_point);
     for (unsigned i = 0; i < 128; ++i)

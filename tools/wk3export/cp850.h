@@ -8,4 +8,7 @@ namespace wk3export {
 // The CP850 byte of a Unicode code point, or none when the page lacks it.
 std::optional<unsigned char> cp850_byte(char32_t code_point);
 
+// The Unicode code point of a CP850 byte (every byte has one).
+char32_t cp850_code_point(unsigned char byte);
+
 }  // namespace wk3export

@@ -274,6 +274,32 @@ TEST_F(Export, NoNamesRowKeepsTheHeaderOutOfTheWorksheet) {
     EXPECT_EQ(grid.at({0, 1}).number, 1);
 }
 
+// What the exporter wrote, as wk3dump --cells shows it: labels back in
+// UTF-8, dates, times and datetimes as ISO text, or the stored values.
+TEST_F(Export, DumpShowsCellsInTheUsersTerms) {
+    write_file(path("in.csv"),
+               "name,day,at,stamp,n\n"
+               "Chlo\xC3\xA9,2024-05-07,08:30,2024-05-07 17:42,1.5\n"
+               "Gen\xC3\xA8ve \xC3\x85ke,1900-03-01,23:59:59,1960-01-01T00:00:30,\n");
+    ToolResult r = exporter({"-q", "in.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ToolResult cells = run(WK3DUMP_EXECUTABLE, {"--cells", "in.WK3"});
+    EXPECT_EQ(cells.exit_code, 0) << cells.err;
+    EXPECT_EQ(cells.out,
+              "name,day,at,stamp,n\n"
+              "Chlo\xC3\xA9,2024-05-07,08:30:00,2024-05-07 17:42:00,1.5\n"
+              "Gen\xC3\xA8ve \xC3\x85ke,1900-03-01,23:59:59,1960-01-01 00:00:30,\n");
+    ToolResult raw = run(WK3DUMP_EXECUTABLE, {"--cells", "--raw", "--encoding", "none", "in.WK3"});
+    EXPECT_EQ(raw.exit_code, 0) << raw.err;
+    EXPECT_EQ(raw.out.substr(raw.out.find('\n') + 1),
+              "Chlo\x82,45419,21916.354166666668,45419.7375,1.5\n"
+              "Gen\x8Ave \x8Fke,61,21916.999988425927,21916.000347222223,\n");
+    ToolResult other = run(WK3DUMP_EXECUTABLE, {"--cells", "--encoding=CP437", "in.WK3"});
+    EXPECT_NE(other.out.find("Chlo\xC3\xA9,"), std::string::npos) << other.out;
+    ToolResult misuse = run(WK3DUMP_EXECUTABLE, {"--raw", "in.WK3"});
+    EXPECT_EQ(misuse.exit_code, 2);
+}
+
 // One bad input: the CSV, the options, and where the message must point.
 struct BadInput {
     const char* name;

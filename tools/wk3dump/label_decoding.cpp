@@ -1,0 +1,112 @@
+#include "tools/wk3dump/label_decoding.h"
+
+#include <cctype>
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/wk3export/cp850.h"
+
+#if !defined(_WIN32)
+#include <iconv.h>
+#endif
+
+namespace wk3dump {
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class Cp850Decoder : public LabelDecoder {
+public:
+    std::string decode(std::string_view bytes) const override {
+        std::string out;
+        for (char b : bytes)
+            out += utf8_of(wk3export::cp850_code_point(static_cast<unsigned char>(b)));
+        return out;
+    }
+};
+
+class PassThrough : public LabelDecoder {
+public:
+    std::string decode(std::string_view bytes) const override { return std::string(bytes); }
+};
+
+#if !defined(_WIN32)
+class IconvDecoder : public LabelDecoder {
+public:
+    explicit IconvDecoder(const std::string& name) {
+        cd_ = iconv_open("UTF-8", name.c_str());
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("unknown encoding " + name +
+                                     " (iconv knows no such code page)");
+    }
+    ~IconvDecoder() override { iconv_close(cd_); }
+    IconvDecoder(const IconvDecoder&) = delete;
+    IconvDecoder& operator=(const IconvDecoder&) = delete;
+
+    std::string decode(std::string_view bytes) const override {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::vector<char> input(bytes.begin(), bytes.end());
+        char* in = input.data();
+        std::size_t in_left = input.size();
+        std::string out;
+        char buffer[1024];
+        while (in_left > 0) {
+            char* o = buffer;
+            std::size_t o_left = sizeof buffer;
+            std::size_t r = iconv(cd_, &in, &in_left, &o, &o_left);
+            out.append(buffer, static_cast<std::size_t>(o - buffer));
+            if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+            // A byte the page does not define, or a sequence cut by the label's end.
+            out += utf8_of(replacement);
+            ++in, --in_left;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+#endif
+
+}  // namespace
+
+std::string utf8_of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::unique_ptr<LabelDecoder> make_label_decoder(const std::string& name) {
+    std::string u = upper(name);
+    if (u == "NONE") return std::make_unique<PassThrough>();
+    if (u == "CP850" || u == "IBM850" || u == "850") return std::make_unique<Cp850Decoder>();
+#if defined(_WIN32)
+    throw std::runtime_error("encoding " + name +
+                             " is not available in this build: only CP850 and none");
+#else
+    return std::make_unique<IconvDecoder>(name);
+#endif
+}
+
+}  // namespace wk3dump

@@ -1,0 +1,23 @@
+// Numbers in the worksheet's date and time formats as ISO text. A worksheet
+// serial number counts days with 1900-01-01 as 1 and a 1900-02-29 as 60; its
+// fraction is the time of day. The format byte's low half names the special
+// format: 2, 3, 4, 9 and 10 are dates, 7, 8, 11 and 12 are times.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace wk3dump {
+
+enum class FormatKind { plain, date, time };
+
+FormatKind format_kind(std::uint8_t format_byte);
+
+// A date format gives 2024-05-07, or 2024-05-07 17:42:00 when the value has a
+// time of day; a time format gives 08:30:00 (the day is not shown). Seconds
+// carry milliseconds when they have them (08:30:00.250). None for a plain
+// format and for a serial outside 1900-01-01 to 9999-12-31.
+std::optional<std::string> serial_text(double serial, std::uint8_t format_byte);
+
+}  // namespace wk3dump
