@@ -37,7 +37,13 @@ struct resolution {
 bool blank_or_nul(char c) { return (static_cast<unsigned char>(c) & 0xDF) == 0; }
 bool is_quote(char c) { return c == quote || c == apostrophe; }
 
+// A fileref the engine made for itself goes with the block that names it; a
+// user's fileref is the user's to end.
 std::int32_t release(resolution& r, std::int32_t status) {
+    if (r.block->fileref_made && !fileref_empty(r.block->fileref)) {
+        // The refusal is what the caller hears of; this deassignment is tidying.
+        (void)wk3_ctl_deassign(r.block);
+    }
     wk3_ctl_release(r.context);
     return status;
 }
@@ -84,6 +90,7 @@ std::int32_t take_host_name(resolution& r) {
         std::memcpy(block->name, r.host_name, static_cast<std::size_t>(length));
         block->name_length = length;
         std::memset(block->fileref, 0, sizeof block->fileref);
+        block->fileref_made = false;
     }
     return status::ok;
 }
@@ -118,14 +125,17 @@ std::int32_t resolve_ordinary_name(resolution& r) {
     std::memset(block->fileref, 0, sizeof block->fileref);
     std::int32_t st = host_fileref_assign(block->fileref, block->name, block_name_length(block));
     if (st != status::ok) return release(r, st);
+    block->fileref_made = true;
     std::memset(r.path, 0, sizeof r.path);
     st = host_fileref_info(block->output_handle, block->fileref, layout::info_engine_fileref,
                            r.info);
     if (st != status::ok) return release(r, st);
     const bool fits = info_path_fits(r);
     if (fits) std::memcpy(r.path, info_path(r), static_cast<std::size_t>(info_path_length(r)));
-    host_fileref_clear(block->fileref);
+    // Only the path was wanted of it; whether the host ends it is not examined.
+    (void)host_fileref_clear(block->fileref);
     std::memset(block->fileref, 0, sizeof block->fileref);
+    block->fileref_made = false;
     if (!fits) return release(r, status::bad_name);
     return status::ok;
 }
@@ -194,12 +204,14 @@ std::int32_t assign_output_fileref(resolution& r) {
     wk3_ctl* block = r.block;
     if (r.user_fileref) {
         std::memcpy(block->fileref, r.saved_fileref, sizeof block->fileref);
+        block->fileref_made = false;
         return status::ok;
     }
     std::memset(block->fileref, 0, sizeof block->fileref);
     const std::int32_t st =
         host_fileref_assign(block->fileref, block->name, block_name_length(block));
     if (st != status::ok) return release(r, st);
+    block->fileref_made = true;
     return status::ok;
 }
 
@@ -213,7 +225,16 @@ std::int32_t fill_file_name(resolution& r) {
     const std::int32_t st = build_path(parts.dir, 0, parts.member, parts.member_length,
                                        parts.extension, parts.extension_length, field,
                                        static_cast<std::int32_t>(layout::context::file_name_width));
-    if (st == status::no_memory) return st;
+    if (st == status::no_memory) {
+        // The block stays, but without the output fileref: a retry must run
+        // every step, or it would succeed with an empty file-name field.
+        if (r.block->fileref_made) {
+            (void)wk3_ctl_deassign(r.block);  // the memory failure is what is reported
+        }
+        std::memset(r.block->fileref, 0, sizeof r.block->fileref);
+        r.block->fileref_made = false;
+        return st;
+    }
     if (st != status::ok) return release(r, st);
     return status::ok;
 }
@@ -228,14 +249,16 @@ std::int32_t check_directory(resolution& r) {
     if (st != status::ok) return release(r, st);
     void* dir = nullptr;
     if (host_dir_open(&dir, temporary) != status::ok) {
-        host_fileref_clear(temporary);
-        host_fileref_clear(block->fileref);
+        // The missing directory is the news; these deassignments are not examined.
+        (void)host_fileref_clear(temporary);
+        (void)wk3_ctl_deassign(block);
         release(r, status::no_directory);
         host_message_arg(parts.dir, parts.dir_length);
         return status::no_directory;
     }
-    host_fileref_clear(temporary);
-    host_dir_close(dir);
+    // The directory opened, which was all that was asked of either.
+    (void)host_fileref_clear(temporary);
+    (void)host_dir_close(dir);
     return status::ok;
 }
 
@@ -257,7 +280,7 @@ std::int32_t validate_output(resolution& r) {
     // The working path holds the name with a NUL after it.
     host_message_arg(r.path, length + 1);
     if (!r.user_fileref) {
-        const std::int32_t cleared = host_fileref_clear(block->fileref);
+        const std::int32_t cleared = wk3_ctl_deassign(block);
         if (cleared != status::ok) return release(r, cleared);
     }
     return status::output_refused;

@@ -24,6 +24,14 @@ std::int32_t wk3_ctl_create(void* context) {
     return status::ok;
 }
 
+std::int32_t wk3_ctl_deassign(wk3_ctl* block) {
+    const std::int32_t s = host_fileref_clear(block->fileref);
+    // Tried once: a fileref the host would not let go of is not tried again.
+    block->fileref_made = false;
+    if (s == status::ok) std::memset(block->fileref, 0, sizeof block->fileref);
+    return s;
+}
+
 void wk3_ctl_release(void* context) {
     wk3_ctl* block = wk3_ctl_of(context);
     if (block == nullptr) return;

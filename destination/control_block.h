@@ -31,6 +31,10 @@ std::int32_t wk3_ctl_create(void* context);
 // the output nor deassigns a fileref.
 void wk3_ctl_release(void* context);
 
+// Has the host deassign the block's fileref; once the host has let it go its
+// name is emptied, so nothing ends it a second time. 0 or the host's status.
+std::int32_t wk3_ctl_deassign(wk3_ctl* block);
+
 // First byte blank or NUL.
 inline bool fileref_empty(const char* fileref) {
     return (static_cast<unsigned char>(fileref[0]) & 0xDF) == 0;

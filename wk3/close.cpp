@@ -22,7 +22,11 @@ std::int32_t wk3_close(void* context, wk3_ctl* block) {
         if (std::int32_t s = host_file_close(block->output_handle)) return wk3_abandon(context, s);
     }
     std::int32_t s = status::ok;
-    if (own_fileref(block->fileref)) s = host_fileref_clear(block->fileref);
+    // The block knows a fileref it made itself even when the comparison fails.
+    const bool own = own_fileref(block->fileref);
+    if (own || (block->fileref_made && !fileref_empty(block->fileref))) {
+        s = wk3_ctl_deassign(block);
+    }
     wk3_ctl_release(context);
     return s;
 }

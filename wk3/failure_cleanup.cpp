@@ -8,7 +8,7 @@ namespace wk3 {
 std::int32_t wk3_abandon(void* context, std::int32_t failure) {
     wk3_ctl* block = wk3_ctl_of(context);
     if (block != nullptr) {
-        (void)host_fileref_clear(block->fileref);
+        (void)wk3_ctl_deassign(block);
         wk3_ctl_release(context);
     }
     return failure;

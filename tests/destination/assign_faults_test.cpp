@@ -35,16 +35,19 @@ const std::string user_ref = "USERREF";
 const FaultCase fault_cases[] = {
     {"BlockAllocation", false, {Service::call_alloc, 1}, status::no_memory},
     {"TemporaryAssign", false, {Service::fileref_assign, 1}, injected},
-    // The temporary fileref is not ours to end on this path.
-    {"TemporaryInfo", false, {Service::fileref_info, 1}, injected, {}, 1},
+    // A fileref the engine made goes with the block that names it.
+    {"TemporaryInfo", false, {Service::fileref_info, 1}, injected},
     {"TemporaryClearNotExamined", false, {Service::fileref_clear, 1}, status::ok, "{d}/out.WK3", 2},
     // The block still holds the name as the host gave it.
     {"ExtensionBuffer", false, {Service::wide_alloc, 1}, status::no_memory, "  out"},
     {"ExtensionBuild", false, {Service::path_build, 1, -1}, status::path_build_failed},
     {"OutputAssign", false, {Service::fileref_assign, 2}, injected},
-    {"FileNameBuffer", false, {Service::wide_alloc, 2}, status::no_memory, "{d}/out.WK3", 1},
-    {"FileNameBuild", false, {Service::path_build, 2, -1}, status::path_build_failed, {}, 1},
-    {"DirectoryAssign", false, {Service::fileref_assign, 3}, injected, {}, 1},
+    {"FileNameBuffer", false, {Service::wide_alloc, 2}, status::no_memory, "{d}/out.WK3"},
+    {"FileNameBuild", false, {Service::path_build, 2, -1}, status::path_build_failed},
+    {"DirectoryAssign", false, {Service::fileref_assign, 3}, injected},
+    // A split that fails leaves its parts empty, and the name is refused.
+    {"ExtensionSplit", false, {Service::path_split, 1}, status::bad_name},
+    {"ValidationSplit", false, {Service::path_split, 2}, status::bad_name},
     {"DirectoryOpen", false, {Service::dir_open, 1}, status::no_directory},
     {"ProbeRefuses", false, {Service::fileref_probe, 1}, status::output_refused, "{d}/out.WK3"},
     {"RefusedOutputClear",
@@ -114,17 +117,43 @@ TEST_F(AssignFailure, FailedBlockAllocationLeavesTheNameAsGiven) {
     EXPECT_EQ(context_->physical_name(), padded("  out"));
 }
 
-// A buffer that cannot be had for the file name leaves the output fileref in
-// the block, assigned, and the file-name field empty.
-TEST_F(AssignFailure, FileNameBufferFailureKeepsTheOutputFileref) {
+// A buffer that cannot be had for the file name ends the output fileref, so
+// that a retry runs every step and fills the file-name field.
+TEST_F(AssignFailure, RetryAfterTheFileNameBufferRunsEveryStep) {
     context("out");
     host_.fail_call(Service::wide_alloc, 2);
     EXPECT_EQ(assign(), status::no_memory);
     ASSERT_NE(block(), nullptr);
-    ASSERT_EQ(engine_filerefs().size(), 1u);
-    EXPECT_EQ(block_fileref(), engine_filerefs()[0]);
+    EXPECT_EQ(std::string(block()->fileref, 8), std::string(8, '\0'));
+    EXPECT_TRUE(engine_filerefs().empty());
     EXPECT_EQ(context_->file_name(), "");
     EXPECT_EQ(context_->physical_name(), padded(dir() + "/out.WK3"));
+
+    host_.clear_calls();
+    EXPECT_EQ(assign(), status::ok);
+    EXPECT_EQ(context_->file_name(), "out.WK3");
+    EXPECT_EQ(block_name(), dir() + "/out.WK3");
+    EXPECT_EQ(host_.call_count(Service::fileref_check), 1);  // the whole resolution ran
+    EXPECT_EQ(host_.call_count(Service::path_build), 1);     // the name has its extension now
+    ASSERT_EQ(engine_filerefs().size(), 1u);
+    EXPECT_EQ(block_fileref(), engine_filerefs()[0]);
+}
+
+// For a user's fileref the retry resolves the stored path; the user's
+// fileref itself stays assigned and is never ended by the engine.
+TEST_F(AssignFailure, RetryAfterTheFileNameBufferKeepsTheUsersFileref) {
+    ASSERT_EQ(host_.assign_fileref(user_ref, dir() + "/data.wk3"), 0);
+    context(user_ref);
+    host_.fail_call(Service::wide_alloc, 1);
+    EXPECT_EQ(assign(), status::no_memory);
+    ASSERT_NE(block(), nullptr);
+    EXPECT_EQ(std::string(block()->fileref, 8), std::string(8, '\0'));
+    EXPECT_TRUE(fileref_left(user_ref));
+
+    EXPECT_EQ(assign(), status::ok);
+    EXPECT_EQ(context_->file_name(), "data.wk3");
+    EXPECT_EQ(block_name(), dir() + "/data.wk3");
+    EXPECT_TRUE(fileref_left(user_ref));
 }
 
 }  // namespace

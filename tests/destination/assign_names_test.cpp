@@ -83,12 +83,17 @@ const NameCase name_cases[] = {
      .record = "out.wk\0"s,
      .message = "wk\0"s},
     // The default is added to an empty member too; the result has no extension.
+    // The output fileref made for it goes with the refused block.
     {.label = "NoMember",
      .name = "sub/",
      .status = status::bad_name,
      .record = "{d}/sub/.WK3",
-     .engine_refs = 1,
      .dirs = {"sub"}},
+    // An extension longer than the host's split takes leaves the parts empty.
+    {.label = "ExtensionPastTheSplitBuffer",
+     .name = "out.abcdefgh",
+     .status = status::bad_name,
+     .record = ".WK3"},
     {.label = "ApostrophesKept",
      .name = "'my report'",
      .status = status::ok,

@@ -60,6 +60,40 @@ TEST_F(AssignAgain, SameNameRefusedEndsEvenAUserFileref) {
     EXPECT_EQ(host_.message_arg()->text, dir() + "/sub/data.wk3" + std::string(1, '\0'));
 }
 
+// A refused output's fileref is ended and its name gone from the block: a
+// retry resolves afresh, and nothing deassigns the old name again.
+TEST_F(AssignAgain, RetryAfterARefusedOutputResolvesAfresh) {
+    fs::create_directories("out.WK3");
+    context("out");
+    ASSERT_EQ(assign(), status::output_refused);
+    ASSERT_NE(block(), nullptr);
+    EXPECT_EQ(std::string(block()->fileref, 8), std::string(8, '\0'));
+    EXPECT_TRUE(engine_filerefs().empty());
+    const int clears = host_.call_count(Service::fileref_clear);
+
+    fs::remove("out.WK3");
+    EXPECT_EQ(assign(), status::ok);
+    EXPECT_EQ(host_.call_count(Service::fileref_check), 2);  // the whole resolution ran
+    ASSERT_EQ(engine_filerefs().size(), 1u);
+    EXPECT_EQ(block_fileref(), engine_filerefs()[0]);
+    // Its temporary fileref and the directory's: nothing cleared twice.
+    const auto cleared = host_.calls_of(Service::fileref_clear);
+    EXPECT_EQ(static_cast<int>(cleared.size()), clears + 2);
+    for (const standin::Call& call : cleared) EXPECT_EQ(call.result, 0) << call.text;
+}
+
+// A close after the refusal has no fileref left to end.
+TEST_F(AssignAgain, CloseAfterARefusedOutputDeassignsNothing) {
+    fs::create_directories("out.WK3");
+    context("out");
+    ASSERT_EQ(assign(), status::output_refused);
+    host_.clear_calls();
+    context_->set_request(0);
+    EXPECT_EQ(wk3::wk3_io(context_->get()), status::ok);
+    EXPECT_EQ(host_.call_count(Service::fileref_clear), 0);
+    EXPECT_EQ(block(), nullptr);
+}
+
 TEST_F(AssignAgain, OtherNameResolvesAfreshAndDropsTheOldFileref) {
     assign_first("out");
     context_->set_physical_name("other.wk3");

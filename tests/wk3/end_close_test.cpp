@@ -160,6 +160,21 @@ TEST_P(CloseFileref, OnlyTheEnginesOwnFilerefIsDeassigned) {
 
 INSTANTIATE_TEST_SUITE_P(Own, CloseFileref, ::testing::Bool());
 
+// The engine knows the fileref it made itself, also when the host's comparison
+// with "#LN" fails: close ends it all the same.
+TEST_F(EndTest, CloseEndsTheEnginesFilerefWhenTheComparisonFails) {
+    make({{.name = "A"}});
+    context().set_physical_name((dir_.path() / "made.wk3").string());
+    ASSERT_EQ(wk3::wk3_assign(context().get()), 0);
+    ASSERT_EQ(wk3::wk3_open(context().get()), 0);
+    ASSERT_EQ(request(2), 0);
+    host_.fail_call(Service::text_equal, 1);
+    EXPECT_EQ(request(0), 0);
+    expect_released();
+    EXPECT_EQ(host_.assigned_filerefs(), std::vector<std::string>{"OUT"});
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "made.wk3"));
+}
+
 TEST_F(EndTest, BlankFilerefIsNotLookedAt) {
     make({{.name = "A"}});
     ASSERT_EQ(wk3::wk3_ctl_create(context().get()), 0);
