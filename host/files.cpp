@@ -1,16 +1,8 @@
 // Output files: a handle with its operation tables, buffered writes into a
-// temporary file beside the target, and the end operations that let the close
-// put the finished file in the target's place.
+// temporary file (host/output_file.h), and the end operations that let the
+// close put the finished file in the target's place.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "engine/bytes.h"
 #include "host/impl.h"
@@ -23,22 +15,11 @@ namespace {
 
 constexpr std::size_t buffer_limit = 64 * 1024;
 
-long process_id() {
-#ifdef _WIN32
-    return static_cast<long>(::_getpid());
-#else
-    return static_cast<long>(::getpid());
-#endif
-}
-
 bool flush(OpenFile& f) {
-    if (f.stream == nullptr) return false;
-    if (!f.buffer.empty() &&
-        std::fwrite(f.buffer.data(), 1, f.buffer.size(), f.stream) != f.buffer.size())
+    if (f.output == nullptr) return false;
+    if (!f.buffer.empty() && !f.output->write(f.buffer.data(), f.buffer.size(), f.error))
         f.failed = true;
     f.buffer.clear();
-    if (std::fflush(f.stream) != 0) f.failed = true;
-    if (f.failed && f.error.empty()) f.error = std::strerror(errno);
     return !f.failed;
 }
 
@@ -150,12 +131,7 @@ OpenFile* Host::Impl::file_of_private(const void* private_data) {
     return nullptr;
 }
 
-void Host::Impl::discard(OpenFile& f) {
-    if (f.stream != nullptr) std::fclose(f.stream);
-    f.stream = nullptr;
-    std::error_code ec;
-    fs::remove(f.temporary, ec);
-}
+void Host::Impl::discard(OpenFile& f) { f.output.reset(); }
 
 void Host::Impl::erase(OpenFile* file) {
     files.erase(std::remove_if(files.begin(), files.end(),
@@ -177,20 +153,10 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
     if (status == 0) {
         auto f = std::make_unique<OpenFile>();
         f->target = fs::path(*path->second);
-        // Built in place: a chain of operator+ draws a false -Wrestrict from GCC 12 at -O3.
-        std::string hidden = ".";
-        hidden += f->target.filename().string();
-        hidden += ".tmp";
-        hidden += std::to_string(process_id());
-        hidden += '_';
-        hidden += std::to_string(++h.file_counter);
-        f->temporary = f->target.parent_path() / hidden;
-        std::error_code ec;
-        const bool directory = fs::is_directory(f->target, ec);
-        if (!directory) f->stream = std::fopen(f->temporary.string().c_str(), "wb");
-        if (f->stream == nullptr) {
-            h.io_detail = f->target.generic_string() + ": " +
-                          (directory ? "is a directory" : std::strerror(errno));
+        std::string error;
+        f->output = OutputFile::create(f->target, h.temporary_kind, error);
+        if (f->output == nullptr) {
+            h.io_detail = f->target.generic_string() + ": " + error;
             status = status_open_failed;
         } else {
             OpenFile* raw = f.get();
@@ -228,24 +194,10 @@ std::int32_t file_close(void* handle) {
     const bool finished =
         status == 0 && f->prepared && f->completed && !f->out_of_order && !f->failed;
     if (finished && !flush(*f)) status = write_failure(h, *f);
-    if (status == 0 && finished) {
-        std::fclose(f->stream);
-        f->stream = nullptr;
-        std::error_code ec;
-        fs::rename(f->temporary, f->target, ec);
-#ifdef _WIN32
-        if (ec) {
-            // Some runtimes will not rename over an existing file.
-            std::error_code removed;
-            fs::remove(f->target, removed);
-            ec.clear();
-            fs::rename(f->temporary, f->target, ec);
-        }
-#endif
-        if (ec) {
-            h.io_detail = f->target.generic_string() + ": " + ec.message();
-            status = status_rename_failed;
-        }
+    std::string error;
+    if (status == 0 && finished && !f->output->commit(h.sync_output, error)) {
+        h.io_detail = f->target.generic_string() + ": " + error;
+        status = status_rename_failed;
     }
     h.discard(*f);
     h.erase(f);

@@ -117,6 +117,10 @@ std::uint8_t Host::usage_flag(unsigned table) const {
 void Host::clear_usage_flags() { impl_->usage_flags.fill(0); }
 
 void Host::use_own_write_table(bool on) { impl_->own_write_table = on; }
+void Host::sync_output(bool on) { impl_->sync_output = on; }
+void Host::use_named_temporary(bool on) {
+    impl_->temporary_kind = on ? TemporaryKind::named : TemporaryKind::unnamed_where_possible;
+}
 void Host::record_write_bytes(bool on) { impl_->record_write_bytes = on; }
 
 std::vector<std::string> Host::memory_errors() const { return impl_->errors; }

@@ -158,6 +158,12 @@ public:
     // host_file_close puts it in the target's place only when both end-of-file
     // operations have completed and no write failed; otherwise the temporary
     // file is removed and the target left as it was.
+    // false: the finished file is not forced to the disk before it replaces
+    // the target, nor the directory after (faster, not durable).
+    void sync_output(bool on);
+    // true: temporaries opened from now on have a hidden name from the start,
+    // as where the system cannot make a file without one.
+    void use_named_temporary(bool on);
     // Output handles opened from now on carry a second own table (true) or not.
     void use_own_write_table(bool on);
     // Files still open are discarded (temporary removed, target untouched).

@@ -15,6 +15,7 @@
 #include "engine/host_layout.h"
 #include "engine/host_services.h"
 #include "host/host.h"
+#include "host/output_file.h"
 
 namespace standin {
 
@@ -41,8 +42,7 @@ struct OpenFile {
     std::array<unsigned char, 24> operations{};
     std::array<unsigned char, 8> own_table{};
     std::array<unsigned char, 24> handle{};
-    std::FILE* stream = nullptr;
-    std::filesystem::path temporary;
+    std::unique_ptr<OutputFile> output;  // null once discarded
     std::filesystem::path target;
     std::vector<char> buffer;
     bool failed = false;
@@ -87,7 +87,8 @@ struct Host::Impl {
     std::set<void*> dirs;
     bool own_write_table = false;
     bool record_write_bytes = true;
-    unsigned file_counter = 0;
+    bool sync_output = true;
+    TemporaryKind temporary_kind = TemporaryKind::unnamed_where_possible;
 
     std::vector<Call> calls;
     std::array<std::uint64_t, service_count> call_numbers{};

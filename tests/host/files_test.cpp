@@ -6,47 +6,25 @@
 #include <cstring>
 #include <functional>
 
+#include "file_steps.h"
 #include "host_fixture.h"
 #include "tests/support/files.h"
 
 namespace {
 
 using namespace wk3;
-using hosttest::HostTest;
+using namespace hosttest;
 using standin::Service;
 using wk3test::read_file;
 using wk3test::write_file;
-
-const void* operations(void* h) { return load_ptr(h, layout::output_handle::operations); }
-void* private_data(void* h) { return load_ptr(h, layout::output_handle::private_data); }
-
-// The write as the engine makes it: the own table when the handle has one.
-std::int32_t write(void* handle, const std::string& bytes, int mode = 2) {
-    const void* own = load_ptr(handle, layout::output_handle::own_table);
-    const auto count = static_cast<std::int64_t>(bytes.size());
-    if (own != nullptr)
-        return load_fn<services::file_write_fn>(own, layout::own_table::write)(handle, bytes.data(),
-                                                                               count, mode);
-    return load_fn<services::file_write_fn>(operations(handle), layout::operations::write)(
-        private_data(handle), bytes.data(), count, mode);
-}
-std::int32_t end_op(void* handle, std::size_t entry, void* scratch) {
-    return load_fn<services::file_end_fn>(operations(handle), entry)(private_data(handle), scratch);
-}
-std::int32_t prepare(void* h, void* s) { return end_op(h, layout::operations::end_prepare, s); }
-std::int32_t complete(void* h, void* s) { return end_op(h, layout::operations::end_complete, s); }
 
 class Files : public HostTest {
 protected:
     Files() { host_.assign_fileref("OUT", path("out.WK3")); }
 
     void* open() {
-        unsigned char options[layout::open_options::size] = {};
-        store_u32(options, layout::open_options::kind, layout::open_options::kind_value);
-        store_u32(options, layout::open_options::mode, layout::open_options::mode_value);
-        store_u32(options, layout::open_options::buffer_size, 2042);
         void* handle = nullptr;
-        EXPECT_EQ(host_file_open(&handle, field8("OUT").data(), options), 0);
+        EXPECT_EQ(open_output(field8("OUT"), &handle), 0);
         return handle;
     }
 
@@ -231,22 +209,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadEnding{"Discarded", no_faults, both_ends, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FilesLifetime, HostGoneWithAFileOpenLeavesNothing) {
+class FilesLifetime : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FilesLifetime, HostGoneWithAFileOpenLeavesNothing) {
     namespace fs = std::filesystem;
+    const bool named = GetParam();
     const wk3test::ScratchDir scratch("wk3host_life");
     const fs::path& dir = scratch.path();
     {
         standin::Host host;
         host_vector = host.vector();
+        host.use_named_temporary(named);
         host.assign_fileref("OUT", (dir / "x.WK3").generic_string());
         void* h = nullptr;
         unsigned char options[24] = {};
         ASSERT_EQ(host_file_open(&h, "OUT     ", options), 0);
-        // Only the temporary is there.
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        // Only a named temporary is there; an unnamed one is not seen at all
+        // (unless the file system cannot make one).
+        const auto seen = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+        if (named) {
+            EXPECT_EQ(seen, 1);
+        }
+        EXPECT_LE(seen, 1);
         host_vector = nullptr;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, FilesLifetime, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 }  // namespace

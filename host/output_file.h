@@ -1,0 +1,53 @@
+// The file an output is written to before it takes the target's place: made
+// so that nothing can be there already and no link is followed, readable by
+// its owner only until it is complete, and put in the target's place, with
+// the old target's mode, owner and group, only by commit().
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace standin {
+
+// How the temporary file is made. Where the system can, it has no name until
+// commit() (nothing is left behind even by a process killed outright); named
+// asks for a hidden file with an unpredictable name from the start.
+enum class TemporaryKind { unnamed_where_possible, named };
+
+class OutputFile {
+public:
+    // The temporary for target, in the directory of the file the target names
+    // (a symlinked target is written through). Null, with the reason in error,
+    // when it cannot be made.
+    static std::unique_ptr<OutputFile> create(const std::filesystem::path& target,
+                                              TemporaryKind kind, std::string& error);
+    // Not committed: the temporary is removed and the target left as it was.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // All of the bytes or false with the system's reason.
+    bool write(const char* bytes, std::size_t count, std::string& error);
+    // Replaces the target. sync: the data reaches the disk before the rename
+    // and the directory entry after it.
+    bool commit(bool sync, std::string& error);
+    // The temporary exists under a name in the directory.
+    bool has_name() const;
+
+    struct System;
+
+private:
+    explicit OutputFile(std::unique_ptr<System> system);
+    std::unique_ptr<System> system_;
+};
+
+// The fixed length of a temporary file's name: whatever the target's name,
+// the temporary fits in the same directory.
+constexpr std::size_t temporary_name_length = 16;
+
+// A name of that length, hidden, its last 12 characters unpredictable.
+std::string temporary_name();
+
+}  // namespace standin

@@ -1,0 +1,92 @@
+#include "host/signal_cleanup.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "host/output_file.h"
+#endif
+
+namespace standin {
+
+#ifdef _WIN32
+
+void clean_up_on_termination_signals() {}
+
+#else
+
+namespace {
+
+constexpr int termination_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Read by the handler, so plain memory and lock-free flags only.
+struct Slot {
+    std::atomic<bool> used{false};
+    int directory = -1;
+    char name[temporary_name_length + 1] = {};
+};
+std::array<Slot, 64> slots;
+std::atomic_flag slot_claim = ATOMIC_FLAG_INIT;
+
+void remove_temporaries_and_end(int signal_number) {
+    for (Slot& s : slots)
+        if (s.used.load(std::memory_order_acquire)) ::unlinkat(s.directory, s.name, 0);
+    // Held while the handler runs; delivered with the default action on return.
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+}  // namespace
+
+int register_temporary(int directory_fd, const char* name) {
+    if (std::strlen(name) > temporary_name_length) return -1;
+    while (slot_claim.test_and_set(std::memory_order_acquire)) {
+    }
+    int found = -1;
+    for (std::size_t i = 0; i < slots.size() && found < 0; ++i) {
+        Slot& s = slots[i];
+        if (s.used.load(std::memory_order_relaxed)) continue;
+        s.directory = directory_fd;
+        std::strcpy(s.name, name);
+        s.used.store(true, std::memory_order_release);
+        found = static_cast<int>(i);
+    }
+    slot_claim.clear(std::memory_order_release);
+    return found;
+}
+
+void unregister_temporary(int slot) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < slots.size())
+        slots[static_cast<std::size_t>(slot)].used.store(false, std::memory_order_release);
+}
+
+TerminationSignalsHeld::TerminationSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : termination_signals) sigaddset(&held, s);
+    ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+void clean_up_on_termination_signals() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (int s : termination_signals) {
+        struct sigaction old {};
+        ::sigaction(s, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = remove_temporaries_and_end;
+        sigemptyset(&action.sa_mask);
+        for (int other : termination_signals) sigaddset(&action.sa_mask, other);
+        ::sigaction(s, &action, nullptr);
+    }
+}
+
+#endif
+
+}  // namespace standin
