@@ -160,8 +160,8 @@ bool OutputFile::commit(bool sync, std::string& error) {
     // The old target's mode, owner and group where the system permits; a new
     // file gets what creating it would have given.
     struct stat old {};
-    const bool replacing = ::fstatat(s.directory.get(), s.name.c_str(), &old, 0) == 0 &&
-                           S_ISREG(old.st_mode);
+    const bool replacing =
+        ::fstatat(s.directory.get(), s.name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
     if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
@@ -171,8 +171,8 @@ bool OutputFile::commit(bool sync, std::string& error) {
         return false;
     }
     if (s.temporary.empty() && !s.give_name(error)) return false;
-    if (!s.file.close() ||
-        ::renameat(s.directory.get(), s.temporary.c_str(), s.directory.get(), s.name.c_str()) != 0) {
+    if (!s.file.close() || ::renameat(s.directory.get(), s.temporary.c_str(), s.directory.get(),
+                                      s.name.c_str()) != 0) {
         error = reason(errno);
         return false;
     }

@@ -25,6 +25,10 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
     HANDLE get() const { return h_; }
     bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    void reset(HANDLE h) {
+        close();
+        h_ = h;
+    }
     bool close() {
         if (!valid()) return true;
         const HANDLE h = h_;
@@ -64,8 +68,8 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, Temporary
     DWORD failure = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < name_attempts && failure == ERROR_FILE_EXISTS; ++attempt) {
         s->temporary = target.parent_path() / temporary_name();
-        s->file = FileHandle(::CreateFileW(s->temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        s->file.reset(::CreateFileW(s->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         failure = s->file.valid() ? 0 : ::GetLastError();
     }
     if (failure != 0) {

@@ -44,8 +44,7 @@ void remove_temporaries_and_end(int signal_number) {
 
 int register_temporary(int directory_fd, const char* name) {
     if (std::strlen(name) > temporary_name_length) return -1;
-    while (slot_claim.test_and_set(std::memory_order_acquire)) {
-    }
+    while (slot_claim.test_and_set(std::memory_order_acquire)) {}
     int found = -1;
     for (std::size_t i = 0; i < slots.size() && found < 0; ++i) {
         Slot& s = slots[i];
@@ -71,7 +70,9 @@ TerminationSignalsHeld::TerminationSignalsHeld() {
     ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
 }
 
-TerminationSignalsHeld::~TerminationSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+TerminationSignalsHeld::~TerminationSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 void clean_up_on_termination_signals() {
     ::signal(SIGXFSZ, SIG_IGN);

@@ -27,9 +27,9 @@ inline std::int32_t write(void* handle, const std::string& bytes, int mode = 2) 
     if (own != nullptr)
         return wk3::load_fn<wk3::services::file_write_fn>(own, layout::own_table::write)(
             handle, bytes.data(), count, mode);
-    return wk3::load_fn<wk3::services::file_write_fn>(operations(handle),
-                                                      layout::operations::write)(
-        private_data(handle), bytes.data(), count, mode);
+    return wk3::load_fn<wk3::services::file_write_fn>(
+        operations(handle), layout::operations::write)(private_data(handle), bytes.data(), count,
+                                                       mode);
 }
 inline std::int32_t end_op(void* handle, std::size_t entry, void* scratch) {
     return wk3::load_fn<wk3::services::file_end_fn>(operations(handle), entry)(private_data(handle),

@@ -60,8 +60,8 @@ TEST(TemporaryName, IsShortHiddenAndUnpredictable) {
 TEST_F(OutputFiles, LinksPlantedAtForeseeableNamesAreNotFollowed) {
     write_file(path("victim"), "precious");
     for (int n = 0; n < 4; ++n)
-        fs::create_symlink(path("victim"), path(".out.WK3.tmp" + std::to_string(::getpid()) +
-                                                "_" + std::to_string(n)));
+        fs::create_symlink(path("victim"), path(".out.WK3.tmp" + std::to_string(::getpid()) + "_" +
+                                                std::to_string(n)));
     ASSERT_EQ(write_out(), 0);
     EXPECT_EQ(read_file(path("victim")), "precious");
     EXPECT_FALSE(fs::is_symlink(path("out.WK3")));

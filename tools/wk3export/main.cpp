@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/host_layout.h"
+#include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
 #include "tools/wk3export/csv_data_set.h"
@@ -147,6 +148,7 @@ int export_data_set(const Options& o) {
     std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
     wk3load::EngineLibrary engine(engine_path);
     standin::Host host;
+    host.sync_output(o.sync);
     standin::Methods methods = engine.install(host);
     Outcome outcome = run(p.data_set, host, methods);
     if (outcome.status != 0)
@@ -161,6 +163,7 @@ int export_data_set(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    standin::clean_up_on_termination_signals();
     try {
         Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
         if (o.help) {

@@ -97,6 +97,8 @@ bool apply_flag(Options& o, const std::string& name) {
         o.na = true;
     else if (name == "--no-count")
         o.count = false;
+    else if (name == "--no-sync")
+        o.sync = false;
     else
         return false;
     return true;
@@ -176,6 +178,8 @@ Options:
       --no-names-row     no first worksheet row of column names
       --na               missing numbers are written as NA cells, not left empty
       --no-count         do not announce the number of rows in advance
+      --no-sync          do not wait for the file to reach the disk before it
+                         replaces OUTPUT (faster; a power loss may lose it)
       --type COL=N|C     numeric or character column COL
       --format COL=FMT   display format of column COL (below)
       --host-option NAME=VALUE  sets a host option before the data set

@@ -20,6 +20,7 @@ struct Options {
     bool names_row = true;     // the worksheet's first row holds them
     bool na = false;           // missing numbers as NA cells, not empty ones
     bool count = true;
+    bool sync = true;          // the finished file forced to the disk before it replaces the target
     Assignments host_options;  // --host-option
     Assignments types;         // --type COL=N|C
     Assignments formats;       // --format COL=FMT

@@ -106,5 +106,12 @@ TEST(Options, HelpNamesEveryOption) {
         EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 
+TEST(Options, NoSyncIsAFlag) {
+    EXPECT_TRUE(parse_options({"in.csv"}).sync);
+    EXPECT_FALSE(parse_options({"--no-sync", "in.csv"}).sync);
+    EXPECT_THROW(parse_options({"--no-sync=1", "in.csv"}), UsageError);
+    EXPECT_NE(help_text().find("--no-sync"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wk3export

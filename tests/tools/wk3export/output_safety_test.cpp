@@ -1,0 +1,114 @@
+// The built wk3export against what can go wrong around its output: a file
+// size limit, terminating signals, a name as long as the directory allows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tests/tools/wk3export/tool_run.h"
+
+namespace wk3export_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string tool = WK3EXPORT_EXECUTABLE;
+const std::string engine = ENGINE_LIBRARY;
+
+std::string numbers_csv(int rows) {
+    std::string csv = "a,b,c,d\n";
+    for (int i = 0; i < rows; ++i) {
+        const std::string n = std::to_string(i);
+        csv += n + "," + n + ".5," + n + "," + n + "\n";
+    }
+    return csv;
+}
+
+class OutputSafety : public ScratchTest {};
+
+TEST_F(OutputSafety, FileSizeLimitIsAFailedWriteWithItsReasonAndNothingLeft) {
+    write_file(path("in.csv"), numbers_csv(2000));
+    write_file(path("out.WK3"), "old contents");
+    // ulimit -f counts 1024-byte blocks; the worksheet needs well over 16.
+    ToolResult r = run("sh", {"-c", "ulimit -f 16 && exec \"$0\" \"$@\"", tool, "--engine", engine,
+                              "in.csv", "out"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(path("out.WK3")), "old contents");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.csv", "out.WK3"}));
+}
+
+// The signal dispositions of a running process, from the system's view of it.
+std::uint64_t signal_mask(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    return 0;
+}
+std::uint64_t bit(int signal_number) { return std::uint64_t{1} << (signal_number - 1); }
+
+TEST_F(OutputSafety, CatchesTheTerminatingSignalsAndIgnoresTheFileSizeOne) {
+    const fs::path fifo = path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open(fifo.c_str(), O_RDONLY);
+        ::dup2(in, 0);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-", path("out").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Opening the FIFO waits for the tool to open it: it runs and is reading.
+    const int feed = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    // Startup is over once the tool reads; its handlers are in place by then.
+    ASSERT_EQ(::write(feed, "a\n", 2), 2);
+    std::uint64_t caught = 0;
+    for (int tries = 0; tries < 10000 && (caught & bit(SIGTERM)) == 0; ++tries) {
+        caught = signal_mask(pid, "SigCgt");
+        if ((caught & bit(SIGTERM)) == 0) ::usleep(1000);
+    }
+    const std::uint64_t ignored = signal_mask(pid, "SigIgn");
+    ::kill(pid, SIGTERM);
+    ::close(feed);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(caught & (bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP)),
+              bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP));
+    EXPECT_NE(ignored & bit(SIGXFSZ), 0u);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.fifo"});
+}
+
+TEST_F(OutputSafety, WithoutSyncTheFileIsTheSame) {
+    write_file(path("in.csv"), numbers_csv(50));
+    ASSERT_EQ(run(tool, {"--engine", engine, "in.csv", "synced"}).exit_code, 0);
+    ToolResult r = run(tool, {"--engine", engine, "--no-sync", "in.csv", "unsynced"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(path("unsynced.WK3")), read_file(path("synced.WK3")));
+}
+
+TEST_F(OutputSafety, ReplacedTargetKeepsItsMode) {
+    write_file(path("in.csv"), numbers_csv(5));
+    write_file(path("out.WK3"), "old contents");
+    ASSERT_EQ(::chmod(path("out.WK3").c_str(), 0600), 0);
+    ASSERT_EQ(run(tool, {"--engine", engine, "in.csv", "out"}).exit_code, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("out.WK3").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+}  // namespace
+}  // namespace wk3export_test
