@@ -66,6 +66,14 @@ constexpr std::size_t size = 856;
 
 constexpr unsigned option_nulls = 4;
 
+// Request codes of the io method, in the context's request field.
+namespace request {
+constexpr int close = 0;
+constexpr int refused = 1;  // the host withdraws the data set
+constexpr int end_of_data = 2;
+constexpr int put_row = 3;
+}  // namespace request
+
 // Physical-name record: a prefix never read, then the blank-padded name text.
 namespace name_record {
 constexpr std::size_t text = 4;

@@ -12,16 +12,7 @@
 
 namespace wk3 {
 
-namespace {
-
-namespace request {
-constexpr std::int32_t close = 0;
-constexpr std::int32_t refused = 1;
-constexpr std::int32_t end_of_data = 2;
-constexpr std::int32_t put_row = 3;
-}  // namespace request
-
-}  // namespace
+namespace request = layout::request;
 
 std::int32_t wk3_io(void* context) noexcept {
     wk3_ctl* block = wk3_ctl_of(context);

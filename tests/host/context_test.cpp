@@ -68,11 +68,11 @@ std::int32_t fake_open(void* c) { return step(c); }
 std::int32_t fake_io(void* c) {
     const std::int32_t request = load_i32(c, layout::context::request);
     script.requests.push_back(request);
-    if (request == 0 && script.step > script.fail_at && script.fail_at >= 0) {
+    if (request == layout::request::close && script.step > script.fail_at && script.fail_at >= 0) {
         store_ptr(c, layout::context::control_block, nullptr);
         return 0x7777;  // the close after a failure: ignored
     }
-    if (request == 0) store_ptr(c, layout::context::control_block, nullptr);
+    if (request == layout::request::close) store_ptr(c, layout::context::control_block, nullptr);
     return step(c);
 }
 
@@ -83,8 +83,13 @@ TEST_F(ContextTest, DriverStopsAtTheFirstFailureAndClosesWhatIsLeft) {
         std::int32_t status;
         std::vector<std::int32_t> requests;
     };
-    const Case cases[] = {
-        {-1, 0, {3, 3, 2, 0}}, {1, 0x5555, {0}}, {3, 0x5555, {3, 3, 0}}, {4, 0x5555, {3, 3, 2, 0}}};
+    constexpr int row = layout::request::put_row;
+    constexpr int end = layout::request::end_of_data;
+    constexpr int close = layout::request::close;
+    const Case cases[] = {{-1, 0, {row, row, end, close}},
+                          {1, 0x5555, {close}},
+                          {3, 0x5555, {row, row, close}},
+                          {4, 0x5555, {row, row, end, close}}};
     for (const Case& c : cases) {
         script = Script{c.fail_at, 0, {}};
         standin::Context ctx(host_, "x", {{"N"}});

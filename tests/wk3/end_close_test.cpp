@@ -43,7 +43,7 @@ TEST_P(LateRowFormats, WrittenFromTheRowsPutWhenNotAnnounced) {
     ASSERT_EQ(open(), 0);
     block()->rows_written = c.rows_put;
     std::size_t before = written().size();
-    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
     auto records = split_records(written().substr(before));
     ASSERT_EQ(records.size(), c.formatted + 1);
     for (unsigned r = 1; r <= c.formatted; ++r) {
@@ -52,7 +52,7 @@ TEST_P(LateRowFormats, WrittenFromTheRowsPutWhenNotAnnounced) {
     }
     EXPECT_EQ(records.back().type, record::eof);
     EXPECT_TRUE(records.back().body.empty());
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::close), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +68,7 @@ TEST_F(EndTest, EofLiesBetweenTheTwoEndOperations) {
     make({{.name = "A"}});
     ASSERT_EQ(open(), 0);
     host_.clear_calls();
-    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
     std::vector<Service> order;
     for (const auto& call : host_.calls()) order.push_back(call.service);
     EXPECT_EQ(order, (std::vector<Service>{Service::fileref_info, Service::wide_alloc,
@@ -79,7 +79,7 @@ TEST_F(EndTest, EofLiesBetweenTheTwoEndOperations) {
     EXPECT_EQ(host_.calls_of(Service::wide_alloc)[0].number, 4096);  // the stand-in's size
     EXPECT_EQ(hex(host_.calls_of(Service::file_write)[0].text), hex(bytes({1, 0, 0, 0})));
     EXPECT_EQ(host_.wide_memory_use(), standin::MemoryUse{});
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::close), 0);
     EXPECT_EQ(hex(read_file(target()).substr(read_file(target()).size() - 4)),
               hex(bytes({1, 0, 0, 0})));
     expect_released();
@@ -91,15 +91,15 @@ TEST_F(EndTest, AfterEndOfDataRowsAndASecondEndAreRefused) {
     make({{.name = "A"}});
     ASSERT_EQ(open(), 0);
     ASSERT_EQ(put_row({Value::number(1)}), 0);
-    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
     const std::string finished = written();
     host_.clear_calls();
     EXPECT_EQ(put_row({Value::number(2)}), wk3::status::bad_state);
-    EXPECT_EQ(request(2), wk3::status::bad_state);
+    EXPECT_EQ(request(code::end_of_data), wk3::status::bad_state);
     EXPECT_TRUE(host_.calls().empty());
     ASSERT_NE(block(), nullptr);
     EXPECT_EQ(block()->rows_written, 1);
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::close), 0);
     expect_released();
     EXPECT_EQ(hex(read_file(target())), hex(finished));
 }
@@ -107,8 +107,8 @@ TEST_F(EndTest, AfterEndOfDataRowsAndASecondEndAreRefused) {
 TEST_F(EndTest, BeforeOpenEndOfDataAndCloseDoNoFileWork) {
     make({{.name = "A"}});
     ASSERT_EQ(assign_out(context().get()), 0);
-    EXPECT_EQ(request(2), 0);
-    EXPECT_EQ(request(0), 0);
+    EXPECT_EQ(request(code::end_of_data), 0);
+    EXPECT_EQ(request(code::close), 0);
     EXPECT_EQ(host_.call_count(Service::file_write), 0);
     EXPECT_EQ(host_.call_count(Service::file_close), 0);
     EXPECT_EQ(host_.call_count(Service::fileref_clear), 0);
@@ -135,9 +135,9 @@ TEST_P(CloseFileref, OnlyTheEnginesOwnFilerefIsDeassigned) {
     }
     std::string name = std::string(fileref, 8);
     ASSERT_EQ(wk3::wk3_open(context().get()), 0);
-    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
     host_.clear_calls();
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::close), 0);
     expect_released();
     std::vector<Service> order;
     for (const auto& call : host_.calls()) order.push_back(call.service);
@@ -182,7 +182,7 @@ TEST_F(EndTest, BlankFilerefIsNotLookedAt) {
         ASSERT_EQ(wk3::wk3_ctl_create(context().get()), 0);
         std::memcpy(block()->fileref, name, 8);
         host_.clear_calls();
-        EXPECT_EQ(request(0), 0);
+        EXPECT_EQ(request(code::close), 0);
         EXPECT_EQ(host_.call_count(Service::text_equal), 0);
         EXPECT_EQ(host_.call_count(Service::fileref_clear), 0);
         expect_released();
@@ -193,12 +193,12 @@ TEST_F(EndTest, RequestCodesWithABlock) {
     make({{.name = "A"}});
     ASSERT_EQ(open(), 0);
     host_.clear_calls();
-    EXPECT_EQ(request(1), static_cast<std::int32_t>(0x8002a869u));
+    EXPECT_EQ(request(code::refused), static_cast<std::int32_t>(0x8002a869u));
     for (std::int32_t code : {4, 5, -1, 1000}) EXPECT_EQ(request(code), 0) << code;
     EXPECT_TRUE(host_.calls().empty());
     EXPECT_NE(context().control_block(), nullptr);
     ASSERT_EQ(put_row({Value::number(1)}), 0);  // nothing was disturbed
-    EXPECT_EQ(request(0), 0);
+    EXPECT_EQ(request(code::close), 0);
 }
 
 TEST_F(EndTest, EveryRequestWithoutABlockIsRefused) {
@@ -207,7 +207,7 @@ TEST_F(EndTest, EveryRequestWithoutABlockIsRefused) {
         EXPECT_EQ(request(code), static_cast<std::int32_t>(0x80000000u)) << code;
     }
     ASSERT_EQ(open(), 0);
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::close), 0);
     for (std::int32_t code : {0, 1, 2, 3, 4, -1}) {
         EXPECT_EQ(request(code), wk3::status::bad_state) << "after close " << code;
     }

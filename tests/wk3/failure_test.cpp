@@ -120,11 +120,11 @@ TEST_F(FailureTest, NoKindTableKeepsTheBlockUntilClose) {
     EXPECT_EQ(host_.call_count(Service::file_open), 0);
     // A row sent anyway is refused, not written through the missing file.
     context().set_row({standin::Value::number(1), standin::Value::text("abcd")});
-    context().set_request(3);
+    context().set_request(code::put_row);
     EXPECT_EQ(wk3::wk3_io(context().get()), wk3::status::bad_state);
     EXPECT_EQ(block->rows_written, 0);
     EXPECT_EQ(context().control_block(), block);
-    context().set_request(0);
+    context().set_request(code::close);
     EXPECT_EQ(wk3::wk3_io(context().get()), 0);
     expect_released();
     EXPECT_TRUE(host_.fileref_assigned("OUT"));
@@ -140,10 +140,10 @@ TEST_F(FailureTest, FailedDeassignOfTheOwnFilerefAtClose) {
                                        static_cast<std::int32_t>(path.size())),
               0);
     ASSERT_EQ(wk3::wk3_open(context().get()), 0);
-    context().set_request(2);
+    context().set_request(code::end_of_data);
     ASSERT_EQ(wk3::wk3_io(context().get()), 0);
     host_.fail_call(Service::fileref_clear, 1, injected);
-    context().set_request(0);
+    context().set_request(code::close);
     EXPECT_EQ(wk3::wk3_io(context().get()), injected);
     expect_released();
     EXPECT_TRUE(std::filesystem::exists(target()));  // the file itself was closed

@@ -169,7 +169,7 @@ TEST_F(OpenTest, DbcsHostMarksTheBof) {
         ASSERT_EQ(open(), 0);
         EXPECT_EQ(static_cast<unsigned char>(written()[4 + 16]), c.byte16) << int(c.dbcs);
         EXPECT_EQ(static_cast<unsigned char>(written()[4 + 17]), 2);
-        request(0);
+        request(code::close);
     }
 }
 
@@ -240,8 +240,8 @@ TEST_F(OpenTest, MoreThan256OutputColumnsAreRefusedBeforeTheFileIsOpened) {
     // With fewer output columns the same block opens.
     context().set_output_count(256);
     ASSERT_EQ(wk3::wk3_open(context().get()), 0);
-    ASSERT_EQ(request(2), 0);
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
+    ASSERT_EQ(request(code::close), 0);
     expect_released();
 }
 
@@ -294,8 +294,8 @@ TEST_F(OpenTest, SecondOpenIsRefusedAndChangesNothing) {
     EXPECT_EQ(static_cast<wk3::wk3_ctl*>(context().control_block())->output_handle, handle);
     EXPECT_EQ(host_.open_file_count(), 1);
     ASSERT_EQ(put_row({standin::Value::number(1)}), 0);
-    ASSERT_EQ(request(2), 0);
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
+    ASSERT_EQ(request(code::close), 0);
     expect_released();
     EXPECT_EQ(read_file(target()).substr(0, header.size()), header);
 }

@@ -312,7 +312,7 @@ TEST_F(RowTest, DescriptorsRunningOutAbandonTheDataSet) {
     EXPECT_EQ(cells().size(), 2u);
     EXPECT_FALSE(host_.fileref_assigned("OUT"));
     expect_released();
-    EXPECT_EQ(request(0), wk3::status::bad_state);
+    EXPECT_EQ(request(code::close), wk3::status::bad_state);
 }
 
 }  // namespace

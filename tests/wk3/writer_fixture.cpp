@@ -69,7 +69,7 @@ std::int32_t Writer::request(std::int32_t code) {
 
 std::int32_t Writer::put_row(const std::vector<standin::Value>& values) {
     context_->set_row(values);
-    return request(3);
+    return request(code::put_row);
 }
 
 std::int32_t Writer::run(const std::vector<std::vector<standin::Value>>& rows) {

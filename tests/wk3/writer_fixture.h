@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_layout.h"
 #include "host/context.h"
 #include "host/host.h"
 #include "host/run_data_set.h"
@@ -20,6 +21,9 @@
 #include "tests/support/service_vector_test.h"
 
 namespace wk3test {
+
+// The io method's request codes, as the tests send them.
+namespace code = wk3::layout::request;
 
 // Bytes from a list of values 0-255.
 std::string bytes(std::initializer_list<int> values);
