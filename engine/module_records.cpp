@@ -45,25 +45,35 @@ const char separator[] = "::";
 const char hotfix_tag[] = "HOTFIX=        ";
 const char image_tag[] = "IMAGE=                                ";
 const char built_at[] = WK3_BUILD_TEXT;
+
+// Copies a text without its NUL into a fixed field that holds it.
+template <std::size_t Field, std::size_t N>
+constexpr void put_text(char (&field)[Field], const char (&text)[N]) {
+    static_assert(N - 1 <= Field);
+    for (std::size_t i = 0; i + 1 < N; ++i) field[i] = text[i];
+}
+
+constexpr wk3_image_info_record image_info() {
+    wk3_image_info_record r = {
+        {},           1,     "1.00", "1.00R" WK3_BUILD_YYMMDD, WK3_BUILD_DATE, wk3_module_list,
+        legal_notice, "001",
+    };
+    put_text(r.tag, image_info_tag);
+    return r;
+}
+
+constexpr wk3_module_desc_record module_desc() {
+    wk3_module_desc_record r = {0x0000, 0xFFFF, 1024, 1024, {}, 0, &wk3_install, 2, 1, 0, 15};
+    put_text(r.name, module_name);
+    return r;
+}
 }  // namespace
 
-const wk3_image_info_record wk3_image_info = {
-    "KVL_Image_Information=",
-    1,
-    "1.00",
-    "1.00R" WK3_BUILD_YYMMDD,
-    WK3_BUILD_DATE,
-    wk3_module_list,
-    legal_notice,
-    "001",
-};
+constinit const wk3_image_info_record wk3_image_info = image_info();
 
 const void* const wk3_module_list[2] = {&wk3_module_desc, nullptr};
 
-const wk3_module_desc_record wk3_module_desc = {
-    0x0000, 0xFFFF, 1024, 1024, {'k', 'v', 'l', 'w', 'k', '3', 'd', 'b'}, 0, &wk3_install,
-    2,      1,      0,    15,
-};
+constinit const wk3_module_desc_record wk3_module_desc = module_desc();
 
 const wk3_build_info_record wk3_build_info = {
     release_long, build_id,   empty,     WK3_BUILD_EPOCH, component, build_code,

@@ -9,6 +9,11 @@
 
 namespace wk3 {
 
+// What the host knows the engine by: the tag that opens its image information
+// and the name of its one module (8 bytes in the descriptor, no NUL).
+inline constexpr char image_info_tag[] = "KVL_Image_Information=";
+inline constexpr char module_name[] = "kvlwk3db";
+
 struct wk3_image_info_record {
     char tag[24];
     std::uint64_t host_value;

@@ -6,6 +6,8 @@
 
 #include "engine/bytes.h"
 #include "engine/host_layout.h"
+#include "engine/host_services.h"
+#include "engine/module_records.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,12 +17,6 @@
 
 namespace wk3load {
 namespace {
-
-using MainFn = const void* (*)(const void* vector, void* unused);
-using InstallFn = std::int32_t (*)(void* unused, void* engine_record);
-
-constexpr char image_tag[] = "KVL_Image_Information=";
-constexpr char module_name[] = "kvlwk3db";
 
 #if defined(_WIN32)
 std::string last_error() {
@@ -70,14 +66,16 @@ Fn as_function(void* raw) {
 // The module descriptor the image information leads to, checked on the way.
 const void* module_descriptor(const std::string& path, const void* image) {
     if (image == nullptr) malformed(path, "mcn_main returned no image information");
-    if (std::memcmp(wk3::at(image, wk3::layout::image_info::tag), image_tag, sizeof image_tag) != 0)
+    if (std::memcmp(wk3::at(image, wk3::layout::image_info::tag), wk3::image_info_tag,
+                    sizeof wk3::image_info_tag) != 0)
         malformed(path, "the image information lacks its tag");
     const void* list = wk3::load_ptr(image, wk3::layout::image_info::module_list);
     if (list == nullptr) malformed(path, "the image information has no module list");
     const void* desc = wk3::load_ptr(list, 0);
     if (desc == nullptr) malformed(path, "the module list is empty");
-    if (std::memcmp(wk3::at(desc, wk3::layout::module_desc::name), module_name, 8) != 0)
-        malformed(path, "the first module is not kvlwk3db");
+    if (std::memcmp(wk3::at(desc, wk3::layout::module_desc::name), wk3::module_name,
+                    sizeof wk3::module_name - 1) != 0)
+        malformed(path, std::string("the first module is not ") + wk3::module_name);
     return desc;
 }
 
@@ -102,7 +100,7 @@ EngineLibrary::~EngineLibrary() {
 }
 
 standin::Methods EngineLibrary::install(standin::Host& host) {
-    const void* image = as_function<MainFn>(mcn_main_)(host.vector(), nullptr);
+    const void* image = as_function<wk3::services::mcn_main_fn>(mcn_main_)(host.vector(), nullptr);
     const void* desc = module_descriptor(path_, image);
     void* install_raw = wk3::load_ptr(desc, wk3::layout::module_desc::install);
     if (install_raw == nullptr)
@@ -111,14 +109,15 @@ standin::Methods EngineLibrary::install(standin::Host& host) {
     unsigned char method_table[3 * 8] = {};
     unsigned char engine_record[wk3::layout::engine_record::size] = {};
     wk3::store_ptr(engine_record, wk3::layout::engine_record::method_table, method_table);
-    std::int32_t status = as_function<InstallFn>(install_raw)(nullptr, engine_record);
+    std::int32_t status =
+        as_function<wk3::services::install_fn>(install_raw)(nullptr, engine_record);
     if (status != 0) malformed(path_, "its registration routine failed");
 
-    using Method = std::int32_t (*)(void*);
+    using wk3::services::method_fn;
     standin::Methods methods{};
-    methods.open = wk3::load_fn<Method>(method_table, wk3::layout::method_entry::open);
-    methods.assign = wk3::load_fn<Method>(method_table, wk3::layout::method_entry::assign);
-    methods.io = wk3::load_fn<Method>(method_table, wk3::layout::method_entry::io);
+    methods.open = wk3::load_fn<method_fn>(method_table, wk3::layout::method_entry::open);
+    methods.assign = wk3::load_fn<method_fn>(method_table, wk3::layout::method_entry::assign);
+    methods.io = wk3::load_fn<method_fn>(method_table, wk3::layout::method_entry::io);
     if (!methods.open || !methods.assign || !methods.io)
         malformed(path_, "its registration routine left a method entry empty");
     return methods;

@@ -5,6 +5,7 @@
 
 #include "engine/bytes.h"
 #include "engine/host_layout.h"
+#include "engine/module_records.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ const void* module_list[2];
 std::int32_t install(void*, void*) { return 0; }
 
 [[maybe_unused]] void build_records() {
-    std::memcpy(image, FAKE_FAULT == 1 ? "KVL_Image_Informatio!=" : "KVL_Image_Information=", 22);
+    std::memcpy(image, FAKE_FAULT == 1 ? "KVL_Image_Informatio!=" : wk3::image_info_tag,
+                sizeof wk3::image_info_tag - 1);
     module_list[0] = FAKE_FAULT == 2 ? nullptr : descriptor;
     wk3::store_ptr(image, wk3::layout::image_info::module_list, module_list);
     std::memcpy(descriptor + wk3::layout::module_desc::name,
-                FAKE_FAULT == 3 ? "kvlother" : "kvlwk3db", 8);
+                FAKE_FAULT == 3 ? "kvlother" : wk3::module_name, 8);
     wk3::store_fn(descriptor, wk3::layout::module_desc::install,
                   FAKE_FAULT == 4 ? nullptr : &install);
 }
