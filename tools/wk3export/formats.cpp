@@ -123,9 +123,8 @@ std::string format_vocabulary() {
     for (const NumberWord& n : number_words)
         out += "  " + padded(n.word + std::string("[.D]"), 15) + "numbers, " + n.shows +
                " (D decimals, 0 to 15, default 0)\n";
-    out += "  " + padded("W.D", 15) +
-           "numbers, fixed with D decimals: width.decimals, the width W (up to 3\n" +
-           std::string(19, ' ') + "digits) is ignored; .D alike\n";
+    out += "  " + padded("W.D or .D", 15) +
+           "numbers, fixed with D decimals (width.decimals; the width W is ignored)\n";
     return out;
 }
 

@@ -1,0 +1,97 @@
+// --help, the manual pages and the bash completion name the same options, and
+// the installed tree holds the pages and the completion.
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/wk3export/tool_run.h"
+
+namespace wk3export_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::set<std::string>;
+
+const fs::path doc_dir = DOC_DIR;
+
+// The option words at the start of the help's option lines ("  -d, --delimiter C").
+Names help_options(const std::string& help) {
+    Names names;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word && word.size() > 1 && word[0] == '-') {
+            if (word.back() == ',') word.pop_back();
+            names.insert(word);
+        }
+    }
+    return names;
+}
+
+// The options of the OPTIONS section's tagged paragraphs, "\-" read as "-".
+Names man_options(const std::string& page) {
+    std::string section = page.substr(page.find(".SH OPTIONS"));
+    section = section.substr(0, section.find(".SH ", 1));
+    section = std::regex_replace(section, std::regex(R"(\\-)"), "-");
+    Names names;
+    std::istringstream lines(section);
+    bool tag = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (tag) {
+            const std::regex option(R"((^|[\s"])(--?[a-z][a-z-]*))");
+            for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m)
+                names.insert((*m)[2]);
+        }
+        tag = line == ".TP";
+    }
+    return names;
+}
+
+// The words of the nth options="..." list of the completion script.
+Names completion_options(const std::string& script, int nth) {
+    const std::regex list(R"re(local options="([^"]*)")re");
+    std::sregex_iterator m(script.begin(), script.end(), list);
+    for (int i = 0; i < nth; ++i) ++m;
+    std::istringstream words((*m)[1].str());
+    Names names;
+    for (std::string w; words >> w;) names.insert(w);
+    return names;
+}
+
+class Documentation : public ScratchTest {};
+
+TEST_F(Documentation, HelpManualPageAndCompletionNameTheSameOptions) {
+    const std::string completion = read_file(doc_dir / "wk3export.bash-completion");
+    const struct {
+        std::string program;
+        const char* page;
+        int list;
+    } tools[] = {{WK3EXPORT_EXECUTABLE, "wk3export.1", 0}, {WK3DUMP_EXECUTABLE, "wk3dump.1", 1}};
+    for (const auto& t : tools) {
+        ToolResult help = run(t.program, {"--help"});
+        ASSERT_EQ(help.exit_code, 0);
+        Names from_help = help_options(help.out);
+        EXPECT_GE(from_help.size(), 5u) << t.page;
+        EXPECT_EQ(man_options(read_file(doc_dir / t.page)), from_help) << t.page;
+        EXPECT_EQ(completion_options(completion, t.list), from_help) << t.page;
+    }
+}
+
+TEST_F(Documentation, InstallPutsThePagesAndTheCompletionInPlace) {
+    ToolResult install =
+        run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", path("prefix").string()});
+    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+    for (const char* installed :
+         {"share/man/man1/wk3export.1", "share/man/man1/wk3dump.1",
+          "share/bash-completion/completions/wk3export",
+          "share/bash-completion/completions/wk3dump"})
+        EXPECT_TRUE(fs::is_regular_file(path("prefix") / installed)) << installed;
+    EXPECT_EQ(read_file(path("prefix/share/man/man1/wk3export.1")),
+              read_file(doc_dir / "wk3export.1"));
+}
+
+}  // namespace
+}  // namespace wk3export_test
