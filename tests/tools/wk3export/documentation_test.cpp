@@ -84,10 +84,9 @@ TEST_F(Documentation, InstallPutsThePagesAndTheCompletionInPlace) {
     ToolResult install =
         run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", path("prefix").string()});
     ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-    for (const char* installed :
-         {"share/man/man1/wk3export.1", "share/man/man1/wk3dump.1",
-          "share/bash-completion/completions/wk3export",
-          "share/bash-completion/completions/wk3dump"})
+    for (const char* installed : {"share/man/man1/wk3export.1", "share/man/man1/wk3dump.1",
+                                  "share/bash-completion/completions/wk3export",
+                                  "share/bash-completion/completions/wk3dump"})
         EXPECT_TRUE(fs::is_regular_file(path("prefix") / installed)) << installed;
     EXPECT_EQ(read_file(path("prefix/share/man/man1/wk3export.1")),
               read_file(doc_dir / "wk3export.1"));
