@@ -31,7 +31,7 @@ struct resolution {
     path_parts parts;
     char saved_fileref[8];  // the user's fileref, later the directory's temporary one
     bool user_fileref;
-    alignas(8) unsigned char info[layout::info_record::size];
+    alignas(8) unsigned char info[layout::info_record::lent_size];
 };
 
 bool blank_or_nul(char c) { return (static_cast<unsigned char>(c) & 0xDF) == 0; }

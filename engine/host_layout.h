@@ -120,7 +120,9 @@ namespace info_record {
 constexpr std::size_t path = 0;           // -> path text
 constexpr std::size_t path_length = 8;    // i32
 constexpr std::size_t scratch_size = 40;  // i32, item code 32
-constexpr std::size_t size = 64;
+constexpr std::size_t size = 64;          // the named fields
+// The record's whole size is the host's; the engine lends this much, zeroed.
+constexpr std::size_t lent_size = 1024;
 }  // namespace info_record
 
 constexpr int info_user_fileref = 4095;

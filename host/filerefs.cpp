@@ -58,6 +58,13 @@ std::string next_engine_name(Host::Impl& h) {
     }
 }
 
+// The named fields are zero until set; a host may write further bytes of its own.
+void fill_info(const Host::Impl& h, void* info) {
+    constexpr unsigned char filler = 0xA5;
+    std::memset(info, filler, h.info_fill);
+    std::memset(info, 0, std::min(h.info_fill, layout::info_record::size));
+}
+
 bool writable(const fs::path& p) {
 #ifdef _WIN32
     std::error_code ec;
@@ -161,7 +168,7 @@ std::int32_t fileref_info(void* handle, const char* fileref, void* pool, std::in
             if (path == nullptr) {
                 status = status_no_fileref;
             } else {
-                std::memset(info, 0, layout::info_record::size);
+                fill_info(h, info);
                 wk3::store_ptr(info, layout::info_record::path, path->c_str());
                 wk3::store_i32(info, layout::info_record::path_length,
                                static_cast<std::int32_t>(path->size()));
@@ -171,8 +178,8 @@ std::int32_t fileref_info(void* handle, const char* fileref, void* pool, std::in
                 h.misuse("host_fileref_info item 32 was asked for a handle the host did not open");
                 status = status_bad_handle;
             } else {
-                std::memset(info, 0, layout::info_record::size);
-                wk3::store_i32(info, layout::info_record::scratch_size, 4096);
+                fill_info(h, info);
+                wk3::store_i32(info, layout::info_record::scratch_size, h.scratch_size);
             }
         } else {
             status = status_bad_selector;

@@ -74,7 +74,7 @@ std::int32_t end_checks(Host::Impl& h, Service s, OpenFile* f, const void* scrat
         h.misuse(std::string(service_name(s)) + " named no file the host has open");
         return status != 0 ? status : status_bad_handle;
     }
-    if (scratch == nullptr) {
+    if (scratch == nullptr && h.scratch_size > 0) {
         h.misuse(std::string(service_name(s)) + " was called without a scratch block");
         f->out_of_order = true;
         return status != 0 ? status : status_out_of_order;

@@ -116,6 +116,10 @@ std::uint8_t Host::usage_flag(unsigned table) const {
 }
 void Host::clear_usage_flags() { impl_->usage_flags.fill(0); }
 
+void Host::set_scratch_size(std::int32_t size) { impl_->scratch_size = size; }
+void Host::refuse_empty_allocations(bool on) { impl_->refuse_empty_allocations = on; }
+void Host::set_info_fill(std::size_t bytes) { impl_->info_fill = bytes; }
+
 void Host::use_own_write_table(bool on) { impl_->own_write_table = on; }
 void Host::sync_output(bool on) { impl_->sync_output = on; }
 void Host::use_named_temporary(bool on) {

@@ -112,6 +112,17 @@ public:
     // Character-set object: absent by default (the upper-case table is used).
     void set_charset(bool present, std::uint8_t dbcs_byte = 0);
 
+    // Habits other hosts may have. The scratch size that the information
+    // record of an output handle reports (4096 by default); with a size of 0
+    // or less the end-of-file operations need no scratch block.
+    void set_scratch_size(std::int32_t size);
+    // Allocations of 0 bytes come back null (by default they get a block).
+    void refuse_empty_allocations(bool on);
+    // How many bytes of the information record host_fileref_info fills: its
+    // named fields, and a filler pattern in the bytes after them up to this
+    // size (by default just the named fields).
+    void set_info_fill(std::size_t bytes);
+
     // User filerefs, assigned by name before a data set. Names are at most 8
     // bytes and compared case-insensitively; the path is resolved against the
     // working directory. Returns 0 or a nonzero status for a bad name.

@@ -86,6 +86,9 @@ struct Host::Impl {
     std::vector<std::unique_ptr<OpenFile>> files;
     std::set<void*> dirs;
     bool own_write_table = false;
+    std::int32_t scratch_size = 4096;
+    bool refuse_empty_allocations = false;
+    std::size_t info_fill = layout::info_record::size;
     bool record_write_bytes = true;
     bool sync_output = true;
     TemporaryKind temporary_kind = TemporaryKind::unnamed_where_possible;

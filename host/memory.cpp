@@ -29,7 +29,8 @@ void* memory_alloc(void* table, std::uint64_t size, std::uint32_t flags) {
     if (flags != t->alloc_flags)
         h.misuse(std::string("the ") + t->name + " table was asked for " + number(size) +
                  " bytes with flags " + number(flags) + " instead of " + number(t->alloc_flags));
-    void* block = fail ? nullptr : std::calloc(1, size == 0 ? 1 : size);
+    const bool refused = size == 0 && h.refuse_empty_allocations;
+    void* block = fail || refused ? nullptr : std::calloc(1, size == 0 ? 1 : size);
     if (block != nullptr) {
         t->blocks[block] = size;
         t->freed.erase(block);

@@ -29,7 +29,7 @@ std::int32_t put_eof(RecordBuffer& buffer, wk3_ctl* block) {
 
 // The host's size for the buffer lent to the end-of-file operations.
 std::int32_t scratch_size(wk3_ctl* block, std::int32_t* size) {
-    unsigned char info[layout::info_record::size] = {};
+    alignas(8) unsigned char info[layout::info_record::lent_size] = {};
     std::int32_t s =
         host_fileref_info(block->output_handle, nullptr, layout::info_output_handle, info);
     if (s == status::ok) *size = load_i32(info, layout::info_record::scratch_size);
@@ -53,10 +53,15 @@ std::int32_t wk3_end_of_data(RecordBuffer& buffer, void* context, wk3_ctl* block
     }
     std::int32_t size = 0;
     if (std::int32_t s = scratch_size(block, &size)) return wk3_abandon(context, s);
-    void* scratch = host_wide_alloc(static_cast<std::uint64_t>(size));
-    if (scratch == nullptr) return wk3_abandon(context, status::no_memory);
+    // A host that wants no scratch buffer gets none, and nothing is asked of
+    // its allocator for it.
+    void* scratch = nullptr;
+    if (size > 0) {
+        scratch = host_wide_alloc(static_cast<std::uint64_t>(size));
+        if (scratch == nullptr) return wk3_abandon(context, status::no_memory);
+    }
     std::int32_t s = finish_file(buffer, block, scratch);
-    host_wide_free(scratch);
+    if (scratch != nullptr) host_wide_free(scratch);
     if (s != status::ok) return wk3_abandon(context, s);
     block->data_ended = true;
     return status::ok;

@@ -94,6 +94,21 @@ TEST_F(AssignAgain, CloseAfterARefusedOutputDeassignsNothing) {
     EXPECT_EQ(block(), nullptr);
 }
 
+// A host that fills 1 KiB of the information record, for a name and for a
+// user's fileref, leaves the resolution as it is with the named fields alone.
+TEST_F(AssignAgain, InformationRecordOfAKibibyte) {
+    ASSERT_EQ(host_.assign_fileref("USERREF", dir() + "/data.wk3"), 0);
+    host_.set_info_fill(1024);
+    for (const std::string& name : {std::string("out"), std::string("USERREF")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(assign(name), status::ok);
+        ASSERT_NE(block(), nullptr);
+        EXPECT_EQ(block_name(), dir() + (name == "out" ? "/out.WK3" : "/data.wk3"));
+        EXPECT_EQ(context_->file_name(), name == "out" ? "out.WK3" : "data.wk3");
+        wk3::wk3_ctl_release(context_->get());
+    }
+}
+
 TEST_F(AssignAgain, OtherNameResolvesAfreshAndDropsTheOldFileref) {
     assign_first("out");
     context_->set_physical_name("other.wk3");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <vector>
 
 #include "host_fixture.h"
 #include "tests/support/files.h"
@@ -108,6 +109,22 @@ TEST_F(Filerefs, InfoOfTheUserSelectorAndClear) {
     EXPECT_EQ(host_fileref_clear(field8("OUT").data()), 0);
     EXPECT_FALSE(host_.fileref_assigned("OUT"));
     EXPECT_NE(host_fileref_clear(field8("OUT").data()), 0);
+}
+
+// A host may fill more of the record than its named fields.
+TEST_F(Filerefs, InfoFillsAsManyBytesAsTheHostIsToldTo) {
+    ASSERT_EQ(host_.assign_fileref("OUT", path("o.WK3")), 0);
+    host_.set_info_fill(1024);
+    std::vector<unsigned char> info(1100, 0x11);
+    ASSERT_EQ(
+        host_fileref_info(nullptr, field8("OUT").data(), layout::info_user_fileref, info.data()),
+        0);
+    EXPECT_EQ(std::string(load_ptr<const char>(info.data(), layout::info_record::path)),
+              path("o.WK3"));
+    EXPECT_EQ(info[layout::info_record::scratch_size], 0);  // named fields zero until set
+    EXPECT_EQ(info[layout::info_record::size], 0xA5);
+    EXPECT_EQ(info[1023], 0xA5);
+    EXPECT_EQ(info[1024], 0x11);
 }
 
 TEST_F(Filerefs, ProbeAcceptsAFileInAWritableDirectoryOnly) {

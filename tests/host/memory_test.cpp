@@ -75,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(Rules, MemoryMisuse,
                                            Misuse{"WideFreeFlags", true, 8198, 0, 0, "flags 0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Memory, EmptyAllocationsAreRefusedWhenTheHostIsToldTo) {
+    void* given = host_wide_alloc(0);
+    EXPECT_NE(given, nullptr);
+    host_wide_free(given);
+    host_.refuse_empty_allocations(true);
+    EXPECT_EQ(host_wide_alloc(0), nullptr);
+    EXPECT_EQ(host_alloc(call_table(), 0, layout::call_alloc_flags), nullptr);
+    void* block = host_wide_alloc(1);
+    EXPECT_NE(block, nullptr);
+    host_wide_free(block);
+    EXPECT_EQ(host_.wide_memory_use(), standin::MemoryUse{});
+    EXPECT_TRUE(host_.memory_errors().empty());
+}
+
 TEST_F(Memory, DoubleFreeUnknownBlockAndWrongTableAreReported) {
     void* block = host_alloc(call_table(), 8, layout::call_alloc_flags);
     host_free(call_table(), block, 8, 0);

@@ -104,6 +104,45 @@ TEST_F(EndTest, AfterEndOfDataRowsAndASecondEndAreRefused) {
     EXPECT_EQ(hex(read_file(target())), hex(finished));
 }
 
+// The scratch size is the host's; for none, nothing is allocated and the end
+// operations get no buffer, also from a host that gives no block for 0 bytes.
+TEST_F(EndTest, ScratchSizeOfNoneLendsNoBuffer) {
+    for (std::int32_t size : {0, -1}) {
+        SCOPED_TRACE(size);
+        host_.set_scratch_size(size);
+        host_.refuse_empty_allocations(true);
+        host_.assign_fileref("OUT", target().string());
+        make({{.name = "A"}});
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(put_row({Value::number(1)}), 0);
+        host_.clear_calls();
+        ASSERT_EQ(request(2), 0);
+        std::vector<Service> order;
+        for (const auto& call : host_.calls()) order.push_back(call.service);
+        EXPECT_EQ(order, (std::vector<Service>{Service::fileref_info, Service::file_end_prepare,
+                                               Service::file_write, Service::file_end_complete}));
+        ASSERT_EQ(request(0), 0);
+        expect_released();
+        EXPECT_EQ(hex(read_file(target()).substr(read_file(target()).size() - 4)),
+                  hex(bytes({1, 0, 0, 0})));
+    }
+}
+
+// A host that fills 1 KiB of the information record harms nothing.
+TEST_F(EndTest, InformationRecordOfAKibibyte) {
+    host_.set_info_fill(1024);
+    make({{.name = "A"}});
+    context().set_physical_name((dir_.path() / "wide.wk3").string());
+    ASSERT_EQ(wk3::wk3_assign(context().get()), 0);
+    ASSERT_EQ(wk3::wk3_open(context().get()), 0);
+    ASSERT_EQ(put_row({Value::number(1)}), 0);
+    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(0), 0);
+    expect_released();
+    EXPECT_EQ(host_.assigned_filerefs(), std::vector<std::string>{"OUT"});
+    EXPECT_EQ(read_file(dir_.path() / "wide.wk3"), written());
+}
+
 TEST_F(EndTest, BeforeOpenEndOfDataAndCloseDoNoFileWork) {
     make({{.name = "A"}});
     ASSERT_EQ(assign_out(context().get()), 0);
