@@ -32,22 +32,22 @@ struct Sheet {
 };
 
 std::int32_t put_bof(RecordBuffer& buffer, wk3_ctl* block, const Sheet& sheet) {
-    unsigned char* body = buffer.begin(record::bof, 26);
+    unsigned char* body = buffer.begin(record::bof, fields::bof::size);
     constexpr unsigned char version[] = {0x00, 0x10, 0x04, 0x00};
-    std::memcpy(body, version, sizeof version);
-    store_u16(body, 8, sheet.last_row);
-    store_u8(body, 11, static_cast<std::uint8_t>(sheet.columns - 1));
-    store_u8(body, 16, sheet.dbcs ? 0x10 : 0x01);
-    store_u8(body, 17, 2);
+    std::memcpy(body + fields::bof::version, version, sizeof version);
+    store_u16(body, fields::bof::last_row, sheet.last_row);
+    store_u8(body, fields::bof::last_column, static_cast<std::uint8_t>(sheet.columns - 1));
+    store_u8(body, fields::bof::byte16, sheet.dbcs ? 0x10 : 0x01);
+    store_u8(body, fields::bof::byte17, 2);
     return put(block, buffer);
 }
 
 std::int32_t put_column_record(RecordBuffer& buffer, wk3_ctl* block, std::int32_t column,
                                std::uint16_t last_row) {
-    unsigned char* body = buffer.begin(record::column, 8);
-    store_u8(body, 1, static_cast<std::uint8_t>(column));
-    store_u8(body, 2, 1);
-    store_u16(body, 6, last_row);
+    unsigned char* body = buffer.begin(record::column, fields::column::size);
+    store_u8(body, fields::column::column, static_cast<std::uint8_t>(column));
+    store_u8(body, fields::column::byte2, 1);
+    store_u16(body, fields::column::last_row, last_row);
     return put(block, buffer);
 }
 
@@ -59,14 +59,14 @@ std::int32_t put_column_records(RecordBuffer& buffer, wk3_ctl* block, const Shee
 }
 
 std::int32_t put_settings3(RecordBuffer& buffer, wk3_ctl* block) {
-    unsigned char* body = buffer.begin(record::settings3, 6);
+    unsigned char* body = buffer.begin(record::settings3, fields::settings3::size);
     store_u8(body, 0, 1);
     store_u8(body, 4, 1);
     return put(block, buffer);
 }
 
 std::int32_t put_settings4(RecordBuffer& buffer, wk3_ctl* block) {
-    unsigned char* body = buffer.begin(record::settings4, 28);
+    unsigned char* body = buffer.begin(record::settings4, fields::settings4::size);
     store_u8(body, 0, 1);
     store_u8(body, 1, 1);
     store_u8(body, 2, 1);
@@ -78,8 +78,8 @@ std::int32_t put_settings4(RecordBuffer& buffer, wk3_ctl* block) {
 }
 
 std::int32_t put_default_width(RecordBuffer& buffer, wk3_ctl* block) {
-    unsigned char* body = buffer.begin(record::default_width, 5);
-    store_u8(body, 4, default_column_width);
+    unsigned char* body = buffer.begin(record::default_width, fields::default_width::size);
+    store_u8(body, fields::default_width::width, default_column_width);
     return put(block, buffer);
 }
 
@@ -95,19 +95,21 @@ std::int32_t put_column_widths(RecordBuffer& buffer, const void* context, wk3_ct
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
         auto length = load_i16(ctx_descriptor(context, walk.descriptor), desc::length);
         if (length == default_column_width) continue;
-        store_u8(body, 4 + 2 * listed, static_cast<std::uint8_t>(k));
-        store_u8(body, 5 + 2 * listed, static_cast<std::uint8_t>(length));
+        const std::size_t pair =
+            fields::column_widths::pairs + 2 * static_cast<std::size_t>(listed);
+        store_u8(body, pair, static_cast<std::uint8_t>(k));
+        store_u8(body, pair + 1, static_cast<std::uint8_t>(length));
         ++listed;
     }
-    buffer.set_body_length(4 + 2 * static_cast<std::size_t>(listed));
+    buffer.set_body_length(fields::column_widths::pairs + 2 * static_cast<std::size_t>(listed));
     return put(block, buffer);
 }
 
 std::int32_t put_format_defaults(RecordBuffer& buffer, wk3_ctl* block) {
-    unsigned char* body = buffer.begin(record::format, 12);
-    store_u8(body, 1, record::format_defaults);
-    store_u8(body, 4, default_format);
-    store_u8(body, 8, label_left);
+    unsigned char* body = buffer.begin(record::format, fields::format::defaults_size);
+    store_u8(body, fields::format::form, record::format_defaults);
+    store_u8(body, fields::format::default_format, default_format);
+    store_u8(body, fields::format::default_prefix, label_left);
     return put(block, buffer);
 }
 
@@ -123,17 +125,18 @@ std::int32_t put_column_formats(RecordBuffer& buffer, const void* context, wk3_c
                                      load_u16(d, desc::special));
     }
     // At most one entry and one count byte per column.
-    unsigned char* body = buffer.begin(record::format, 4 + 5 * static_cast<std::size_t>(count));
-    store_u8(body, 1, record::format_columns);
+    unsigned char* body =
+        buffer.begin(record::format, fields::format::entries + 5 * static_cast<std::size_t>(count));
+    store_u8(body, fields::format::form, record::format_columns);
     buffer.set_body_length(wk3_format_runs(formats, count, body));
     return put(block, buffer);
 }
 
 std::int32_t put_row_format(RecordBuffer& buffer, wk3_ctl* block, std::int32_t row) {
-    unsigned char* body = buffer.begin(record::format, 8);
-    store_u8(body, 1, record::format_row);
-    store_u16(body, 2, static_cast<std::uint16_t>(row));
-    store_u16(body, 6, static_cast<std::uint16_t>(row - 1));
+    unsigned char* body = buffer.begin(record::format, fields::format::row_size);
+    store_u8(body, fields::format::form, record::format_row);
+    store_u16(body, fields::format::row, static_cast<std::uint16_t>(row));
+    store_u16(body, fields::format::row_before, static_cast<std::uint16_t>(row - 1));
     return put(block, buffer);
 }
 
@@ -146,10 +149,10 @@ std::uint8_t name_prefix(std::uint8_t type) {
 std::int32_t put_name_label(RecordBuffer& buffer, wk3_ctl* block, const unsigned char* d,
                             std::int32_t column) {
     auto length = static_cast<std::size_t>(wk3_trimlen(d + desc::name, desc::name_width));
-    unsigned char* body = buffer.begin(record::label, length + 6);
-    store_u8(body, 3, static_cast<std::uint8_t>(column));
-    store_u8(body, 4, name_prefix(load_u8(d, desc::type)));
-    std::memcpy(body + 5, d + desc::name, length);
+    unsigned char* body = buffer.begin(record::label, length + fields::label::fixed);
+    store_u8(body, fields::cell::column, static_cast<std::uint8_t>(column));
+    store_u8(body, fields::label::prefix, name_prefix(load_u8(d, desc::type)));
+    std::memcpy(body + fields::label::text, d + desc::name, length);
     return put(block, buffer);
 }
 
@@ -208,7 +211,7 @@ std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, boo
 
 std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count,
                               unsigned char* body) {
-    std::size_t p = 4;
+    std::size_t p = fields::format::entries;
     for (std::int32_t k = 0; k < count; ++k) {
         std::uint8_t f = formats[k];
         if (k > 0 && body[p - 4] == f) {

@@ -8,6 +8,7 @@
 #include "destination/control_block.h"
 #include "wk3/limits.h"
 #include "wk3/record_buffer.h"
+#include "wk3/record_types.h"
 
 namespace wk3 {
 
@@ -15,7 +16,8 @@ constexpr std::int32_t rows_not_announced = -1;
 constexpr std::int32_t last_sheet_row = limits::rows - 1;
 constexpr std::uint8_t default_column_width = 9;
 // Open refuses more columns than a sheet has, so every width pair fits.
-static_assert(4 + 2 * static_cast<std::size_t>(limits::columns) <= record_max_body);
+static_assert(fields::column_widths::pairs + 2 * static_cast<std::size_t>(limits::columns) <=
+              record_max_body);
 
 // Last row of the BOF and per-column records, as 16 bits.
 std::uint16_t wk3_last_row(std::int32_t rows_expected, bool header_row);

@@ -26,7 +26,8 @@ constexpr std::uint8_t formula_na = 0x1F;
 constexpr std::uint8_t formula_end = 0x03;
 constexpr std::uint8_t label_left = 0x27;
 // The longest label fills the largest body after its address, prefix and NUL.
-static_assert(limits::label_bytes == static_cast<std::int32_t>(record_max_body) - 6);
+static_assert(limits::label_bytes ==
+              static_cast<std::int32_t>(record_max_body - fields::label::fixed));
 
 enum class Cell { write, omit };
 
@@ -42,23 +43,23 @@ struct CellSource {
 };
 
 void put_address(unsigned char* body, const CellSource& cell) {
-    store_u16(body, 0, cell.row);
-    store_u8(body, 3, cell.column);
+    store_u16(body, fields::cell::row, cell.row);
+    store_u8(body, fields::cell::column, cell.column);
 }
 
 void build_missing(RecordBuffer& buffer, const CellSource& cell) {
-    unsigned char* body = buffer.begin(record::formula, 16);
+    unsigned char* body = buffer.begin(record::formula, fields::formula::na_size);
     put_address(body, cell);
-    store_u64(body, 4, na_significand);
-    store_u16(body, 12, na_sign_exponent);
-    store_u8(body, 14, formula_na);
-    store_u8(body, 15, formula_end);
+    store_u64(body, fields::formula::value, na_significand);
+    store_u16(body, fields::formula::value + 8, na_sign_exponent);
+    store_u8(body, fields::formula::code, formula_na);
+    store_u8(body, fields::formula::code + 1, formula_end);
 }
 
 void build_number(RecordBuffer& buffer, const CellSource& cell, double v) {
-    unsigned char* body = buffer.begin(record::number, 14);
+    unsigned char* body = buffer.begin(record::number, fields::number::size);
     put_address(body, cell);
-    wk3_extended_real(v, body + 4);
+    wk3_extended_real(v, body + fields::number::value);
 }
 
 double as_double(std::uint64_t bits) {
@@ -108,10 +109,11 @@ void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome
     // A negative length copies nothing; a label the record cannot hold is cut.
     if (m < 0) m = 0;
     if (m > limits::label_bytes) m = limits::label_bytes;
-    unsigned char* body = buffer.begin(record::label, static_cast<std::size_t>(m) + 6);
+    unsigned char* body =
+        buffer.begin(record::label, static_cast<std::size_t>(m) + fields::label::fixed);
     put_address(body, cell);
-    store_u8(body, 4, label_left);
-    std::memcpy(body + 5, cell.value, static_cast<std::size_t>(m));
+    store_u8(body, fields::label::prefix, label_left);
+    std::memcpy(body + fields::label::text, cell.value, static_cast<std::size_t>(m));
     bool blank = wk3_allsame(' ', cell.value, m) == 1;
     *outcome = cell.nulls && blank ? Cell::omit : Cell::write;
 }

@@ -3,40 +3,38 @@
 
 #include "tools/wk3dump/body_fields.h"
 #include "tools/wk3dump/wk3_reader.h"
+#include "wk3/extended_real.h"
 #include "wk3/record_types.h"
 
 namespace wk3dump {
 
 namespace {
 
-// Every cell record begins with its address: row, sheet, column.
-constexpr std::size_t row_at = 0;
-constexpr std::size_t column_at = 3;
-constexpr std::size_t value_at = 4;   // NUMBER and FORMULA
-constexpr std::size_t prefix_at = 4;  // LABEL
-constexpr std::size_t text_at = 5;    // LABEL
-constexpr std::size_t extended_size = 10;
+namespace fields = wk3::fields;
+
+// A formula cell's cached value sits where a number's does.
+static_assert(fields::formula::value == fields::number::value);
 
 Cell addressed(const BodyFields& body) {
     Cell cell;
-    cell.row = body.u16(row_at);
-    cell.column = body.u8(column_at);
+    cell.row = body.u16(fields::cell::row);
+    cell.column = body.u8(fields::cell::column);
     return cell;
 }
 
 Cell number_cell(const BodyFields& body) {
     Cell cell = addressed(body);
     cell.kind = Cell::Kind::number;
-    cell.number = extended_to_double(body.bytes(value_at, extended_size));
+    cell.number = extended_to_double(body.bytes(fields::number::value, wk3::extended_real_size));
     return cell;
 }
 
 Cell label_cell(const BodyFields& body) {
     Cell cell = addressed(body);
     cell.kind = Cell::Kind::label;
-    cell.prefix = static_cast<char>(body.u8(prefix_at));
-    const auto* text = reinterpret_cast<const char*>(body.bytes(text_at, 0));
-    const std::size_t room = body.size() - text_at;
+    cell.prefix = static_cast<char>(body.u8(fields::label::prefix));
+    const auto* text = reinterpret_cast<const char*>(body.bytes(fields::label::text, 0));
+    const std::size_t room = body.size() - fields::label::text;
     const void* end = std::memchr(text, 0, room);
     cell.text.assign(text, end ? static_cast<const char*>(end) - text : room);
     return cell;

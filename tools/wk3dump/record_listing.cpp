@@ -11,6 +11,7 @@ namespace wk3dump {
 namespace {
 
 namespace r = wk3::record;
+namespace f = wk3::fields;
 
 std::string hex_byte(unsigned value) {
     char text[8];
@@ -38,31 +39,35 @@ std::string prefix_text(unsigned char prefix) {
 }
 
 std::string address(const BodyFields& body) {
-    return "row=" + std::to_string(body.u16(0)) + " column=" + std::to_string(body.u8(3));
+    return "row=" + std::to_string(body.u16(f::cell::row)) +
+           " column=" + std::to_string(body.u8(f::cell::column));
 }
 
 std::string bof_fields(const BodyFields& body) {
-    return "last_row=" + std::to_string(body.u16(8)) +
-           " last_column=" + std::to_string(body.u8(11)) + " byte16=" + std::to_string(body.u8(16));
+    return "last_row=" + std::to_string(body.u16(f::bof::last_row)) +
+           " last_column=" + std::to_string(body.u8(f::bof::last_column)) +
+           " byte16=" + std::to_string(body.u8(f::bof::byte16));
 }
 
 std::string column_fields(const BodyFields& body) {
-    return "column=" + std::to_string(body.u8(1)) + " last_row=" + std::to_string(body.u16(6));
+    return "column=" + std::to_string(body.u8(f::column::column)) +
+           " last_row=" + std::to_string(body.u16(f::column::last_row));
 }
 
 std::string default_width_fields(const BodyFields& body) {
-    return "width=" + std::to_string(body.u8(4));
+    return "width=" + std::to_string(body.u8(f::default_width::width));
 }
 
-// Pairs (column, width) after 4 leading bytes.
+// Pairs (column, width) after the leading bytes.
 std::string column_widths_fields(const Record& record, const BodyFields& body) {
-    body.require(4);
-    if ((body.size() - 4) % 2 != 0) {
+    constexpr std::size_t pairs = f::column_widths::pairs;
+    body.require(pairs);
+    if ((body.size() - pairs) % 2 != 0) {
         throw FormatError(record.offset, "COLUMN_WIDTHS body ends inside a (column, width) pair");
     }
     std::string text = "widths=";
-    for (std::size_t at = 4; at < body.size(); at += 2) {
-        if (at > 4) text += ' ';
+    for (std::size_t at = pairs; at < body.size(); at += 2) {
+        if (at > pairs) text += ' ';
         text += std::to_string(body.u8(at)) + ':' + std::to_string(body.u8(at + 1));
     }
     return text;
@@ -71,12 +76,12 @@ std::string column_widths_fields(const Record& record, const BodyFields& body) {
 // Entries [F, 0, 0, flags]; flags 0x80 adds one count byte of further columns.
 std::string format_entries(const Record& record, const BodyFields& body) {
     std::string text = "entries=";
-    std::size_t at = 4;
+    std::size_t at = f::format::entries;
     while (at < body.size()) {
         if (body.size() - at < 4) {
             throw FormatError(record.offset, "column-format list ends inside an entry");
         }
-        if (at > 4) text += ' ';
+        if (at > f::format::entries) text += ' ';
         text += "0x" + hex_byte(body.u8(at));
         if ((body.u8(at + 3) & 0x80) != 0) {
             text += '+' + std::to_string(body.u8(at + 4));
@@ -89,14 +94,16 @@ std::string format_entries(const Record& record, const BodyFields& body) {
 }
 
 std::string format_fields(const Record& record, const BodyFields& body) {
-    switch (body.u8(1)) {
+    switch (body.u8(f::format::form)) {
         case r::format_defaults:
-            return "defaults format=0x" + hex_byte(body.u8(4)) +
-                   " prefix=" + prefix_text(body.u8(8));
+            return "defaults format=0x" + hex_byte(body.u8(f::format::default_format)) +
+                   " prefix=" + prefix_text(body.u8(f::format::default_prefix));
         case r::format_columns: return "columns " + format_entries(record, body);
         case r::format_row:
-            return "row rows=" + std::to_string(body.u16(2)) + ',' + std::to_string(body.u16(6));
-        default: return "form=" + std::to_string(body.u8(1)) + ' ' + hex_bytes(record);
+            return "row rows=" + std::to_string(body.u16(f::format::row)) + ',' +
+                   std::to_string(body.u16(f::format::row_before));
+        default:
+            return "form=" + std::to_string(body.u8(f::format::form)) + ' ' + hex_bytes(record);
     }
 }
 
@@ -115,7 +122,8 @@ std::string formula_fields(const Record& record, const BodyFields& body) {
     std::string text = address(body) + ' ';
     text += cell.kind == Cell::Kind::na ? "NA" : "value=" + seventeen_digits(cell.number);
     std::string formula;
-    for (std::size_t at = 14; at < body.size(); ++at) append_spaced(formula, hex_byte(body.u8(at)));
+    for (std::size_t at = f::formula::code; at < body.size(); ++at)
+        append_spaced(formula, hex_byte(body.u8(at)));
     return text + " formula=" + formula;
 }
 

@@ -76,21 +76,8 @@ std::vector<Record> read_file(const std::string& path) {
 }
 
 std::string type_name(std::uint16_t type) {
-    namespace r = wk3::record;
-    switch (type) {
-        case r::bof: return "BOF";
-        case r::eof: return "EOF";
-        case r::settings3: return "SETTINGS3";
-        case r::settings4: return "SETTINGS4";
-        case r::default_width: return "DEFAULT_WIDTH";
-        case r::column_widths: return "COLUMN_WIDTHS";
-        case r::format: return "FORMAT";
-        case r::label: return "LABEL";
-        case r::number: return "NUMBER";
-        case r::formula: return "FORMULA";
-        case r::column: return "COLUMN";
-        default: return "TYPE_" + std::to_string(type);
-    }
+    if (const char* name = wk3::record::type_name(type)) return name;
+    return "TYPE_" + std::to_string(type);
 }
 
 }  // namespace wk3dump
