@@ -60,6 +60,9 @@ struct Call {
     std::string text2;
     std::int64_t number = 0;
     std::int64_t result = 0;
+    // The usage flag of the service's table as the call came in; -1 for the
+    // memory tables and the output handle, which have no flag.
+    int flag_on_entry = -1;
 };
 
 struct MemoryUse {

@@ -97,6 +97,7 @@ struct Host::Impl {
     std::array<std::uint64_t, service_count> call_numbers{};
     std::vector<std::pair<Service, PendingFault>> faults;
     std::vector<std::string> errors;
+    int entry_flag = -1;  // of the call now in progress
 
     // Counts the call of s and returns the injected status due for it, or 0.
     std::int32_t next_call(Service s);

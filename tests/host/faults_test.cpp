@@ -2,6 +2,11 @@
 // null block, a refusal), several at once, and failed calls are still recorded.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "host_fixture.h"
 
 namespace {
@@ -67,6 +72,53 @@ TEST_F(Faults, ProbeFailsAsRefusalCheckAsNotAFilerefOthersWithTheStatus) {
     std::int32_t length = -5;
     EXPECT_EQ(host_option_get("SS_MISS", 7, value, 8, &length), 0x1234);
     EXPECT_EQ(length, -5);  // a failed call writes nothing
+}
+
+// The stand-in notes the flag as each service is entered: the engine sets it
+// before the call, not after.
+TEST_F(Faults, EveryServiceIsEnteredWithItsTableFlagSet) {
+    const std::string ref = field8("NONE");
+    const std::string name(256, ' ');
+    char text[2] = {'a', 'b'};
+    char value[8];
+    std::int32_t length = 0;
+    unsigned char info[layout::info_record::lent_size] = {};
+    void* handle = nullptr;
+    char member[260], dir[260], extension[8];
+    std::int32_t dir_length = 260, member_length = 260, extension_length = 8;
+    char* built = nullptr;
+    const std::vector<std::pair<Service, std::function<void()>>> calls = {
+        {Service::text_equal, [] { (void)host_text_equal("a", "a", 1); }},
+        {Service::upcase, [&] { host_upcase(text, 2); }},
+        {Service::option_get, [&] { (void)host_option_get("X", 1, value, 8, &length); }},
+        {Service::message_arg, [] { host_message_arg("m", 1); }},
+        {Service::path_split,
+         [&] {
+             (void)host_path_split("/a/b.c", 6, dir, &dir_length, member, &member_length, extension,
+                                   &extension_length);
+         }},
+        {Service::path_build,
+         [&] { (void)host_path_build("", 0, "b", 1, "c", 1, &built, &length); }},
+        {Service::fileref_clear, [&] { (void)host_fileref_clear(ref.data()); }},
+        {Service::fileref_check, [&] { (void)host_fileref_check(name.data()); }},
+        {Service::fileref_info,
+         [&] { (void)host_fileref_info(nullptr, ref.data(), layout::info_user_fileref, info); }},
+        {Service::fileref_probe, [&] { (void)host_fileref_probe(ref.data()); }},
+        {Service::dir_open, [&] { (void)host_dir_open(&handle, ref.data()); }},
+    };
+    for (const auto& [service, call] : calls) {
+        SCOPED_TRACE(standin::service_name(service));
+        host_.clear_usage_flags();
+        host_.clear_calls();
+        call();
+        const auto made = host_.calls_of(service);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].flag_on_entry, 1);
+    }
+    host_.clear_calls();
+    void* block = host_wide_alloc(8);
+    host_wide_free(block);
+    for (const standin::Call& c : host_.calls()) EXPECT_EQ(c.flag_on_entry, -1);  // no table
 }
 
 TEST_F(Faults, EveryServiceCallMarksItsTableFlag) {

@@ -2,6 +2,8 @@
 // check, info, clear, probe and directory handles.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -138,16 +140,48 @@ TEST_F(Filerefs, ProbeAcceptsAFileInAWritableDirectoryOnly) {
     EXPECT_EQ(host_fileref_probe(field8("UNKNOWN").data()), 0);
 }
 
+// Root may write anywhere, so as root the probes run in a child process that
+// has given up its privileges for those of an ordinary user.
 TEST_F(Filerefs, ProbeRefusesUnwritableDirectoryAndFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     std::filesystem::create_directory(dir_ / "ro");
+    std::filesystem::create_directory(dir_ / "rw");
     write_file(path("locked.WK3"), "x");
+    write_file(path("rw/open.WK3"), "x");
+    ::chmod(dir_.path().c_str(), 0755);
     ::chmod(path("ro").c_str(), 0555);
+    ::chmod(path("rw").c_str(), 0777);
     ::chmod(path("locked.WK3").c_str(), 0444);
+    ::chmod(path("rw/open.WK3").c_str(), 0666);
     host_.assign_fileref("RO", path("ro/new.WK3"));
     host_.assign_fileref("LOCKED", path("locked.WK3"));
-    EXPECT_EQ(host_fileref_probe(field8("RO").data()), 0);
-    EXPECT_EQ(host_fileref_probe(field8("LOCKED").data()), 0);
+    host_.assign_fileref("RW", path("rw/new.WK3"));
+    host_.assign_fileref("OPEN", path("rw/open.WK3"));
+    // One bit per probe, set when the probe accepts.
+    auto accepted = [&] {
+        int bits = 0;
+        const char* names[] = {"RO", "LOCKED", "RW", "OPEN"};
+        for (int i = 0; i < 4; ++i)
+            if (host_fileref_probe(field8(names[i]).data()) != 0) bits |= 1 << i;
+        return bits;
+    };
+    int bits = 0;
+    if (::geteuid() != 0) {
+        bits = accepted();
+    } else {
+        const uid_t nobody = 65534;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(100);
+            ::_exit(accepted());
+        }
+        int wait_status = 0;
+        ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+        ASSERT_TRUE(WIFEXITED(wait_status));
+        bits = WEXITSTATUS(wait_status);
+        ASSERT_NE(bits, 100) << "could not give up root's privileges";
+    }
+    EXPECT_EQ(bits, 0b1100) << "RO and LOCKED refused, RW and OPEN accepted";
     ::chmod(path("ro").c_str(), 0755);
 }
 
