@@ -74,9 +74,10 @@ void Context::set_physical_name(const std::string& name) {
 }
 
 void Context::set_row(const std::vector<Value>& values) {
-    value_storage_.assign(values.size(), {});
-    value_pointers_.assign(values.size(), nullptr);
-    value_lengths_.assign(values.size(), 0);
+    // The same storage row after row: no allocation once it has grown.
+    value_storage_.resize(values.size());
+    value_pointers_.resize(values.size());
+    value_lengths_.resize(values.size());
     for (std::size_t k = 0; k < values.size(); ++k) {
         const Value& v = values[k];
         auto& storage = value_storage_[k];

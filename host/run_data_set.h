@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/context.h"
@@ -23,5 +24,10 @@ struct Methods {
 };
 std::int32_t run_data_set(const Methods& methods, Context& context,
                           const std::vector<std::vector<Value>>& rows);
+// The same with rows made one at a time: next_row fills the row it is given
+// (the same row each time, as it left it) and returns false after the last.
+// What next_row throws ends the data set as a failure does, then passes on.
+using NextRow = std::function<bool(std::vector<Value>& row)>;
+std::int32_t run_data_set(const Methods& methods, Context& context, const NextRow& next_row);
 
 }  // namespace standin

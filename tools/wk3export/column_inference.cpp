@@ -16,6 +16,10 @@ bool fits(ColumnType type, std::string_view v) {
     return true;
 }
 
+// In the order of preference when several fit every value.
+constexpr ColumnType candidates[] = {ColumnType::numeric, ColumnType::date, ColumnType::time,
+                                     ColumnType::datetime};
+
 }  // namespace
 
 const char* type_word(ColumnType type) {
@@ -33,20 +37,25 @@ bool calendar_type(ColumnType type) {
     return type == ColumnType::date || type == ColumnType::time || type == ColumnType::datetime;
 }
 
-ColumnType infer_type(const std::vector<std::string_view>& values) {
-    static constexpr ColumnType candidates[] = {ColumnType::numeric, ColumnType::date,
-                                                ColumnType::time, ColumnType::datetime};
-    for (ColumnType type : candidates) {
-        bool all = true;
-        for (std::string_view v : values) {
-            if (!is_missing(v) && !fits(type, v)) {
-                all = false;
-                break;
-            }
-        }
-        if (all) return type;
-    }
+unsigned ColumnInference::add(std::string_view value) {
+    if (left_ == 0 || is_missing(value)) return 0;
+    unsigned ruled_out = 0;
+    for (ColumnType type : candidates)
+        if ((left_ & bit(type)) && !fits(type, value)) ruled_out |= bit(type);
+    left_ &= ~ruled_out;
+    return ruled_out;
+}
+
+ColumnType ColumnInference::type() const {
+    for (ColumnType type : candidates)
+        if (left_ & bit(type)) return type;
     return ColumnType::character;
+}
+
+ColumnType infer_type(const std::vector<std::string_view>& values) {
+    ColumnInference inference;
+    for (std::string_view v : values) inference.add(v);
+    return inference.type();
 }
 
 }  // namespace wk3export

@@ -2,27 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 #include <optional>
+#include <string>
 
-#include "tools/wk3export/calendar.h"
-#include "tools/wk3export/column_inference.h"
 #include "tools/wk3export/column_letters.h"
+#include "tools/wk3export/column_survey.h"
 #include "tools/wk3export/formats.h"
-#include "tools/wk3export/value_syntax.h"
 
 namespace wk3export {
 namespace {
-
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-
-std::string converted(const TextEncoder& encoder, const Field& field) {
-    try {
-        return encoder.encode(field.text);
-    } catch (const EncodingError& e) {
-        throw InputError(position_in_field(field, e.offset), e.what());
-    }
-}
 
 std::string name_key(std::string name) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -30,33 +18,41 @@ std::string name_key(std::string name) {
     return name;
 }
 
-std::vector<std::string> column_names(const CsvRow& header, const TextEncoder& encoder) {
-    if (header.size() > max_columns)
-        throw InputError(header[max_columns].start, "more than " + std::to_string(max_columns) +
+// The names as the worksheet holds them; `first` is the first record, where
+// the names stand or, without a header line, the fields the letters name.
+std::vector<std::string> column_names(const std::vector<std::string>& texts, const Record& first,
+                                      const TextEncoder& encoder) {
+    const Record& header = first;
+    if (texts.size() > max_columns)
+        throw InputError(header.where(max_columns), "more than " + std::to_string(max_columns) +
                                                         " columns: a worksheet has " +
                                                         std::to_string(max_columns));
     std::vector<std::string> names;
-    for (const Field& f : header) {
-        std::string name = converted(encoder, f);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const std::string& text = texts[k];
+        std::string name;
+        try {
+            encoder.encode_into(text, name);
+        } catch (const EncodingError& e) {
+            throw InputError(header.where_in(k, e.offset), e.what());
+        }
         if (name.size() > max_name_bytes)
-            throw InputError(f.start, "column name '" + f.text + "' is longer than " +
-                                          std::to_string(max_name_bytes) + " bytes");
+            throw InputError(header.where(k), "column name '" + text + "' is longer than " +
+                                                 std::to_string(max_name_bytes) + " bytes");
         for (const std::string& earlier : names)
             if (name_key(earlier) == name_key(name))
-                throw InputError(f.start, "column name '" + f.text + "' appears twice");
+                throw InputError(header.where(k), "column name '" + text + "' appears twice");
         names.push_back(name);
     }
     return names;
 }
 
-void check_row_count(const std::vector<CsvRow>& records, bool header) {
+InputError too_many_rows(Position at, bool header) {
     std::size_t limit = header ? max_rows - 1 : max_rows;
-    if (records.size() - 1 <= limit) return;
-    throw InputError(
-        records[limit + 1][0].start,
-        "more than " + std::to_string(limit) + " data rows" +
-            (header ? " (the worksheet's " + std::to_string(max_rows) + " rows less the header row)"
-                    : ": a worksheet has " + std::to_string(max_rows)));
+    return InputError(
+        at, "more than " + std::to_string(limit) + " data rows" +
+                (header ? " (the worksheet's " + std::to_string(max_rows) + " rows less the header row)"
+                        : ": a worksheet has " + std::to_string(max_rows)));
 }
 
 const std::string* setting(const Assignments& list, const std::string& column) {
@@ -66,36 +62,23 @@ const std::string* setting(const Assignments& list, const std::string& column) {
     return found;
 }
 
-void check_settings_name_columns(const Options& o, const CsvRow& header) {
+void check_settings_name_columns(const Options& o, const std::vector<std::string>& csv_names) {
     for (const Assignments* list : {&o.types, &o.formats})
-        for (const auto& setting : *list) {
-            // Not a structured binding: clang before 16 cannot capture one in a lambda.
-            const std::string& name = setting.first;
-            const std::string& value = setting.second;
-            bool known = std::any_of(header.begin(), header.end(),
-                                     [&](const Field& f) { return f.text == name; });
+        for (const auto& [name, value] : *list) {
+            bool known = std::find(csv_names.begin(), csv_names.end(), name) != csv_names.end();
             if (!known)
                 throw UsageError((list == &o.types ? "--type " : "--format ") + name + "=" + value +
                                  ": no column is named " + name);
         }
 }
 
-std::vector<const Field*> column_fields(const std::vector<CsvRow>& records, std::size_t c) {
-    std::vector<const Field*> out;
-    for (std::size_t r = 1; r < records.size(); ++r) out.push_back(&records[r][c]);
-    return out;
-}
-
-ColumnType column_type(const std::vector<const Field*>& fields, const std::string* forced) {
-    std::vector<std::string_view> texts;
-    for (const Field* f : fields) texts.push_back(f->text);
-    ColumnType inferred = infer_type(texts);
+ColumnType column_type(const ColumnSurvey& survey, const std::string* forced) {
+    ColumnType inferred = survey.inference().type();
     if (!forced) return inferred;
     if (*forced == "C") return ColumnType::character;
     if (inferred != ColumnType::character) return inferred;
-    for (const Field* f : fields)
-        if (!is_missing(f->text) && !parse_number(f->text))
-            throw InputError(f->start, "'" + f->text + "' is not a number (--type N)");
+    if (const auto& v = survey.not_a_number())
+        throw InputError(v->at, "'" + v->text + "' is not a number (--type N)");
     return ColumnType::numeric;
 }
 
@@ -110,119 +93,131 @@ DisplayFormat column_format(ColumnType type, const std::string& name, const std:
     return f;
 }
 
-double date_value(const Field& f) {
-    CivilDate d = *parse_date(f.text);
-    if (!worksheet_date(d))
-        throw InputError(f.start, "date '" + f.text + "' outside 1900-01-01 to 2099-12-31");
-    return static_cast<double>(host_days(d));
+// What the worksheet refuses of a column's values, now that its type is known.
+void check_values(ColumnType type, const ColumnSurvey& survey) {
+    if (type == ColumnType::character && survey.unconvertible()) throw *survey.unconvertible();
+    if (type == ColumnType::date && survey.date_outside())
+        throw InputError(survey.date_outside()->at, "date '" + survey.date_outside()->text +
+                                                        "' outside 1900-01-01 to 2099-12-31");
+    if (type == ColumnType::datetime && survey.datetime_outside())
+        throw InputError(survey.datetime_outside()->at,
+                         "datetime '" + survey.datetime_outside()->text +
+                             "' outside 1900-01-01 to 2099-12-31");
 }
 
-double datetime_value(const Field& f) {
-    CivilDateTime t = *parse_datetime(f.text);
-    if (!worksheet_date(t.date))
-        throw InputError(f.start, "datetime '" + f.text + "' outside 1900-01-01 to 2099-12-31");
-    return host_seconds(t);
-}
-
-double numeric_value(ColumnType type, const Field& f) {
-    if (is_missing(f.text)) return missing;
-    switch (type) {
-        case ColumnType::date: return date_value(f);
-        case ColumnType::time: return *parse_time(f.text);
-        case ColumnType::datetime: return datetime_value(f);
-        case ColumnType::numeric:
-        case ColumnType::character: break;
-    }
-    return *parse_number(f.text);
-}
-
-// A character column's labels, converted and cut to what a label holds.
-std::vector<std::string> labels(const std::vector<const Field*>& fields, const TextEncoder& encoder,
-                                CsvDataSet& out) {
-    std::vector<std::string> texts;
-    for (const Field* f : fields) {
-        std::string t = converted(encoder, *f);
-        if (t.size() > max_label_bytes) {
-            out.warnings.emplace_back(
-                f->start, "value of " + std::to_string(t.size()) + " bytes cut to " +
-                              std::to_string(max_label_bytes) + ", the most a label holds");
-            t.resize(max_label_bytes);
-        }
-        texts.push_back(std::move(t));
-    }
-    return texts;
-}
-
-// An empty field starts with NUL, which the engine leaves out whatever the
-// missing-value option says.
-standin::Value label_value(const std::string& text, std::size_t width) {
-    standin::Value v;
-    v.is_text = true;
-    v.bytes = text + std::string(width - text.size(), ' ');
-    if (text.empty()) v.bytes[0] = '\0';
-    v.length = static_cast<std::int32_t>(text.size());
-    return v;
-}
-
-void add_column(CsvDataSet& out, const std::vector<CsvRow>& records, std::size_t c,
-                const std::string& name, const Options& o, const TextEncoder& encoder) {
-    const std::string& csv_name = records[0][c].text;
-    std::vector<const Field*> fields = column_fields(records, c);
-    ColumnType type = column_type(fields, setting(o.types, csv_name));
-    DisplayFormat format = column_format(type, csv_name, setting(o.formats, csv_name));
-
+standin::Column column_of(ColumnType type, const DisplayFormat& format, const std::string& name,
+                          std::size_t width) {
     standin::Column col;
     col.name = name;
     col.format = format.name;
     col.format_type = format.format_type;
     col.decimals = format.decimals;
     col.special = format.special;
-    if (type != ColumnType::character && calendar_type(format.values)) ++out.calendar_columns;
+    col.type = type == ColumnType::character ? 'C' : 'N';
+    col.length = static_cast<std::int16_t>(type == ColumnType::character ? width : 8);
+    return col;
+}
 
-    auto& rows = out.data_set.rows;
-    if (type == ColumnType::character) {
-        std::vector<std::string> texts = labels(fields, encoder, out);
-        std::size_t width = 1;
-        for (const std::string& t : texts) width = std::max(width, t.size());
-        col.type = 'C';
-        col.length = static_cast<std::int16_t>(width);
-        for (std::size_t r = 0; r < texts.size(); ++r)
-            rows[r].push_back(label_value(texts[r], width));
-    } else {
-        col.type = 'N';
-        col.length = 8;
-        for (std::size_t r = 0; r < fields.size(); ++r)
-            rows[r].push_back(standin::Value::number(numeric_value(type, *fields[r])));
+// The data rows, each checked against the first record's width and the
+// worksheet's rows; the first fault of each kind is kept, for the faults of
+// the file as a whole come before those of its values.
+struct Survey {
+    Survey(std::size_t width, bool names_row, const TextEncoder& encoder)
+        : width(width), names_row(names_row), encoder(encoder) {}
+    void add(const Record& r);
+
+    const std::size_t width;
+    const bool names_row;
+    const TextEncoder& encoder;
+    std::vector<ColumnSurvey> columns;  // none when the names are refused already
+    std::size_t rows = 0;
+    std::optional<InputError> width_fault;
+    std::optional<InputError> rows_fault;
+    std::string scratch;
+};
+
+void Survey::add(const Record& r) {
+    ++rows;
+    const std::size_t fields = r.fields.size();
+    if (fields != width && !width_fault) {
+        Position at = fields > width ? r.where(width) : r.start;
+        width_fault = InputError(at, "this row has " + std::to_string(fields) +
+                                         " fields, the header has " + std::to_string(width));
     }
-    out.data_set.columns.push_back(col);
+    if (width_fault || columns.empty()) return;
+    if (rows > (names_row ? max_rows - 1 : max_rows)) {
+        if (!rows_fault) rows_fault = too_many_rows(r.where(0), names_row);
+        return;
+    }
+    for (std::size_t k = 0; k < width; ++k) columns[k].add(r, k, encoder, scratch);
 }
 
 }  // namespace
 
-CsvRow letter_names(const CsvRow& first) {
-    CsvRow names;
-    for (std::size_t c = 0; c < first.size(); ++c)
-        names.push_back(Field{column_letters(c), first[c].start, false});
-    return names;
-}
+CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
+    CsvReader reader(source, o.delimiter);
+    const Record* first = reader.next();
+    if (!first) throw InputError(Position{}, "empty file: no header line");
+    const std::size_t width = first->fields.size();
+    std::vector<std::string> csv_names;
+    for (std::size_t k = 0; k < width; ++k)
+        csv_names.push_back(o.input_header ? std::string(first->fields[k].text)
+                                           : column_letters(k));
+    std::vector<std::string> names;
+    std::optional<InputError> names_fault;
+    try {
+        names = column_names(csv_names, *first, encoder);
+    } catch (const InputError& e) {
+        names_fault = e;
+    }
 
-CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& o,
-                          const TextEncoder& encoder) {
-    CsvDataSet out;
-    std::vector<std::string> names = column_names(records[0], encoder);
-    check_row_count(records, o.names_row);
-    check_settings_name_columns(o, records[0]);
+    Survey s(width, o.names_row, encoder);
+    if (!names_fault) s.columns.resize(width);
+    if (!o.input_header) s.add(*first);
+    while (const Record* r = reader.next()) s.add(*r);
+    if (s.width_fault) throw *s.width_fault;
+    if (names_fault) throw *names_fault;
+    if (s.rows_fault) throw *s.rows_fault;
+    check_settings_name_columns(o, csv_names);
 
-    DataSet& ds = out.data_set;
+    CsvPlan plan;
+    plan.rows = s.rows;
+    DataSet& ds = plan.data_set;
     ds.header = o.names_row;
-    ds.rows.resize(records.size() - 1);
-    ds.rows_expected = o.count ? static_cast<std::int32_t>(ds.rows.size()) : -1;
+    ds.rows_expected = o.count ? static_cast<std::int32_t>(s.rows) : -1;
     ds.filerefs = o.filerefs;
     if (!o.na) ds.options.emplace_back("SS_MISS", "NULLS");
     ds.options.insert(ds.options.end(), o.host_options.begin(), o.host_options.end());
-    for (std::size_t c = 0; c < names.size(); ++c)
-        add_column(out, records, c, names[c], o, encoder);
-    return out;
+    for (std::size_t c = 0; c < width; ++c) {
+        const ColumnSurvey& survey = s.columns[c];
+        ColumnType type = column_type(survey, setting(o.types, csv_names[c]));
+        DisplayFormat format = column_format(type, csv_names[c], setting(o.formats, csv_names[c]));
+        check_values(type, survey);
+        if (type != ColumnType::character && calendar_type(format.values))
+            ++plan.calendar_columns;
+        std::size_t label_width = std::max<std::size_t>(1, survey.label_bytes());
+        ds.columns.push_back(column_of(type, format, names[c], label_width));
+        plan.columns.push_back(ColumnPlan{type, label_width});
+    }
+    return plan;
+}
+
+CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
+                 const TextEncoder& encoder, WarningSink warn)
+    : reader_((source.rewind(), source), o.delimiter),
+      converter_(plan.columns, encoder, std::move(warn)),
+      rows_left_(plan.rows) {
+    if (o.input_header && !reader_.next())
+        throw InputError("the file changed while it was read");
+}
+
+bool CsvRows::next(std::vector<standin::Value>& row) {
+    if (rows_left_ == 0) return false;
+    const Record* r = reader_.next();
+    if (!r) throw InputError("the file changed while it was read: it has fewer rows");
+    converter_.convert(*r, row);
+    --rows_left_;
+    return true;
 }
 
 }  // namespace wk3export

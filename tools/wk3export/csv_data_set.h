@@ -1,39 +1,60 @@
-// From CSV records to the data set the engine is handed: column names and
-// types, formats, and every value converted to the host's form.
+// A CSV file to the engine in two passes over the file, keeping no cells:
+//
+//   CsvReader (csv_reader.h)       the records one at a time, as views into a block
+//   survey_csv, pass one           per column a ColumnSurvey (column_survey.h): the type
+//                                  ColumnInference allows, the widest label, the first value
+//                                  each outcome would refuse; the row count. Every refusal of
+//                                  the input is made here, before the engine runs.
+//   CsvPlan                        the data set's settings and columns, and per column its
+//                                  ColumnPlan: what its values become
+//   CsvRows, pass two              record by record, RowConverter (row_conversion.h) writes
+//                                  the values (value_syntax.h, TextEncoder) into one reused row
+//                                  that engine_run.h hands to the engine
+//
+// A new value form belongs in value_syntax.h and ColumnInference; the rest
+// follows from the plan.
 #pragma once
 
-#include <string>
-#include <utility>
+#include <cstddef>
 #include <vector>
 
+#include "host/data_model.h"
+#include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/csv_reader.h"
 #include "tools/wk3export/data_set.h"
 #include "tools/wk3export/options.h"
+#include "tools/wk3export/row_conversion.h"
 #include "tools/wk3export/text_encoding.h"
-#include "wk3/limits.h"
+#include "tools/wk3export/worksheet_limits.h"
 
 namespace wk3export {
 
-// The worksheet's limits, as the engine writes it.
-constexpr std::size_t max_columns = wk3::limits::columns;
-constexpr std::size_t max_rows = wk3::limits::rows;  // a header row among them
-constexpr std::size_t max_name_bytes = wk3::limits::name_bytes;
-constexpr std::size_t max_label_bytes = wk3::limits::label_bytes;
-
-struct CsvDataSet {
-    DataSet data_set;
+struct CsvPlan {
+    DataSet data_set;  // settings and columns; the rows come from CsvRows
+    std::vector<ColumnPlan> columns;
+    std::size_t rows = 0;
     int calendar_columns = 0;  // dates, times and datetimes
-    std::vector<std::pair<Position, std::string>> warnings;
 };
 
-// records[0] holds the column names (see letter_names). Throws InputError for what the worksheet
-// cannot take, UsageError for --type and --format naming no column or not
-// fitting it.
-CsvDataSet build_data_set(const std::vector<CsvRow>& records, const Options& options,
-                          const TextEncoder& encoder);
+// Pass one, from the source's current place to its end. The first record
+// holds the column names. Throws InputError for what the worksheet cannot
+// take, UsageError for --type and --format naming no column or not fitting it.
+CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder);
 
-// For an input without a header line: a names record of the worksheet's
-// column letters (A, B, ... IV) for the fields of `first`, at their places.
-CsvRow letter_names(const CsvRow& first);
+// Pass two: the rows of a surveyed source, read again from its start.
+class CsvRows {
+public:
+    CsvRows(ByteSource& source, const CsvPlan& plan, const Options& options,
+            const TextEncoder& encoder, WarningSink warn);
+
+    // The next row's values into `row`; false after the last row. Throws
+    // InputError when the file no longer is what the first pass read.
+    bool next(std::vector<standin::Value>& row);
+
+private:
+    CsvReader reader_;
+    RowConverter converter_;
+    std::size_t rows_left_;
+};
 
 }  // namespace wk3export

@@ -1,135 +1,201 @@
 #include "tools/wk3export/csv_reader.h"
 
+#include <cstring>
+
 namespace wk3export {
 namespace {
 
+constexpr std::size_t first_block = 256u << 10;
+
 bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Walks the input keeping the line and character column of the next byte.
-class Cursor {
-public:
-    explicit Cursor(const std::string& bytes) : bytes_(bytes) {
-        if (bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0) index_ = 3;
-    }
-    bool done() const { return index_ >= bytes_.size(); }
-    char peek(std::size_t ahead = 0) const {
-        return index_ + ahead < bytes_.size() ? bytes_[index_ + ahead] : '\0';
-    }
-    Position where() const { return at_; }
-
-    char take() {
-        char c = bytes_[index_];
-        if (c == '\0') throw InputError(at_, "NUL byte in the input");
-        ++index_;
-        advance(c);
-        return c;
-    }
-
-private:
-    void advance(char c) {
-        if (c == '\n' || (c == '\r' && peek() != '\n')) {
-            ++at_.line;
-            at_.column = 1;
-        } else if (c != '\r' && !continuation_byte(c)) {
-            ++at_.column;
-        }
-    }
-
-    const std::string& bytes_;
-    std::size_t index_ = 0;
-    Position at_;
-};
-
-bool at_record_end(const Cursor& in) { return in.done() || in.peek() == '\n' || in.peek() == '\r'; }
-
-void take_record_end(Cursor& in) {
-    if (in.done()) return;
-    if (in.peek() == '\r') in.take();
-    if (!in.done() && in.peek() == '\n') in.take();
-}
-
-Field quoted_field(Cursor& in, char delimiter) {
-    Position opening = in.where();
-    in.take();
-    Field field{{}, in.where(), true};
-    for (;;) {
-        if (in.done())
-            throw InputError(opening, "unterminated quote: the quoted field has no closing quote");
-        char c = in.take();
-        if (c != '"') {
-            field.text += c;
-            continue;
-        }
-        if (in.peek() == '"') {
-            in.take();
-            field.text += '"';
-            continue;
-        }
-        if (!at_record_end(in) && in.peek() != delimiter)
-            throw InputError(in.where(), "unexpected text after a closing quote");
-        return field;
+// Moves `at` over bytes[i], whose successor is bytes[i + 1] when i + 1 < n.
+void advance(Position& at, const char* bytes, std::size_t i, std::size_t n) {
+    char c = bytes[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= n || bytes[i + 1] != '\n'))) {
+        ++at.line;
+        at.column = 1;
+    } else if (c != '\r' && !continuation_byte(c)) {
+        ++at.column;
     }
 }
 
-Field plain_field(Cursor& in, char delimiter) {
-    Field field{{}, in.where(), false};
-    while (!at_record_end(in) && in.peek() != delimiter) {
-        field.text += in.take();
-    }
-    return field;
-}
-
-CsvRow record(Cursor& in, char delimiter) {
-    CsvRow row;
-    for (;;) {
-        row.push_back(in.peek() == '"' ? quoted_field(in, delimiter) : plain_field(in, delimiter));
-        if (at_record_end(in)) break;
-        in.take();  // the delimiter
-    }
-    take_record_end(in);
-    return row;
-}
-
-bool blank_record(const CsvRow& row) {
-    return row.size() == 1 && !row[0].quoted && row[0].text.empty();
-}
-
-void check_width(const CsvRow& row, std::size_t width, Position record_start) {
-    if (row.size() == width) return;
-    Position at = row.size() > width ? row[width].start : record_start;
-    throw InputError(at, "this row has " + std::to_string(row.size()) + " fields, the header has " +
-                             std::to_string(width));
+// Where bytes[to] stands, bytes[0] standing at `from`.
+Position walk(Position from, const char* bytes, std::size_t to, std::size_t n) {
+    for (std::size_t i = 0; i < to; ++i) advance(from, bytes, i, n);
+    return from;
 }
 
 }  // namespace
 
-std::vector<CsvRow> read_csv(const std::string& bytes, char delimiter) {
-    Cursor in(bytes);
-    std::vector<CsvRow> rows;
-    std::vector<Position> starts;
-    while (!in.done()) {
-        starts.push_back(in.where());
-        rows.push_back(record(in, delimiter));
-    }
-    // Blank lines at the very end are an editor's leftover, not records.
-    while (!rows.empty() && blank_record(rows.back())) {
-        rows.pop_back();
-        starts.pop_back();
-    }
-    if (rows.empty()) throw InputError(Position{}, "empty file: no header line");
-    for (std::size_t i = 1; i < rows.size(); ++i) check_width(rows[i], rows[0].size(), starts[i]);
-    return rows;
+Position Record::where(std::size_t k) const {
+    return walk(start, raw.data(), fields[k].raw_offset, raw.size());
 }
 
-Position position_in_field(const Field& field, std::size_t offset) {
-    Position at = field.start;
-    const std::string& t = field.text;
+Position Record::where_in(std::size_t k, std::size_t offset) const {
+    return position_in_field(where(k), fields[k].text, fields[k].quoted, offset);
+}
+
+CsvReader::CsvReader(ByteSource& source, char delimiter)
+    : source_(source), delimiter_(delimiter), buffer_(first_block) {
+    blank_.fields.push_back(FieldView{});
+}
+
+bool CsvReader::refill() {
+    if (at_eof_) return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // one record this long
+    std::size_t n = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (n == 0) at_eof_ = true;
+    end_ += n;
+    return true;
+}
+
+const Record* CsvReader::next() {
+    if (blanks_waiting_ == 0 && holding_) {
+        holding_ = false;
+        return &record_;
+    }
+    if (blanks_waiting_ == 0) {
+        for (;;) {
+            const Record* r = next_in_file();
+            if (!r) {
+                blanks_waiting_ = 0;  // they ended the file
+                return nullptr;
+            }
+            if (!r->blank()) {
+                if (blanks_waiting_ == 0) return r;
+                holding_ = true;
+                break;
+            }
+            if (blanks_waiting_++ == 0) next_blank_line_ = r->start.line;
+        }
+    }
+    --blanks_waiting_;
+    blank_.start = Position{next_blank_line_++, 1};
+    return &blank_;
+}
+
+const Record* CsvReader::next_in_file() {
+    if (first_) {
+        while (end_ - begin_ < 3 && refill()) {
+        }
+        if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0)
+            begin_ += 3;
+        first_ = false;
+    }
+    for (;;) {
+        if (begin_ == end_ && at_eof_) return nullptr;
+        if (begin_ < end_ && parse(begin_) == Parse::done) return &record_;
+        refill();
+    }
+}
+
+// Parses the record at buffer_[from]; need_more when it runs into the end of
+// the bytes held before the end of the input.
+CsvReader::Parse CsvReader::parse(std::size_t from) {
+    const char* b = buffer_.data();
+    const std::size_t n = end_;
+    const char delimiter = delimiter_;
+    const bool more = !at_eof_;
+    record_.fields.clear();
+    unquoted_.clear();
+    unquoted_fields_.clear();
+    const Position start{line_, 1};
+    auto at = [&](std::size_t i) { return walk(start, b + from, i - from, n - from); };
+    int lines = 0;  // line breaks inside quoted fields
+    std::size_t i = from;
+    for (;;) {
+        if (i < n && b[i] == '"') {
+            const std::size_t open = i++;
+            const std::size_t content = i;
+            bool doubled = false;
+            for (;;) {
+                while (i < n && b[i] != '"') {
+                    const char c = b[i];
+                    if (c == '\0') throw InputError(at(i), "NUL byte in the input");
+                    if (c == '\n') {
+                        ++lines;
+                    } else if (c == '\r') {
+                        if (i + 1 >= n && more) return Parse::need_more;
+                        if (i + 1 >= n || b[i + 1] != '\n') ++lines;
+                    }
+                    ++i;
+                }
+                if (i >= n) {
+                    if (more) return Parse::need_more;
+                    throw InputError(at(open),
+                                     "unterminated quote: the quoted field has no closing quote");
+                }
+                if (i + 1 >= n && more) return Parse::need_more;
+                if (i + 1 < n && b[i + 1] == '"') {
+                    doubled = true;
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            const std::size_t close = i++;
+            if (i < n && b[i] != delimiter && b[i] != '\n' && b[i] != '\r')
+                throw InputError(at(i), "unexpected text after a closing quote");
+            FieldView f{std::string_view(b + content, close - content), content - from, true};
+            if (doubled) {
+                const std::size_t put = unquoted_.size();
+                for (std::size_t k = content; k < close; ++k) {
+                    unquoted_ += b[k];
+                    if (b[k] == '"') ++k;  // the second of a doubled quote
+                }
+                unquoted_fields_.push_back({record_.fields.size(), put, unquoted_.size() - put});
+            }
+            record_.fields.push_back(f);
+        } else {
+            const std::size_t s = i;
+            while (i < n) {
+                const char c = b[i];
+                if (c == delimiter || c == '\n' || c == '\r') break;
+                if (c == '\0') throw InputError(at(i), "NUL byte in the input");
+                ++i;
+            }
+            if (i >= n && more) return Parse::need_more;
+            record_.fields.push_back({std::string_view(b + s, i - s), s - from, false});
+        }
+        if (i < n && b[i] == delimiter) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (i < n) {  // the record's line break
+        if (b[i] == '\r') {
+            ++i;
+            if (i >= n && more) return Parse::need_more;
+            if (i < n && b[i] == '\n') ++i;
+        } else {
+            ++i;
+        }
+        ++lines;
+    }
+    for (const Unquoted& u : unquoted_fields_)
+        record_.fields[u.field].text = std::string_view(unquoted_.data() + u.at, u.size);
+    record_.start = start;
+    record_.raw = std::string_view(b + from, i - from);
+    line_ += lines;
+    begin_ = i;
+    return Parse::done;
+}
+
+Position position_in_field(Position start, std::string_view t, bool quoted, std::size_t offset) {
+    Position at = start;
     for (std::size_t i = 0; i < offset && i < t.size(); ++i) {
         char c = t[i];
         if (c == '\n' || (c == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) {
             ++at.line;
             at.column = 1;
-        } else if (c == '"' && field.quoted) {
+        } else if (c == '"' && quoted) {
             at.column += 2;
         } else if (c != '\r' && !continuation_byte(c)) {
             ++at.column;

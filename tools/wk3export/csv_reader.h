@@ -1,28 +1,77 @@
-// RFC 4180 CSV: quoted fields with embedded delimiters, quotes and line
-// breaks, CRLF or LF records, an optional UTF-8 byte-order mark.
+// RFC 4180 CSV, read record by record: quoted fields with embedded
+// delimiters, quotes and line breaks, CRLF, LF or CR records, an optional
+// UTF-8 byte-order mark. The input is read in blocks; a record's fields are
+// views into the block, so nothing is kept per field beyond the record.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/input_error.h"
 
 namespace wk3export {
 
-struct Field {
-    std::string text;  // unquoted content
-    Position start;    // of the first content character (after an opening quote)
+struct FieldView {
+    std::string_view text;  // unquoted content
+    std::size_t raw_offset = 0;  // of the first content byte within the record's raw bytes
     bool quoted = false;
 };
-using CsvRow = std::vector<Field>;
 
-// Every record of the input, the first one included. Throws InputError for an
-// empty input, a NUL byte, an unterminated quote, text after a closing quote,
-// and a record whose field count differs from the first record's.
-std::vector<CsvRow> read_csv(const std::string& bytes, char delimiter = ',');
+// One record; its views hold until the reader's next call.
+struct Record {
+    Position start;         // of the record's first byte
+    std::string_view raw;   // the record's bytes as in the file, its line break included
+    std::vector<FieldView> fields;
 
-// Where byte `offset` of a field's text stands in the file.
-Position position_in_field(const Field& field, std::size_t offset);
+    bool blank() const { return fields.size() == 1 && !fields[0].quoted && fields[0].text.empty(); }
+    // Where field k's first content character (after an opening quote) stands.
+    Position where(std::size_t k) const;
+    // Where byte `offset` of field k's text stands.
+    Position where_in(std::size_t k, std::size_t offset) const;
+};
+
+class CsvReader {
+public:
+    // Reads from the source's current place.
+    CsvReader(ByteSource& source, char delimiter = ',');
+
+    // The next record, or null at the end of the input. Blank lines at the
+    // very end are an editor's leftover, not records. Throws InputError for a
+    // NUL byte, an unterminated quote and text after a closing quote.
+    const Record* next();
+
+private:
+    enum class Parse { done, need_more };
+    const Record* next_in_file();
+    Parse parse(std::size_t from);
+    bool refill();
+
+    ByteSource& source_;
+    char delimiter_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // first byte not yet handed out
+    std::size_t end_ = 0;    // bytes held
+    bool at_eof_ = false;
+    bool first_ = true;
+    int line_ = 1;
+    Record record_;
+    // Blank records not yet handed out: records only if another follows.
+    int blanks_waiting_ = 0;
+    int next_blank_line_ = 0;
+    bool holding_ = false;  // record_ follows the waiting blank records
+    Record blank_;
+    std::string unquoted_;  // fields whose doubled quotes were undone
+    struct Unquoted {
+        std::size_t field, at, size;
+    };
+    std::vector<Unquoted> unquoted_fields_;
+};
+
+// Where byte `offset` of a field's text stands, from where its content starts.
+Position position_in_field(Position start, std::string_view text, bool quoted, std::size_t offset);
 
 }  // namespace wk3export

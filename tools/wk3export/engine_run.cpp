@@ -35,16 +35,29 @@ void prepare_host(const DataSet& ds, standin::Host& host) {
 
 }  // namespace
 
-Outcome run(const DataSet& ds, standin::Host& host, const standin::Methods& methods) {
+Outcome run(const DataSet& ds, const standin::NextRow& next_row, standin::Host& host,
+            const standin::Methods& methods) {
     prepare_host(ds, host);
     standin::Context context(host, ds.name, ds.columns);
     context.set_header_row(ds.header);
     context.set_rows_expected(ds.rows_expected);
     context.set_row_cap(ds.row_cap);
     Outcome out;
-    out.status = standin::run_data_set(methods, context, ds.rows);
+    out.status = standin::run_data_set(methods, context, next_row);
     if (out.status == 0) out.resolved_name = resolved(context.physical_name());
     return out;
+}
+
+Outcome run(const DataSet& ds, standin::Host& host, const standin::Methods& methods) {
+    std::size_t next = 0;
+    return run(
+        ds,
+        [&](std::vector<standin::Value>& row) {
+            if (next == ds.rows.size()) return false;
+            row = ds.rows[next++];
+            return true;
+        },
+        host, methods);
 }
 
 std::string failure_line(const standin::Host& host, std::int32_t status) {

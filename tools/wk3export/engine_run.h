@@ -16,7 +16,12 @@ struct Outcome {
     std::string resolved_name;  // the output name the engine resolved, on success
 };
 
-// Throws std::runtime_error when the host refuses a fileref of the data set.
+// The data set's settings and columns with rows from `next_row`, one reused
+// row at a time. Throws std::runtime_error when the host refuses a fileref of
+// the data set, and what next_row throws (nothing is written then).
+Outcome run(const DataSet& data_set, const standin::NextRow& next_row, standin::Host& host,
+            const standin::Methods& methods);
+// The rows the data set holds.
 Outcome run(const DataSet& data_set, standin::Host& host, const standin::Methods& methods);
 
 // The host's sentence for a failure status, with the status as 0x%08x in it.

@@ -2,10 +2,8 @@
 // the kvlwk3db engine, loaded and driven the way the host does it.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "engine/host_layout.h"
@@ -13,15 +11,10 @@
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
 #include "tools/wk3export/csv_data_set.h"
-#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/dataset_file.h"
 #include "tools/wk3export/engine_run.h"
 #include "tools/wk3export/options.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -37,19 +30,17 @@ struct Stop {
     std::string message;
 };
 
+// The whole file, for a data-set description.
 std::string read_input(const std::string& path) {
-    if (path == "-") {
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        return std::string(std::istreambuf_iterator<char>(std::cin),
-                           std::istreambuf_iterator<char>());
+    try {
+        std::unique_ptr<ByteSource> source = open_input(path);
+        std::string bytes;
+        std::vector<char> block(1u << 16);
+        while (std::size_t n = source->read(block.data(), block.size())) bytes.append(block.data(), n);
+        return bytes;
+    } catch (const ReadError& e) {
+        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Stop{exit_bad_input, "wk3export: cannot read " + path};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::string display_name(const std::string& path) { return path == "-" ? "<stdin>" : path; }
@@ -86,43 +77,12 @@ void check_output_directory(const std::string& name) {
         throw Stop{exit_failed, "wk3export: directory " + dir + " does not exist"};
 }
 
+// A data set ready to run: its settings and columns, and where its rows come from.
 struct Prepared {
-    DataSet data_set;
-    int calendar_columns = 0;
-};
-
-Prepared from_dataset_file(const std::string& path) {
-    try {
-        return Prepared{parse_data_set(read_input(path)), 0};
-    } catch (const InputError& e) {
-        throw Stop{exit_bad_input, describe(display_name(path), e)};
-    }
-}
-
-Prepared from_csv(const Options& o) {
-    std::string file = display_name(o.input);
-    std::string name = o.output ? *o.output : default_output(o.input);
-    if (name.size() > wk3::layout::name_record::width)
-        throw UsageError("the output name is longer than the host's 256 bytes: " + name);
-    check_output_directory(name);
+    CsvPlan plan;                        // of a data-set description: the set and its rows
+    std::unique_ptr<ByteSource> source;  // a CSV file, read a second time for the rows
     std::unique_ptr<TextEncoder> encoder;
-    try {
-        encoder = make_encoder(o.encoding.value_or(default_encoding));
-    } catch (const std::runtime_error& e) {
-        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
-    }
-    try {
-        std::vector<CsvRow> records = read_csv(read_input(o.input), o.delimiter);
-        if (!o.input_header) records.insert(records.begin(), letter_names(records.front()));
-        CsvDataSet csv = build_data_set(records, o, *encoder);
-        for (const auto& [at, what] : csv.warnings)
-            std::cerr << describe(file, InputError(at, "warning: " + what)) << "\n";
-        csv.data_set.name = name;
-        return Prepared{std::move(csv.data_set), csv.calendar_columns};
-    } catch (const InputError& e) {
-        throw Stop{exit_bad_input, describe(file, e)};
-    }
-}
+};
 
 // Date and time columns of an exact data set: those carrying the format names
 // the tool itself gives them.
@@ -135,27 +95,80 @@ int calendar_columns(const DataSet& ds) {
     return n;
 }
 
+Prepared from_dataset_file(const std::string& path) {
+    try {
+        Prepared p;
+        p.plan.data_set = parse_data_set(read_input(path));
+        p.plan.rows = p.plan.data_set.rows.size();
+        p.plan.calendar_columns = calendar_columns(p.plan.data_set);
+        return p;
+    } catch (const InputError& e) {
+        throw Stop{exit_bad_input, describe(display_name(path), e)};
+    }
+}
+
+Prepared from_csv(const Options& o) {
+    std::string file = display_name(o.input);
+    std::string name = o.output ? *o.output : default_output(o.input);
+    if (name.size() > wk3::layout::name_record::width)
+        throw UsageError("the output name is longer than the host's 256 bytes: " + name);
+    check_output_directory(name);
+    Prepared p;
+    try {
+        p.encoder = make_encoder(o.encoding.value_or(default_encoding));
+        p.source = open_input(o.input);
+    } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
+        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+    }
+    try {
+        p.plan = survey_csv(*p.source, o, *p.encoder);
+        p.plan.data_set.name = name;
+        return p;
+    } catch (const InputError& e) {
+        throw Stop{exit_bad_input, describe(file, e)};
+    } catch (const ReadError& e) {
+        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+    }
+}
+
 int selected_columns(const DataSet& ds) {
     int n = 0;
     for (const standin::Column& c : ds.columns) n += c.selected == 1;
     return n;
 }
 
+Outcome run_csv(const Options& o, Prepared& p, standin::Host& host,
+               const standin::Methods& methods) {
+    const std::string file = display_name(o.input);
+    try {
+        CsvRows rows(*p.source, p.plan, o, *p.encoder, [&](Position at, const std::string& what) {
+            std::cerr << describe(file, InputError(at, "warning: " + what)) << "\n";
+        });
+        return run(
+            p.plan.data_set, [&](std::vector<standin::Value>& row) { return rows.next(row); }, host,
+            methods);
+    } catch (const InputError& e) {
+        throw Stop{exit_bad_input, describe(file, e)};
+    } catch (const ReadError& e) {
+        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+    }
+}
+
 int export_data_set(const Options& o) {
     Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
-    if (o.dataset) p.calendar_columns = calendar_columns(p.data_set);
 
     std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
     wk3load::EngineLibrary engine(engine_path);
     standin::Host host;
     host.sync_output(o.sync);
     standin::Methods methods = engine.install(host);
-    Outcome outcome = run(p.data_set, host, methods);
+    Outcome outcome =
+        o.dataset ? run(p.plan.data_set, host, methods) : run_csv(o, p, host, methods);
     if (outcome.status != 0)
         throw Stop{exit_failed, "wk3export: " + failure_line(host, outcome.status)};
     if (!o.quiet)
-        std::cout << outcome.resolved_name << ": " << p.data_set.rows.size() << " rows, "
-                  << selected_columns(p.data_set) << " columns, " << p.calendar_columns
+        std::cout << outcome.resolved_name << ": " << p.plan.rows << " rows, "
+                  << selected_columns(p.plan.data_set) << " columns, " << p.plan.calendar_columns
                   << " dates or times\n";
     return exit_ok;
 }

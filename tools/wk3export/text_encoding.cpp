@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "tools/wk3export/cp850.h"
@@ -25,40 +27,44 @@ std::string code_point_name(char32_t c) {
     return text;
 }
 
-// Every code point of the text, checked; returns them with their byte offsets.
-struct Decoded {
-    char32_t value;
-    std::size_t offset;
-};
-std::vector<Decoded> decode_all(std::string_view utf8) {
-    std::vector<Decoded> out;
+// Throws for the first byte of the text that does not start a valid sequence.
+void check_utf8(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         CodePoint c = decode_utf8(utf8, i);
         if (c.length == 0) throw EncodingError(i, "invalid UTF-8");
-        out.push_back({c.value, i});
         i += c.length;
     }
-    return out;
 }
 
+// Runs of ASCII are copied as they are; each other character is looked up.
 class Cp850Encoder : public TextEncoder {
 public:
-    std::string encode(std::string_view utf8) const override {
-        std::string out;
-        for (const Decoded& c : decode_all(utf8)) {
+    void encode_into(std::string_view utf8, std::string& out) const override {
+        std::size_t i = 0;
+        while (i < utf8.size()) {
+            std::size_t run = i;
+            while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+            out.append(utf8.data() + i, run - i);
+            if (run == utf8.size()) break;
+            CodePoint c = decode_utf8(utf8, run);
+            if (c.length == 0) throw EncodingError(run, "invalid UTF-8");
             std::optional<unsigned char> b = cp850_byte(c.value);
-            if (!b)
+            if (!b) {
+                check_utf8(utf8);  // invalid UTF-8 further on is named first
                 throw EncodingError(
-                    c.offset, "character " + code_point_name(c.value) + " has no place in CP850");
+                    run, "character " + code_point_name(c.value) + " has no place in CP850");
+            }
             out += static_cast<char>(*b);
+            i = run + c.length;
         }
-        return out;
     }
+    bool keeps_ascii() const override { return true; }
 };
 
 class PassThrough : public TextEncoder {
 public:
-    std::string encode(std::string_view utf8) const override { return std::string(utf8); }
+    void encode_into(std::string_view utf8, std::string& out) const override { out.append(utf8); }
+    bool keeps_ascii() const override { return true; }
 };
 
 #if !defined(_WIN32)
@@ -74,10 +80,9 @@ public:
     IconvEncoder(const IconvEncoder&) = delete;
     IconvEncoder& operator=(const IconvEncoder&) = delete;
 
-    std::string encode(std::string_view utf8) const override {
-        decode_all(utf8);  // invalid UTF-8 is named as such, before iconv sees it
+    void encode_into(std::string_view utf8, std::string& out) const override {
+        check_utf8(utf8);  // invalid UTF-8 is named as such, before iconv sees it
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out;
         std::vector<char> input(utf8.begin(), utf8.end());
         char* in = input.data();
         std::size_t in_left = input.size();
@@ -97,7 +102,6 @@ public:
         std::size_t o_left = sizeof buffer;
         iconv(cd_, nullptr, nullptr, &o, &o_left);
         out.append(buffer, static_cast<std::size_t>(o - buffer));
-        return out;
     }
 
 private:
@@ -111,6 +115,18 @@ bool built_in_cp850(const std::string& upper_name) {
 }
 
 }  // namespace
+
+bool all_ascii(std::string_view text) {
+    std::size_t i = 0;
+    unsigned char high = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t group;
+        std::memcpy(&group, text.data() + i, 8);
+        if (group & 0x8080808080808080u) return false;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return high < 0x80;
+}
 
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {
     std::string u = upper(name);

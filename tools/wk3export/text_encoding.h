@@ -20,9 +20,21 @@ struct EncodingError : std::runtime_error {
 class TextEncoder {
 public:
     virtual ~TextEncoder() = default;
-    // The bytes of `utf8` in the target encoding; throws EncodingError.
-    virtual std::string encode(std::string_view utf8) const = 0;
+    // Appends the bytes of `utf8` in the target encoding to `out`; throws
+    // EncodingError (out then holds a part of them).
+    virtual void encode_into(std::string_view utf8, std::string& out) const = 0;
+    // Whether ASCII text comes out byte for byte as it went in.
+    virtual bool keeps_ascii() const { return false; }
+
+    std::string encode(std::string_view utf8) const {
+        std::string out;
+        encode_into(utf8, out);
+        return out;
+    }
 };
+
+// Whether every byte is below 0x80.
+bool all_ascii(std::string_view text);
 
 constexpr const char* default_encoding = "CP850";
 

@@ -7,12 +7,44 @@
 namespace wk3export {
 namespace {
 
-CsvDataSet build(const std::string& csv, const Options& o = Options{}) {
-    return build_data_set(read_csv(csv), o, *make_encoder(default_encoding));
+// Both passes over the CSV, the rows kept.
+struct Built {
+    DataSet data_set;
+    int calendar_columns = 0;
+    std::vector<std::pair<Position, std::string>> warnings;
+};
+
+Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder) {
+    CsvPlan plan = survey_csv(source, o, encoder);
+    Built out{plan.data_set, plan.calendar_columns, {}};
+    CsvRows rows(source, plan, o, encoder, [&](Position at, const std::string& what) {
+        out.warnings.emplace_back(at, what);
+    });
+    std::vector<standin::Value> row;
+    while (rows.next(row)) out.data_set.rows.push_back(row);
+    EXPECT_EQ(out.data_set.rows.size(), plan.rows);
+    return out;
+}
+
+std::string rows_of(int n, const std::string& header, const std::string& row = "1\n") {
+    std::string s = header;
+    for (int i = 0; i < n; ++i) s += row;
+    return s;
+}
+
+std::string columns_of(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? ",c" : "c") + std::to_string(i);
+    return s + "\n";
+}
+
+Built build(const std::string& csv, const Options& o = Options{}) {
+    MemorySource source(csv);
+    return build_with(source, o, *make_encoder(default_encoding));
 }
 
 TEST(CsvDataSet, ColumnsAndValuesInTheHostsForm) {
-    CsvDataSet out = build(
+    Built out = build(
         "id,name,born,start,stamp\n"
         "1,Chlo\xC3\xA9,1960-01-02,12:00,1960-01-01T12:00\n"
         ",Z\xC3\xBCrich AG,,,\n");
@@ -53,7 +85,7 @@ TEST(CsvDataSet, SettingsOfTheCommandLine) {
     o.host_options = {{"X", "1"}};
     o.types = {{"code", "C"}};
     o.formats = {{"amount", "comma.2"}, {"when", "dd/mm/yy"}};
-    CsvDataSet out = build("code,amount,when\n007,1234.5,2024-05-06\n", o);
+    Built out = build("code,amount,when\n007,1234.5,2024-05-06\n", o);
     const DataSet& ds = out.data_set;
     EXPECT_FALSE(ds.header);
     EXPECT_EQ(ds.rows_expected, -1);
@@ -70,13 +102,13 @@ TEST(CsvDataSet, SettingsOfTheCommandLine) {
 // out, and empty labels that the engine leaves out under any option.
 TEST(CsvDataSet, EmptyFieldsGiveNoCell) {
     const std::string csv = "n,t\n,\n1,ab\n";
-    CsvDataSet plain = build(csv);
+    Built plain = build(csv);
     EXPECT_EQ(plain.data_set.options, (Assignments{{"SS_MISS", "NULLS"}}));
     Options na;
     na.na = true;
-    CsvDataSet with_na = build(csv, na);
+    Built with_na = build(csv, na);
     EXPECT_TRUE(with_na.data_set.options.empty());
-    for (const CsvDataSet* out : {&plain, &with_na}) {
+    for (const Built* out : {&plain, &with_na}) {
         EXPECT_EQ(out->data_set.rows[0][1].bytes, std::string("\0 ", 2));
         EXPECT_EQ(out->data_set.rows[0][1].length, 0);
         EXPECT_EQ(out->data_set.rows[1][1].bytes, "ab");
@@ -84,35 +116,32 @@ TEST(CsvDataSet, EmptyFieldsGiveNoCell) {
 }
 
 TEST(CsvDataSet, LetterNamesForAnInputWithoutHeader) {
-    CsvRow first = read_csv("1,x,y\n")[0];
-    CsvRow names = letter_names(first);
-    ASSERT_EQ(names.size(), 3u);
-    EXPECT_EQ(names[0].text, "A");
-    EXPECT_EQ(names[2].text, "C");
-    EXPECT_EQ(names[2].start.column, first[2].start.column);
+    Options no_header;
+    no_header.input_header = false;
+    Built out = build("1,x,y\n2,z,w\n", no_header);
+    ASSERT_EQ(out.data_set.columns.size(), 3u);
+    EXPECT_EQ(out.data_set.columns[0].name, "A");
+    EXPECT_EQ(out.data_set.columns[2].name, "C");
+    ASSERT_EQ(out.data_set.rows.size(), 2u);
+    EXPECT_EQ(out.data_set.rows[0][0].num, 1.0);
+    EXPECT_EQ(out.data_set.rows[1][1].bytes, "z");
+    try {
+        build(columns_of(257), no_header);
+        FAIL() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.where.column, 1 + static_cast<int>(columns_of(256).size()));
+    }
 }
 
 TEST(CsvDataSet, LongLabelsAreCutWithAWarningPerCell) {
     std::string big(2100, 'x');
-    CsvDataSet out = build("t\nshort\n" + big + "\n" + big + "\n");
+    Built out = build("t\nshort\n" + big + "\n" + big + "\n");
     EXPECT_EQ(out.data_set.columns[0].length, 2032);
     EXPECT_EQ(out.data_set.rows[1][0].length, 2032);
     ASSERT_EQ(out.warnings.size(), 2u);
     EXPECT_EQ(out.warnings[0].first.line, 3);
     EXPECT_EQ(out.warnings[1].first.line, 4);
     EXPECT_NE(out.warnings[0].second.find("2100"), std::string::npos);
-}
-
-std::string rows_of(int n, const std::string& header) {
-    std::string s = header;
-    for (int i = 0; i < n; ++i) s += "1\n";
-    return s;
-}
-
-std::string columns_of(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += (i ? ",c" : "c") + std::to_string(i);
-    return s + "\n";
 }
 
 TEST(CsvDataSet, RowLimitsOfTheWorksheet) {
@@ -131,7 +160,8 @@ TEST(CsvDataSet, NameLengthCountsConvertedBytes) {
     EXPECT_EQ(build(e21 + "\n1\n").data_set.columns[0].name, std::string(21, '\x82'));
     Options raw;
     raw.encoding = "none";
-    EXPECT_THROW(build_data_set(read_csv(e21 + "\n1\n"), raw, *make_encoder("none")), InputError);
+    MemorySource source(e21 + "\n1\n");
+    EXPECT_THROW(build_with(source, raw, *make_encoder("none")), InputError);
 }
 
 struct Refused {
@@ -158,7 +188,16 @@ TEST_P(CsvDataSetRefuses, NamingLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, CsvDataSetRefuses,
-    testing::Values(Refused{"too_many_columns", columns_of(257), 1,
+    testing::Values(Refused{"empty", "", 1, 1, "empty"},
+                    Refused{"only_bom", "\xEF\xBB\xBF", 1, 1, "empty"},
+                    Refused{"only_blank_lines", "\n\r\n", 1, 1, "empty"},
+                    Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, "3 fields"},
+                    Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 1, "1 fields"},
+                    Refused{"blank_line_inside", "a,b\n\n1,2\n", 2, 1, "fields"},
+                    // The fault of the file as a whole before the first faulty value.
+                    Refused{"field_count_before_value", "d\n2100-01-01\n1,2\n", 3, 3, "fields"},
+                    Refused{"field_count_before_name", "a,a\n1,2,3\n", 2, 5, "fields"},
+                    Refused{"too_many_columns", columns_of(257), 1,
                             1 + static_cast<int>(columns_of(256).size()), "256"},
                     Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 1, "8191"},
                     Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4,
@@ -169,7 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, "outside"},
                     Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, "outside"},
                     Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, "U+20AC"},
-                    Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"}),
+                    Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"},
+                    Refused{"invalid_utf8_after_unmappable", "n\n\xE2\x82\xAC\xC3\n", 2, 2,
+                            "invalid UTF-8"},
+                    // Columns in order, each from its first row: the first column's
+                    // fault comes first though it stands lower in the file.
+                    Refused{"first_column_first", "a,b\n2000-01-01,2100-01-01\n2100-01-01,2000-01-01\n",
+                            3, 1, "2100-01-01"},
+                    Refused{"label_fault_in_column_order", "a,b\n1,\xE2\x82\xAC\n\xE2\x82\xAC,1\n",
+                            3, 1, "U+20AC"},
+                    Refused{"name_before_rows", rows_of(9000, "a,A\n", "1,2\n"), 1, 3, "twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvDataSet, TypeAndFormatMisuse) {
@@ -190,7 +238,7 @@ TEST(CsvDataSet, TypeAndFormatMisuse) {
     EXPECT_THROW(build("a\n2024-01-01\n", wrong_kind), UsageError);
     Options numbers_as_dates;
     numbers_as_dates.formats = {{"a", "date"}};
-    CsvDataSet out = build("a\n0\n", numbers_as_dates);
+    Built out = build("a\n0\n", numbers_as_dates);
     EXPECT_EQ(out.data_set.columns[0].format, "DATE");
     EXPECT_EQ(out.calendar_columns, 1);
 }

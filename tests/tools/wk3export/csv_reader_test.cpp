@@ -1,15 +1,60 @@
 #include "tools/wk3export/csv_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace wk3export {
 namespace {
 
-std::vector<std::vector<std::string>> texts(const std::vector<CsvRow>& rows) {
-    std::vector<std::vector<std::string>> out;
-    for (const CsvRow& r : rows) {
+// Hands out its bytes a few at a time, so that records, line breaks and
+// doubled quotes are split between reads at every place.
+class TrickleSource : public ByteSource {
+public:
+    explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(char* into, std::size_t n) override {
+        std::size_t count = std::min({n, bytes_.size() - at_, 1 + calls_++ % 3});
+        std::memcpy(into, bytes_.data() + at_, count);
+        at_ += count;
+        return count;
+    }
+    void rewind() override { at_ = 0; }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+    std::size_t calls_ = 0;
+};
+
+struct ReadField {
+    std::string text;
+    Position start;
+    bool quoted;
+};
+using ReadRecord = std::vector<ReadField>;
+
+std::vector<ReadRecord> read_from(ByteSource& source, char delimiter) {
+    CsvReader reader(source, delimiter);
+    std::vector<ReadRecord> out;
+    while (const Record* r = reader.next()) {
         out.emplace_back();
-        for (const Field& f : r) out.back().push_back(f.text);
+        for (std::size_t k = 0; k < r->fields.size(); ++k)
+            out.back().push_back({std::string(r->fields[k].text), r->where(k), r->fields[k].quoted});
+    }
+    return out;
+}
+
+std::vector<ReadRecord> read_csv(const std::string& bytes, char delimiter = ',') {
+    MemorySource whole(bytes);
+    return read_from(whole, delimiter);
+}
+
+std::vector<std::vector<std::string>> texts(const std::vector<ReadRecord>& rows) {
+    std::vector<std::vector<std::string>> out;
+    for (const ReadRecord& r : rows) {
+        out.emplace_back();
+        for (const ReadField& f : r) out.back().push_back(f.text);
     }
     return out;
 }
@@ -26,6 +71,11 @@ TEST_P(CsvParses, IntoTheseFields) {
     EXPECT_EQ(texts(read_csv(GetParam().input)), GetParam().rows);
 }
 
+TEST_P(CsvParses, TheSameInPiecesOfAnySize) {
+    TrickleSource pieces(GetParam().input);
+    EXPECT_EQ(texts(read_from(pieces, ',')), GetParam().rows);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rfc4180, CsvParses,
     testing::Values(
@@ -40,9 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
         Parsed{"empty_fields", "a,b,c\n,,\n", {{"a", "b", "c"}, {"", "", ""}}},
         Parsed{"empty_quoted", "a,b\n\"\",x\n", {{"a", "b"}, {"", "x"}}},
         Parsed{"trailing_blank_lines", "a\n1\n\n\r\n", {{"a"}, {"1"}}},
+        Parsed{"blank_line_inside", "a\n1\n\n\r2\n\n", {{"a"}, {"1"}, {""}, {""}, {"2"}}},
+        Parsed{"cr_records", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
+        Parsed{"only_blank_lines", "\n\r\n", {}},
         Parsed{"header_only", "a,b\n", {{"a", "b"}}},
         Parsed{"quote_inside_plain_field", "a\nit\"s\n", {{"a"}, {"it\"s"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvReader, RecordsLongerThanABlock) {
+    std::string big(600000, 'x');
+    std::string quoted = "\"" + std::string(300000, 'q') + "\"\"" + std::string(300000, 'r') + "\"";
+    auto rows = read_csv("a,b\n" + big + "," + quoted + "\r\nend,1\n");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0].text, big);
+    EXPECT_EQ(rows[1][1].text, std::string(300000, 'q') + "\"" + std::string(300000, 'r'));
+    EXPECT_EQ(rows[1][1].start.column, 600003);
+    EXPECT_EQ(rows[2][0].text, "end");
+    EXPECT_EQ(rows[2][0].start.line, 3);
+}
 
 TEST(CsvReader, OtherDelimiter) {
     EXPECT_EQ(texts(read_csv("a;b\n1,5;\"x;y\"\n", ';')),
@@ -57,6 +122,15 @@ TEST(CsvReader, FieldsKnowWhereTheyStart) {
     EXPECT_EQ(rows[1][1].start.column, 4);
     EXPECT_TRUE(rows[1][1].quoted);
     EXPECT_FALSE(rows[1][0].quoted);
+}
+
+TEST(CsvReader, LinesCountBreaksInsideQuotesAndBlankLines) {
+    auto rows = read_csv("a,b\n\"x\ny\rz\r\n\",1\n\n\n2,\"\"\n");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2][0].start.line, 6);
+    EXPECT_EQ(rows[3][0].start.line, 7);
+    EXPECT_EQ(rows[4][1].start.line, 8);
+    EXPECT_EQ(rows[4][1].start.column, 4);
 }
 
 struct Refused {
@@ -85,10 +159,6 @@ TEST_P(CsvRefuses, NamingLineAndColumn) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, CsvRefuses,
     testing::Values(
-        Refused{"empty", "", 1, 1, "empty"}, Refused{"only_bom", "\xEF\xBB\xBF", 1, 1, "empty"},
-        Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, "3 fields"},
-        Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 1, "1 fields"},
-        Refused{"blank_line_inside", "a,b\n\n1,2\n", 2, 1, "fields"},
         Refused{"unterminated_quote", "a,b\n1,\"open\n", 2, 3, "unterminated quote"},
         Refused{"nul_byte", std::string("a,b\n1,x\0y\n", 10), 2, 4, "NUL"},
         Refused{"text_after_closing_quote", "a\n\"x\"y\n", 2, 4, "after a closing quote"},
@@ -96,16 +166,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, PositionsInsideQuotedFields) {
-    auto rows = read_csv("h\n\"ab\"\"c\nd\xC3\xA9x\"\n");
-    const Field& f = rows[1][0];
-    ASSERT_EQ(f.text, "ab\"c\nd\xC3\xA9x");
+    MemorySource source("h\n\"ab\"\"c\nd\xC3\xA9x\"\n");
+    CsvReader reader(source);
+    reader.next();
+    const Record& r = *reader.next();
+    ASSERT_EQ(r.fields[0].text, "ab\"c\nd\xC3\xA9x");
     struct Case {
         std::size_t offset;
         int line, column;
     };
     for (Case c : {Case{0, 2, 2}, Case{2, 2, 4}, Case{3, 2, 6}, Case{5, 3, 1}, Case{6, 3, 2},
                    Case{8, 3, 3}}) {
-        Position p = position_in_field(f, c.offset);
+        Position p = r.where_in(0, c.offset);
         EXPECT_EQ(p.line, c.line) << c.offset;
         EXPECT_EQ(p.column, c.column) << c.offset;
     }

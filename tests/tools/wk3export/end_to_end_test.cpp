@@ -45,9 +45,11 @@ protected:
         ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", wk3, "readback.csv"});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         std::vector<std::vector<std::string>> rows;
-        for (const auto& row : wk3export::read_csv(read_file(path("readback.csv")))) {
+        wk3export::MemorySource source(read_file(path("readback.csv")));
+        wk3export::CsvReader reader(source);
+        while (const wk3export::Record* row = reader.next()) {
             rows.emplace_back();
-            for (const auto& f : row) rows.back().push_back(f.text);
+            for (const auto& f : row->fields) rows.back().emplace_back(f.text);
         }
         fs::remove(path("readback.csv"));
         return rows;

@@ -1,0 +1,85 @@
+#include "tools/wk3export/row_conversion.h"
+
+#include <limits>
+#include <optional>
+
+#include "tools/wk3export/calendar.h"
+#include "tools/wk3export/value_syntax.h"
+#include "tools/wk3export/worksheet_limits.h"
+
+namespace wk3export {
+namespace {
+
+constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+
+[[noreturn]] void changed(const Record& record, std::size_t k) {
+    throw InputError(record.where(k), "the file changed while it was read");
+}
+
+template <typename T>
+const T& checked(const std::optional<T>& value, const Record& record, std::size_t k) {
+    if (!value) changed(record, k);
+    return *value;
+}
+
+double numeric_value(ColumnType type, const Record& record, std::size_t k) {
+    const std::string_view text = record.fields[k].text;
+    if (is_missing(text)) return missing;
+    switch (type) {
+        case ColumnType::date:
+            return static_cast<double>(host_days(checked(parse_date(text), record, k)));
+        case ColumnType::time: return checked(parse_time(text), record, k);
+        case ColumnType::datetime: return host_seconds(checked(parse_datetime(text), record, k));
+        case ColumnType::numeric:
+        case ColumnType::character: break;
+    }
+    return checked(parse_number(text), record, k);
+}
+
+}  // namespace
+
+RowConverter::RowConverter(std::vector<ColumnPlan> plans, const TextEncoder& encoder,
+                           WarningSink warn)
+    : plans_(std::move(plans)), encoder_(encoder), warn_(std::move(warn)) {}
+
+void RowConverter::convert(const Record& record, std::vector<standin::Value>& row) const {
+    if (record.fields.size() != plans_.size()) changed(record, 0);
+    if (row.size() != plans_.size()) {
+        row.assign(plans_.size(), standin::Value::number(0));
+        for (std::size_t k = 0; k < plans_.size(); ++k)
+            row[k].is_text = plans_[k].type == ColumnType::character;
+    }
+    for (std::size_t k = 0; k < plans_.size(); ++k) {
+        standin::Value& v = row[k];
+        const ColumnPlan& plan = plans_[k];
+        if (plan.type != ColumnType::character) {
+            v.num = numeric_value(plan.type, record, k);
+            continue;
+        }
+        const std::string_view text = record.fields[k].text;
+        v.bytes.clear();
+        if (encoder_.keeps_ascii() && all_ascii(text)) {
+            v.bytes.append(text);
+        } else {
+            try {
+                encoder_.encode_into(text, v.bytes);
+            } catch (const EncodingError&) {
+                changed(record, k);
+            }
+        }
+        if (v.bytes.size() > max_label_bytes) {
+            warn_(record.where(k), "value of " + std::to_string(v.bytes.size()) +
+                                       " bytes cut to " + std::to_string(max_label_bytes) +
+                                       ", the most a label holds");
+            v.bytes.resize(max_label_bytes);
+        }
+        if (v.bytes.size() > plan.width) changed(record, k);
+        v.length = static_cast<std::int32_t>(v.bytes.size());
+        v.bytes.resize(plan.width, ' ');
+        // An empty label starts with NUL, which the engine leaves out whatever
+        // the missing-value option says.
+        if (v.length == 0) v.bytes[0] = '\0';
+    }
+}
+
+}  // namespace wk3export

@@ -1,0 +1,41 @@
+// The second pass over a CSV file: one record's values in the host's form,
+// written into one row that is reused from record to record.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/data_model.h"
+#include "tools/wk3export/column_inference.h"
+#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/text_encoding.h"
+
+namespace wk3export {
+
+// What one column's values become, decided by the first pass.
+struct ColumnPlan {
+    ColumnType type = ColumnType::numeric;  // character: labels of `width` bytes
+    std::size_t width = 0;
+};
+
+// Told of each label cut to what a label holds.
+using WarningSink = std::function<void(Position, const std::string&)>;
+
+class RowConverter {
+public:
+    RowConverter(std::vector<ColumnPlan> plans, const TextEncoder& encoder, WarningSink warn);
+
+    // The record's values into `row` (one per column, sized here once). Throws
+    // InputError when a value no longer fits its column: the file changed
+    // since the first pass.
+    void convert(const Record& record, std::vector<standin::Value>& row) const;
+
+private:
+    std::vector<ColumnPlan> plans_;
+    const TextEncoder& encoder_;
+    WarningSink warn_;
+};
+
+}  // namespace wk3export

@@ -1,0 +1,15 @@
+// What one worksheet holds, as the engine writes it, in the terms of a CSV file.
+#pragma once
+
+#include <cstddef>
+
+#include "wk3/limits.h"
+
+namespace wk3export {
+
+constexpr std::size_t max_columns = wk3::limits::columns;
+constexpr std::size_t max_rows = wk3::limits::rows;  // a header row among them
+constexpr std::size_t max_name_bytes = wk3::limits::name_bytes;
+constexpr std::size_t max_label_bytes = wk3::limits::label_bytes;
+
+}  // namespace wk3export
