@@ -1,4 +1,6 @@
 // Fault injection and the call record.
+#include <stdexcept>
+
 #include "host/impl.h"
 
 namespace standin {
@@ -57,8 +59,9 @@ std::int32_t Host::Impl::next_call(Service s) {
 
 void Host::Impl::record(Service s, std::string text, std::int64_t number, std::int64_t result,
                         std::string text2) {
-    calls.push_back(Call{s, std::move(text), std::move(text2), number, result, entry_flag});
-    entry_flag = -1;
+    if (record_calls)
+        calls.push_back(Call{s, std::move(text), std::move(text2), number, result, entry_flag});
+    count(s);
 }
 
 void Host::Impl::misuse(std::string sentence) { errors.push_back(std::move(sentence)); }
@@ -78,28 +81,44 @@ void Host::fail_call(Service s, int nth, std::int32_t status) {
 
 void Host::clear_faults() { impl_->faults.clear(); }
 
-const std::vector<Call>& Host::calls() const { return impl_->calls; }
+namespace {
+
+// A record asked of a host that keeps none would read as "no calls".
+void check_recording(const Host::Impl& h) {
+    if (!h.record_calls)
+        throw std::logic_error("host stand-in: calls are not recorded (record_calls(true) first)");
+}
+
+}  // namespace
+
+void Host::record_calls(bool on) { impl_->record_calls = on; }
+
+const std::vector<Call>& Host::calls() const {
+    check_recording(*impl_);
+    return impl_->calls;
+}
 
 std::vector<Call> Host::calls_of(Service s) const {
+    check_recording(*impl_);
     std::vector<Call> out;
     for (const Call& c : impl_->calls)
         if (c.service == s) out.push_back(c);
     return out;
 }
 
-int Host::call_count(Service s) const {
-    int n = 0;
-    for (const Call& c : impl_->calls) n += c.service == s;
-    return n;
-}
+int Host::call_count(Service s) const { return impl_->call_counts[static_cast<int>(s)]; }
 
 std::string Host::read_text_of(Service s) const {
+    check_recording(*impl_);
     std::string out;
     for (const Call& c : impl_->calls)
         if (c.service == s) out += c.text;
     return out;
 }
 
-void Host::clear_calls() { impl_->calls.clear(); }
+void Host::clear_calls() {
+    impl_->calls.clear();
+    impl_->call_counts.fill(0);
+}
 
 }  // namespace standin

@@ -50,6 +50,10 @@ std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_
         if (f->buffer.size() >= buffer_limit && !flush(*f)) status = write_failure(h, *f);
     }
     if (status != 0 && f != nullptr) f->failed = true;
+    if (!h.record_calls) {  // the path of every record of a long run
+        h.count(Service::file_write);
+        return status;
+    }
     std::string text;
     if (h.record_write_bytes && bytes != nullptr) text.assign(static_cast<const char*>(bytes), n);
     h.record(Service::file_write, std::move(text), count, status, table);

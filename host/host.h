@@ -1,6 +1,7 @@
 // The host stand-in: a small, real implementation of every service the engine
 // calls (memory, options, filerefs, files, paths, messages) over the real file
-// system, with fault injection and a record of every call.
+// system, with fault injection, a count of every call and, when asked, a
+// record of every call.
 //
 // One Host is active at a time (the services are plain functions the engine
 // reaches through tables, so they find their state through the active Host).
@@ -149,14 +150,18 @@ public:
     void fail_call(Service s, int nth, std::int32_t status = injected_status);
     void clear_faults();
 
-    // Call record.
+    // Every call is counted per service. The calls themselves, with their
+    // texts and the bytes written, are kept only while recording is on (it is
+    // off at first: a long run would keep every record it writes).
+    void record_calls(bool on);
+    int call_count(Service s) const;  // calls since the last clear_calls
+    void clear_calls();
+    // The recorded calls; these throw std::logic_error while recording is off.
     const std::vector<Call>& calls() const;
     std::vector<Call> calls_of(Service s) const;
-    int call_count(Service s) const;
-    void clear_calls();
     // The texts of every recorded call of s, joined (e.g. all bytes written).
     std::string read_text_of(Service s) const;
-    // false: writes are recorded with their counts only (for long runs).
+    // false: writes are recorded with their counts only.
     void record_write_bytes(bool on);
 
     // Usage flags byte for table k, as the engine left it.

@@ -93,7 +93,9 @@ struct Host::Impl {
     bool sync_output = true;
     TemporaryKind temporary_kind = TemporaryKind::unnamed_where_possible;
 
-    std::vector<Call> calls;
+    bool record_calls = false;
+    std::vector<Call> calls;                       // while record_calls is on
+    std::array<int, service_count> call_counts{};  // since the last clear_calls
     std::array<std::uint64_t, service_count> call_numbers{};
     std::vector<std::pair<Service, PendingFault>> faults;
     std::vector<std::string> errors;
@@ -101,8 +103,13 @@ struct Host::Impl {
 
     // Counts the call of s and returns the injected status due for it, or 0.
     std::int32_t next_call(Service s);
+    // Counts the call; keeps it only when calls are recorded.
     void record(Service s, std::string text, std::int64_t number, std::int64_t result,
                 std::string text2 = {});
+    void count(Service s) {
+        ++call_counts[static_cast<int>(s)];
+        entry_flag = -1;
+    }
     void misuse(std::string sentence);
     bool check_pool(const void* pool, const char* service);
 

@@ -1,5 +1,6 @@
 // Fault injection: the nth call from now fails with the given status (or a
-// null block, a refusal), several at once, and failed calls are still recorded.
+// null block, a refusal), several at once, and failed calls are still recorded;
+// calls are counted always and recorded when asked.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -132,6 +133,29 @@ TEST_F(Faults, EveryServiceCallMarksItsTableFlag) {
     EXPECT_EQ(host_.usage_flag(0), 1);
     host_fileref_clear(field8("NONE").data());
     EXPECT_EQ(host_.usage_flag(39), 1);
+}
+
+// A long run keeps nothing per call unless a test asks: calls are counted
+// always, recorded only while recording is on.
+TEST(CallRecord, CountsAlwaysAndRecordsOnlyWhenAsked) {
+    standin::Host host;
+    host_vector = host.vector();
+    EXPECT_EQ(equal_ab(), 0);
+    EXPECT_EQ(host.call_count(Service::text_equal), 1);
+    EXPECT_THROW(host.calls(), std::logic_error);
+    EXPECT_THROW(host.calls_of(Service::text_equal), std::logic_error);
+    EXPECT_THROW(host.read_text_of(Service::text_equal), std::logic_error);
+
+    host.record_calls(true);
+    EXPECT_EQ(equal_ab(), 0);
+    EXPECT_EQ(host.call_count(Service::text_equal), 2);
+    ASSERT_EQ(host.calls().size(), 1u);
+    EXPECT_EQ(host.calls()[0].text, "ab");
+
+    host.clear_calls();
+    EXPECT_EQ(host.call_count(Service::text_equal), 0);
+    EXPECT_TRUE(host.calls().empty());
+    host_vector = nullptr;
 }
 
 }  // namespace

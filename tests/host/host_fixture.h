@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 
 class HostTest : public ::testing::Test {
 protected:
-    HostTest() { wk3::host_vector = host_.vector(); }
+    HostTest() {
+        wk3::host_vector = host_.vector();
+        host_.record_calls(true);  // the suites read the calls back
+    }
     ~HostTest() override { wk3::host_vector = nullptr; }
 
     std::string path(const std::string& name) const { return (dir_ / name).generic_string(); }

@@ -16,7 +16,10 @@ namespace wk3test {
 template <typename Base = ::testing::Test>
 class ServiceVectorTest : public Base {
 protected:
-    ServiceVectorTest() { wk3::host_vector = host_.vector(); }
+    ServiceVectorTest() {
+        wk3::host_vector = host_.vector();
+        host_.record_calls(true);  // the suites read what the engine asked
+    }
     ~ServiceVectorTest() override {
         EXPECT_EQ(host_.memory_errors(), std::vector<std::string>{});
         wk3::host_vector = nullptr;

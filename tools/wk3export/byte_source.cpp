@@ -32,18 +32,15 @@ bool read_stdin_up_to_bound(std::string& held) {
 std::unique_ptr<ByteSource> spooled_stdin(const std::string& held) {
     std::FILE* spool = std::tmpfile();
     if (!spool)
-        throw ReadError("cannot make a temporary file for standard input: " +
-                                 system_reason());
+        throw ReadError("cannot make a temporary file for standard input: " + system_reason());
     auto source = std::make_unique<FileSource>(spool, "<stdin>");
     std::vector<char> block(1u << 16);
     bool ok = std::fwrite(held.data(), 1, held.size(), spool) == held.size();
     for (std::size_t n; ok && (n = std::fread(block.data(), 1, block.size(), stdin)) > 0;)
         ok = std::fwrite(block.data(), 1, n, spool) == n;
-    if (std::ferror(stdin))
-        throw ReadError("cannot read standard input: " + system_reason());
+    if (std::ferror(stdin)) throw ReadError("cannot read standard input: " + system_reason());
     if (!ok || std::fflush(spool) != 0)
-        throw ReadError("cannot spool standard input to a temporary file: " +
-                                 system_reason());
+        throw ReadError("cannot spool standard input to a temporary file: " + system_reason());
     source->rewind();
     return source;
 }

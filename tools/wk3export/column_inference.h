@@ -22,7 +22,9 @@ public:
     unsigned add(std::string_view value);
     ColumnType type() const;
     // Whether `type` is still possible (character always is).
-    bool possible(ColumnType type) const { return type == ColumnType::character || (left_ & bit(type)); }
+    bool possible(ColumnType type) const {
+        return type == ColumnType::character || (left_ & bit(type));
+    }
     static constexpr unsigned bit(ColumnType type) { return 1u << static_cast<unsigned>(type); }
 
 private:

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "tools/wk3export/calendar.h"
-#include "tools/wk3export/worksheet_limits.h"
 #include "tools/wk3export/value_syntax.h"
+#include "tools/wk3export/worksheet_limits.h"
 
 namespace wk3export {
 
@@ -16,7 +16,8 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
         not_a_number_ = FirstValue{record.where(k), std::string(text)};
     if (inference_.possible(ColumnType::date) && !date_outside_) {
         std::optional<CivilDate> d = parse_date(text);
-        if (d && !worksheet_date(*d)) date_outside_ = FirstValue{record.where(k), std::string(text)};
+        if (d && !worksheet_date(*d))
+            date_outside_ = FirstValue{record.where(k), std::string(text)};
     }
     if (inference_.possible(ColumnType::datetime) && !datetime_outside_) {
         std::optional<CivilDateTime> t = parse_datetime(text);

@@ -23,8 +23,7 @@ struct FirstValue {
 class ColumnSurvey {
 public:
     // Field k of the record; `scratch` is reused between calls.
-    void add(const Record& record, std::size_t k, const TextEncoder& encoder,
-             std::string& scratch);
+    void add(const Record& record, std::size_t k, const TextEncoder& encoder, std::string& scratch);
 
     const ColumnInference& inference() const { return inference_; }
     // The longest value in the encoder's bytes, cut to what a label holds.

@@ -33,7 +33,8 @@ struct ByteOf {
     std::array<std::uint8_t, table_end> bytes{};
     constexpr ByteOf() {
         for (unsigned c = 1; c < 0x80; ++c) bytes[c] = static_cast<std::uint8_t>(c);
-        for (unsigned i = 0; i < 128; ++i) bytes[upper_half[i]] = static_cast<std::uint8_t>(0x80 + i);
+        for (unsigned i = 0; i < 128; ++i)
+            bytes[upper_half[i]] = static_cast<std::uint8_t>(0x80 + i);
     }
 };
 constexpr ByteOf byte_of;

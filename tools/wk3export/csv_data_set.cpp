@@ -100,9 +100,9 @@ void check_values(ColumnType type, const ColumnSurvey& survey) {
         throw InputError(survey.date_outside()->at, "date '" + survey.date_outside()->text +
                                                         "' outside 1900-01-01 to 2099-12-31");
     if (type == ColumnType::datetime && survey.datetime_outside())
-        throw InputError(survey.datetime_outside()->at,
-                         "datetime '" + survey.datetime_outside()->text +
-                             "' outside 1900-01-01 to 2099-12-31");
+        throw InputError(
+            survey.datetime_outside()->at,
+            "datetime '" + survey.datetime_outside()->text + "' outside 1900-01-01 to 2099-12-31");
 }
 
 standin::Column column_of(ColumnType type, const DisplayFormat& format, const std::string& name,
@@ -193,8 +193,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         ColumnType type = column_type(survey, setting(o.types, csv_names[c]));
         DisplayFormat format = column_format(type, csv_names[c], setting(o.formats, csv_names[c]));
         check_values(type, survey);
-        if (type != ColumnType::character && calendar_type(format.values))
-            ++plan.calendar_columns;
+        if (type != ColumnType::character && calendar_type(format.values)) ++plan.calendar_columns;
         std::size_t label_width = std::max<std::size_t>(1, survey.label_bytes());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
         plan.columns.push_back(ColumnPlan{type, label_width});
@@ -207,8 +206,7 @@ CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
     : reader_((source.rewind(), source), o.delimiter),
       converter_(plan.columns, encoder, std::move(warn)),
       rows_left_(plan.rows) {
-    if (o.input_header && !reader_.next())
-        throw InputError("the file changed while it was read");
+    if (o.input_header && !reader_.next()) throw InputError("the file changed while it was read");
 }
 
 bool CsvRows::next(std::vector<standin::Value>& row) {

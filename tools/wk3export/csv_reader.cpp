@@ -82,8 +82,7 @@ const Record* CsvReader::next() {
 
 const Record* CsvReader::next_in_file() {
     if (first_) {
-        while (end_ - begin_ < 3 && refill()) {
-        }
+        while (end_ - begin_ < 3 && refill()) {}
         if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0)
             begin_ += 3;
         first_ = false;

@@ -16,15 +16,15 @@
 namespace wk3export {
 
 struct FieldView {
-    std::string_view text;  // unquoted content
+    std::string_view text;       // unquoted content
     std::size_t raw_offset = 0;  // of the first content byte within the record's raw bytes
     bool quoted = false;
 };
 
 // One record; its views hold until the reader's next call.
 struct Record {
-    Position start;         // of the record's first byte
-    std::string_view raw;   // the record's bytes as in the file, its line break included
+    Position start;        // of the record's first byte
+    std::string_view raw;  // the record's bytes as in the file, its line break included
     std::vector<FieldView> fields;
 
     bool blank() const { return fields.size() == 1 && !fields[0].quoted && fields[0].text.empty(); }

@@ -10,8 +10,8 @@
 #include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
-#include "tools/wk3export/csv_data_set.h"
 #include "tools/wk3export/byte_source.h"
+#include "tools/wk3export/csv_data_set.h"
 #include "tools/wk3export/dataset_file.h"
 #include "tools/wk3export/engine_run.h"
 #include "tools/wk3export/options.h"
@@ -36,7 +36,8 @@ std::string read_input(const std::string& path) {
         std::unique_ptr<ByteSource> source = open_input(path);
         std::string bytes;
         std::vector<char> block(1u << 16);
-        while (std::size_t n = source->read(block.data(), block.size())) bytes.append(block.data(), n);
+        while (std::size_t n = source->read(block.data(), block.size()))
+            bytes.append(block.data(), n);
         return bytes;
     } catch (const ReadError& e) {
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
@@ -138,7 +139,7 @@ int selected_columns(const DataSet& ds) {
 }
 
 Outcome run_csv(const Options& o, Prepared& p, standin::Host& host,
-               const standin::Methods& methods) {
+                const standin::Methods& methods) {
     const std::string file = display_name(o.input);
     try {
         CsvRows rows(*p.source, p.plan, o, *p.encoder, [&](Position at, const std::string& what) {

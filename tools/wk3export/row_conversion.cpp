@@ -68,8 +68,8 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
             }
         }
         if (v.bytes.size() > max_label_bytes) {
-            warn_(record.where(k), "value of " + std::to_string(v.bytes.size()) +
-                                       " bytes cut to " + std::to_string(max_label_bytes) +
+            warn_(record.where(k), "value of " + std::to_string(v.bytes.size()) + " bytes cut to " +
+                                       std::to_string(max_label_bytes) +
                                        ", the most a label holds");
             v.bytes.resize(max_label_bytes);
         }

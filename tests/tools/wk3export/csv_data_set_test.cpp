@@ -188,37 +188,71 @@ TEST_P(CsvDataSetRefuses, NamingLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, CsvDataSetRefuses,
-    testing::Values(Refused{"empty", "", 1, 1, "empty"},
-                    Refused{"only_bom", "\xEF\xBB\xBF", 1, 1, "empty"},
-                    Refused{"only_blank_lines", "\n\r\n", 1, 1, "empty"},
-                    Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, "3 fields"},
-                    Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 1, "1 fields"},
-                    Refused{"blank_line_inside", "a,b\n\n1,2\n", 2, 1, "fields"},
-                    // The fault of the file as a whole before the first faulty value.
-                    Refused{"field_count_before_value", "d\n2100-01-01\n1,2\n", 3, 3, "fields"},
-                    Refused{"field_count_before_name", "a,a\n1,2,3\n", 2, 5, "fields"},
-                    Refused{"too_many_columns", columns_of(257), 1,
-                            1 + static_cast<int>(columns_of(256).size()), "256"},
-                    Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 1, "8191"},
-                    Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4,
-                            "40 bytes"},
-                    Refused{"duplicate_name", "Age,x,AGE\n1,2,3\n", 1, 7, "twice"},
-                    Refused{"date_before_1900", "d\n2000-01-01\n1899-12-31\n", 3, 1,
-                            "1900-01-01 to 2099-12-31"},
-                    Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, "outside"},
-                    Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, "outside"},
-                    Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, "U+20AC"},
-                    Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"},
-                    Refused{"invalid_utf8_after_unmappable", "n\n\xE2\x82\xAC\xC3\n", 2, 2,
-                            "invalid UTF-8"},
-                    // Columns in order, each from its first row: the first column's
-                    // fault comes first though it stands lower in the file.
-                    Refused{"first_column_first", "a,b\n2000-01-01,2100-01-01\n2100-01-01,2000-01-01\n",
-                            3, 1, "2100-01-01"},
-                    Refused{"label_fault_in_column_order", "a,b\n1,\xE2\x82\xAC\n\xE2\x82\xAC,1\n",
-                            3, 1, "U+20AC"},
-                    Refused{"name_before_rows", rows_of(9000, "a,A\n", "1,2\n"), 1, 3, "twice"}),
+    testing::Values(
+        Refused{"empty", "", 1, 1, "empty"}, Refused{"only_bom", "\xEF\xBB\xBF", 1, 1, "empty"},
+        Refused{"only_blank_lines", "\n\r\n", 1, 1, "empty"},
+        Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, "3 fields"},
+        Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 1, "1 fields"},
+        Refused{"blank_line_inside", "a,b\n\n1,2\n", 2, 1, "fields"},
+        // The fault of the file as a whole before the first faulty value.
+        Refused{"field_count_before_value", "d\n2100-01-01\n1,2\n", 3, 3, "fields"},
+        Refused{"field_count_before_name", "a,a\n1,2,3\n", 2, 5, "fields"},
+        Refused{"too_many_columns", columns_of(257), 1,
+                1 + static_cast<int>(columns_of(256).size()), "256"},
+        Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 1, "8191"},
+        Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4, "40 bytes"},
+        Refused{"duplicate_name", "Age,x,AGE\n1,2,3\n", 1, 7, "twice"},
+        Refused{"date_before_1900", "d\n2000-01-01\n1899-12-31\n", 3, 1,
+                "1900-01-01 to 2099-12-31"},
+        Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, "outside"},
+        Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, "outside"},
+        Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, "U+20AC"},
+        Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"},
+        Refused{"invalid_utf8_after_unmappable", "n\n\xE2\x82\xAC\xC3\n", 2, 2, "invalid UTF-8"},
+        // Columns in order, each from its first row: the first column's
+        // fault comes first though it stands lower in the file.
+        Refused{"first_column_first", "a,b\n2000-01-01,2100-01-01\n2100-01-01,2000-01-01\n", 3, 1,
+                "2100-01-01"},
+        Refused{"label_fault_in_column_order", "a,b\n1,\xE2\x82\xAC\n\xE2\x82\xAC,1\n", 3, 1,
+                "U+20AC"},
+        Refused{"name_before_rows", rows_of(9000, "a,A\n", "1,2\n"), 1, 3, "twice"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Read a second time, a file that no longer is what the first pass read.
+class ChangingSource : public ByteSource {
+public:
+    ChangingSource(std::string first, std::string later)
+        : now_(std::move(first)), later_(std::move(later)) {}
+    std::size_t read(char* into, std::size_t n) override { return now_.read(into, n); }
+    void rewind() override { now_ = std::move(later_); }
+
+private:
+    MemorySource now_;
+    MemorySource later_;
+};
+
+TEST(CsvDataSet, AFileChangedBetweenThePassesIsRefused) {
+    const struct {
+        const char* name;
+        std::string later;
+        int line;
+    } cases[] = {
+        {"fewer_rows", "n,t\n1,a\n", 0},
+        {"no_longer_a_number", "n,t\n1,a\nx,b\n", 3},
+        {"longer_label", "n,t\n1,a\n2,bbb\n", 3},
+        {"more_fields", "n,t\n1,a,c\n2,b\n", 2},
+    };
+    for (const auto& c : cases) {
+        ChangingSource source("n,t\n1,a\n2,b\n", c.later);
+        try {
+            build_with(source, Options{}, *make_encoder(default_encoding));
+            ADD_FAILURE() << c.name << " accepted";
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed"), std::string::npos) << e.what();
+            EXPECT_EQ(e.located ? e.where.line : 0, c.line) << c.name;
+        }
+    }
+}
 
 TEST(CsvDataSet, TypeAndFormatMisuse) {
     Options n;

@@ -40,7 +40,8 @@ std::vector<ReadRecord> read_from(ByteSource& source, char delimiter) {
     while (const Record* r = reader.next()) {
         out.emplace_back();
         for (std::size_t k = 0; k < r->fields.size(); ++k)
-            out.back().push_back({std::string(r->fields[k].text), r->where(k), r->fields[k].quoted});
+            out.back().push_back(
+                {std::string(r->fields[k].text), r->where(k), r->fields[k].quoted});
     }
     return out;
 }
@@ -92,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         Parsed{"trailing_blank_lines", "a\n1\n\n\r\n", {{"a"}, {"1"}}},
         Parsed{"blank_line_inside", "a\n1\n\n\r2\n\n", {{"a"}, {"1"}, {""}, {""}, {"2"}}},
         Parsed{"cr_records", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
-        Parsed{"only_blank_lines", "\n\r\n", {}},
-        Parsed{"header_only", "a,b\n", {{"a", "b"}}},
+        Parsed{"only_blank_lines", "\n\r\n", {}}, Parsed{"header_only", "a,b\n", {{"a", "b"}}},
         Parsed{"quote_inside_plain_field", "a\nit\"s\n", {{"a"}, {"it\"s"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

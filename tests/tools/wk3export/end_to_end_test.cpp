@@ -12,6 +12,7 @@
 
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
+#include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/csv_reader.h"
 
 namespace wk3export_test {
@@ -212,6 +213,24 @@ TEST_F(Export, OutputNamesAsTyped) {
         ToolResult r = run(tool, args, &input);
         EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.err;
         EXPECT_TRUE(fs::exists(path(c.file))) << c.file;
+    }
+}
+
+// Standard input is read twice like a file: held in memory when small,
+// spooled to a temporary file when larger than that.
+TEST_F(Export, StandardInputOfAnySizeGivesTheFilesWorksheet) {
+    for (std::size_t rows : {std::size_t{3}, wk3export::stdin_memory_bound / 1500 + 1}) {
+        std::string csv = "n,label\n";
+        for (std::size_t r = 0; r < rows; ++r)
+            csv += std::to_string(r) + ".25," + std::string(1500, static_cast<char>('a' + r % 26)) +
+                   "\n";
+        ASSERT_EQ(csv.size() > wk3export::stdin_memory_bound, rows > 3);
+        write_file(path("in.csv"), csv);
+        ASSERT_EQ(exporter({"-q", "in.csv", "from_file"}).exit_code, 0);
+        ToolResult r = run(tool, {"--engine", engine, "-q", "-", "from_stdin"}, &csv);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(read_file(path("from_stdin.WK3")), read_file(path("from_file.WK3"))) << rows;
+        EXPECT_EQ(cell_grid(path("from_stdin.WK3")).size(), 2 * (rows + 1)) << rows;
     }
 }
 
