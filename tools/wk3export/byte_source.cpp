@@ -1,5 +1,6 @@
 #include "tools/wk3export/byte_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
