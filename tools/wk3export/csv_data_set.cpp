@@ -38,7 +38,7 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
         }
         if (name.size() > max_name_bytes)
             throw InputError(header.where(k), "column name '" + text + "' is longer than " +
-                                                 std::to_string(max_name_bytes) + " bytes");
+                                                  std::to_string(max_name_bytes) + " bytes");
         for (const std::string& earlier : names)
             if (name_key(earlier) == name_key(name))
                 throw InputError(header.where(k), "column name '" + text + "' appears twice");
@@ -49,10 +49,10 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
 
 InputError too_many_rows(Position at, bool header) {
     std::size_t limit = header ? max_rows - 1 : max_rows;
-    return InputError(
-        at, "more than " + std::to_string(limit) + " data rows" +
-                (header ? " (the worksheet's " + std::to_string(max_rows) + " rows less the header row)"
-                        : ": a worksheet has " + std::to_string(max_rows)));
+    return InputError(at, "more than " + std::to_string(limit) + " data rows" +
+                              (header ? " (the worksheet's " + std::to_string(max_rows) +
+                                            " rows less the header row)"
+                                      : ": a worksheet has " + std::to_string(max_rows)));
 }
 
 const std::string* setting(const Assignments& list, const std::string& column) {
