@@ -145,6 +145,7 @@ protected:
         host_.reset();  // one host at a time
         host_ = std::make_unique<standin::Host>();
         standin::Host& host = *host_;
+        host.record_calls(true);  // the opens, closes and clears are read back
         wk3::host_vector = host.vector();
         if (sc.nulls) host.set_option("SS_MISS", "nulls");
         if (sc.user_fileref) host.assign_fileref(user_ref, target().generic_string());
