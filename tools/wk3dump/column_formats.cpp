@@ -6,16 +6,16 @@
 namespace wk3dump {
 namespace {
 
-constexpr std::size_t form_at = 1;
-constexpr std::size_t defaults_byte_at = 4;
-constexpr std::size_t entries_at = 4;
+namespace f = wk3::fields::format;
+
+// An entry of the column-format list: [F, 0, 0, flags].
 constexpr std::size_t entry_size = 4;
 constexpr std::size_t entry_flags = 3;
 constexpr std::uint8_t flag_counted = 0x80;
 
 void read_entries(const Record& record, const BodyFields& body, ColumnFormats& out) {
     std::size_t column = 0;
-    for (std::size_t at = entries_at; at < body.size() && column < out.byte.size();) {
+    for (std::size_t at = f::entries; at < body.size() && column < out.byte.size();) {
         if (body.size() - at < entry_size)
             throw FormatError(record.offset, "column-format list ends inside an entry");
         const std::uint8_t format = body.u8(at);
@@ -39,9 +39,9 @@ ColumnFormats column_formats(const std::vector<Record>& records) {
     for (const Record& record : records) {
         if (record.type != wk3::record::format) continue;
         const BodyFields body(record);
-        if (body.u8(form_at) == wk3::record::format_defaults)
-            fallback = body.u8(defaults_byte_at);
-        else if (body.u8(form_at) == wk3::record::format_columns)
+        if (body.u8(f::form) == wk3::record::format_defaults)
+            fallback = body.u8(f::default_format);
+        else if (body.u8(f::form) == wk3::record::format_columns)
             columns = &record;
     }
     out.byte.fill(fallback);

@@ -1,7 +1,7 @@
 // The display format byte of each worksheet column, from the format records:
 // the defaults record's byte, and the column-format record's run-length
 // entries [F, 0, 0, flags] (flags 0x80: one byte follows counting further
-// columns of the same F), which start at body byte 4.
+// columns of the same F).
 #pragma once
 
 #include <array>
