@@ -14,7 +14,7 @@ namespace wk3 {
 extern const void* host_vector;
 
 template <typename Fn, typename... Args>
-inline auto host_call(services::Service s, Args... args) {
+inline auto host_call(services::service_slot s, Args... args) {
     const void* vector = host_vector;
     store_u8(load_ptr(vector, layout::vector::usage_flags), s.table, 1);
     const void* table = load_ptr(load_ptr(vector, layout::vector::tables), 8u * s.table);

@@ -7,7 +7,7 @@
 
 namespace wk3::services {
 
-struct Service {
+struct service_slot {
     unsigned table;
     unsigned entry;
 };
@@ -48,21 +48,21 @@ using file_write_fn = std::int32_t (*)(void* target, const void* bytes, std::int
                                        std::int32_t mode);
 using file_end_fn = std::int32_t (*)(void* private_data, void* scratch);
 
-constexpr Service file_open{39, 207};
-constexpr Service file_close{39, 210};
-constexpr Service fileref_assign{39, 197};
-constexpr Service fileref_clear{39, 198};
-constexpr Service fileref_check{39, 199};
-constexpr Service fileref_info{39, 204};
-constexpr Service fileref_probe{39, 200};
-constexpr Service dir_open{39, 215};
-constexpr Service dir_close{39, 211};
-constexpr Service option_get{0, 316};
-constexpr Service upcase{0, 331};
-constexpr Service message_arg{0, 144};
-constexpr Service path_split{1, 73};
-constexpr Service path_build{1, 75};
-constexpr Service text_equal{1, 44};
+constexpr service_slot file_open{39, 207};
+constexpr service_slot file_close{39, 210};
+constexpr service_slot fileref_assign{39, 197};
+constexpr service_slot fileref_clear{39, 198};
+constexpr service_slot fileref_check{39, 199};
+constexpr service_slot fileref_info{39, 204};
+constexpr service_slot fileref_probe{39, 200};
+constexpr service_slot dir_open{39, 215};
+constexpr service_slot dir_close{39, 211};
+constexpr service_slot option_get{0, 316};
+constexpr service_slot upcase{0, 331};
+constexpr service_slot message_arg{0, 144};
+constexpr service_slot path_split{1, 73};
+constexpr service_slot path_build{1, 75};
+constexpr service_slot text_equal{1, 44};
 
 // What the host sees of the engine: the two exports, the registration routine
 // named in the module descriptor, and the three methods it registers.

@@ -19,7 +19,7 @@ Host::Impl* active_state = nullptr;
 namespace services = wk3::services;
 
 template <typename Fn>
-void install(std::vector<unsigned char>& table, wk3::services::Service s, Fn fn) {
+void install(std::vector<unsigned char>& table, wk3::services::service_slot s, Fn fn) {
     wk3::store_fn<Fn>(table.data(), 8u * s.entry, fn);
 }
 

@@ -5,7 +5,7 @@
 
 namespace wk3 {
 
-std::int32_t wk3_next_column(const void* context, ColumnWalk* walk) {
+std::int32_t wk3_next_column(const void* context, column_walk* walk) {
     std::int32_t count = ctx_i32(context, ctx::descriptor_count);
     for (std::int32_t i = walk->next; i < count; ++i) {
         if (descriptor_selected(ctx_descriptor(context, i))) {

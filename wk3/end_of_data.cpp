@@ -14,7 +14,7 @@ namespace wk3 {
 namespace {
 
 // Rows not announced at open get their row format records from the rows put.
-std::int32_t put_late_row_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block) {
+std::int32_t put_late_row_formats(record_buffer& buffer, const void* context, wk3_ctl* block) {
     std::int32_t rows = block->rows_written;
     if (rows <= 0 || ctx_i32(context, ctx::rows_expected) >= 0) return status::ok;
     bool header = ctx_header_row(context);
@@ -22,7 +22,7 @@ std::int32_t put_late_row_formats(RecordBuffer& buffer, const void* context, wk3
     return wk3_put_row_formats(buffer, block, wk3_last_formatted_row(rows, cap, header));
 }
 
-std::int32_t put_eof(RecordBuffer& buffer, wk3_ctl* block) {
+std::int32_t put_eof(record_buffer& buffer, wk3_ctl* block) {
     buffer.begin(record::eof, 0);
     return put(block, buffer);
 }
@@ -36,7 +36,7 @@ std::int32_t scratch_size(wk3_ctl* block, std::int32_t* size) {
     return s;
 }
 
-std::int32_t finish_file(RecordBuffer& buffer, wk3_ctl* block, void* scratch) {
+std::int32_t finish_file(record_buffer& buffer, wk3_ctl* block, void* scratch) {
     void* output = block->output_handle;
     std::int32_t s = handle_end_prepare(output, scratch);
     if (s == status::ok) s = put_eof(buffer, block);
@@ -46,7 +46,7 @@ std::int32_t finish_file(RecordBuffer& buffer, wk3_ctl* block, void* scratch) {
 
 }  // namespace
 
-std::int32_t wk3_end_of_data(RecordBuffer& buffer, void* context, wk3_ctl* block) {
+std::int32_t wk3_end_of_data(record_buffer& buffer, void* context, wk3_ctl* block) {
     if (block->output_handle == nullptr) return status::ok;
     if (std::int32_t s = put_late_row_formats(buffer, context, block)) {
         return wk3_abandon(context, s);

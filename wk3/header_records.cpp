@@ -24,14 +24,14 @@ constexpr std::uint8_t label_other_column = 0x5E;
 static_assert(limits::name_bytes == desc::name_width);
 
 // What the header records share.
-struct Sheet {
+struct sheet_shape {
     std::uint16_t last_row;
     std::int16_t columns;         // C, selected descriptors
     std::int32_t output_columns;  // K
     bool dbcs;
 };
 
-std::int32_t put_bof(RecordBuffer& buffer, wk3_ctl* block, const Sheet& sheet) {
+std::int32_t put_bof(record_buffer& buffer, wk3_ctl* block, const sheet_shape& sheet) {
     unsigned char* body = buffer.begin(record::bof, fields::bof::size);
     constexpr unsigned char version[] = {0x00, 0x10, 0x04, 0x00};
     std::memcpy(body + fields::bof::version, version, sizeof version);
@@ -42,7 +42,7 @@ std::int32_t put_bof(RecordBuffer& buffer, wk3_ctl* block, const Sheet& sheet) {
     return put(block, buffer);
 }
 
-std::int32_t put_column_record(RecordBuffer& buffer, wk3_ctl* block, std::int32_t column,
+std::int32_t put_column_record(record_buffer& buffer, wk3_ctl* block, std::int32_t column,
                                std::uint16_t last_row) {
     unsigned char* body = buffer.begin(record::column, fields::column::size);
     store_u8(body, fields::column::column, static_cast<std::uint8_t>(column));
@@ -51,21 +51,21 @@ std::int32_t put_column_record(RecordBuffer& buffer, wk3_ctl* block, std::int32_
     return put(block, buffer);
 }
 
-std::int32_t put_column_records(RecordBuffer& buffer, wk3_ctl* block, const Sheet& sheet) {
+std::int32_t put_column_records(record_buffer& buffer, wk3_ctl* block, const sheet_shape& sheet) {
     for (std::int32_t c = 0; c < sheet.columns; ++c) {
         if (std::int32_t s = put_column_record(buffer, block, c, sheet.last_row)) return s;
     }
     return status::ok;
 }
 
-std::int32_t put_settings3(RecordBuffer& buffer, wk3_ctl* block) {
+std::int32_t put_settings3(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::settings3, fields::settings3::size);
     store_u8(body, 0, 1);
     store_u8(body, 4, 1);
     return put(block, buffer);
 }
 
-std::int32_t put_settings4(RecordBuffer& buffer, wk3_ctl* block) {
+std::int32_t put_settings4(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::settings4, fields::settings4::size);
     store_u8(body, 0, 1);
     store_u8(body, 1, 1);
@@ -77,7 +77,7 @@ std::int32_t put_settings4(RecordBuffer& buffer, wk3_ctl* block) {
     return put(block, buffer);
 }
 
-std::int32_t put_default_width(RecordBuffer& buffer, wk3_ctl* block) {
+std::int32_t put_default_width(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::default_width, fields::default_width::size);
     store_u8(body, fields::default_width::width, default_column_width);
     return put(block, buffer);
@@ -86,10 +86,10 @@ std::int32_t put_default_width(RecordBuffer& buffer, wk3_ctl* block) {
 // Lists the output columns whose length is not the default width. The walk
 // covers all K columns, so running out of descriptors is found here, before
 // the record is written.
-std::int32_t put_column_widths(RecordBuffer& buffer, const void* context, wk3_ctl* block,
-                               const Sheet& sheet) {
+std::int32_t put_column_widths(record_buffer& buffer, const void* context, wk3_ctl* block,
+                               const sheet_shape& sheet) {
     unsigned char* body = buffer.begin(record::column_widths, record_max_body);
-    ColumnWalk walk;
+    column_walk walk;
     std::int32_t listed = 0;
     for (std::int32_t k = 0; k < sheet.output_columns; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
@@ -105,7 +105,7 @@ std::int32_t put_column_widths(RecordBuffer& buffer, const void* context, wk3_ct
     return put(block, buffer);
 }
 
-std::int32_t put_format_defaults(RecordBuffer& buffer, wk3_ctl* block) {
+std::int32_t put_format_defaults(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::format, fields::format::defaults_size);
     store_u8(body, fields::format::form, record::format_defaults);
     store_u8(body, fields::format::default_format, default_format);
@@ -113,11 +113,11 @@ std::int32_t put_format_defaults(RecordBuffer& buffer, wk3_ctl* block) {
     return put(block, buffer);
 }
 
-std::int32_t put_column_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block,
-                                const Sheet& sheet) {
+std::int32_t put_column_formats(record_buffer& buffer, const void* context, wk3_ctl* block,
+                                const sheet_shape& sheet) {
     std::int32_t count = std::min(sheet.output_columns, limits::columns);
     std::uint8_t formats[limits::columns];
-    ColumnWalk walk;
+    column_walk walk;
     for (std::int32_t k = 0; k < count; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
         const unsigned char* d = ctx_descriptor(context, walk.descriptor);
@@ -132,7 +132,7 @@ std::int32_t put_column_formats(RecordBuffer& buffer, const void* context, wk3_c
     return put(block, buffer);
 }
 
-std::int32_t put_row_format(RecordBuffer& buffer, wk3_ctl* block, std::int32_t row) {
+std::int32_t put_row_format(record_buffer& buffer, wk3_ctl* block, std::int32_t row) {
     unsigned char* body = buffer.begin(record::format, fields::format::row_size);
     store_u8(body, fields::format::form, record::format_row);
     store_u16(body, fields::format::row, static_cast<std::uint16_t>(row));
@@ -146,7 +146,7 @@ std::uint8_t name_prefix(std::uint8_t type) {
     return label_other_column;
 }
 
-std::int32_t put_name_label(RecordBuffer& buffer, wk3_ctl* block, const unsigned char* d,
+std::int32_t put_name_label(record_buffer& buffer, wk3_ctl* block, const unsigned char* d,
                             std::int32_t column) {
     auto length = static_cast<std::size_t>(wk3_trimlen(d + desc::name, desc::name_width));
     unsigned char* body = buffer.begin(record::label, length + fields::label::fixed);
@@ -156,9 +156,9 @@ std::int32_t put_name_label(RecordBuffer& buffer, wk3_ctl* block, const unsigned
     return put(block, buffer);
 }
 
-std::int32_t put_name_labels(RecordBuffer& buffer, const void* context, wk3_ctl* block,
-                             const Sheet& sheet) {
-    ColumnWalk walk;
+std::int32_t put_name_labels(record_buffer& buffer, const void* context, wk3_ctl* block,
+                             const sheet_shape& sheet) {
+    column_walk walk;
     for (std::int32_t k = 0; k < sheet.output_columns; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
         const unsigned char* d = ctx_descriptor(context, walk.descriptor);
@@ -167,7 +167,7 @@ std::int32_t put_name_labels(RecordBuffer& buffer, const void* context, wk3_ctl*
     return status::ok;
 }
 
-std::int32_t put_announced_row_formats(RecordBuffer& buffer, const void* context, wk3_ctl* block) {
+std::int32_t put_announced_row_formats(record_buffer& buffer, const void* context, wk3_ctl* block) {
     std::int32_t rows = ctx_i32(context, ctx::rows_expected);
     // Not announced (-1) or no count at all: nothing to format at open.
     if (rows < 0) return status::ok;
@@ -229,17 +229,17 @@ std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count,
     return static_cast<std::uint16_t>(p);
 }
 
-std::int32_t wk3_put_row_formats(RecordBuffer& buffer, wk3_ctl* block, std::int32_t last) {
+std::int32_t wk3_put_row_formats(record_buffer& buffer, wk3_ctl* block, std::int32_t last) {
     for (std::int32_t row = 1; row <= last; ++row) {
         if (std::int32_t s = put_row_format(buffer, block, row)) return s;
     }
     return status::ok;
 }
 
-std::int32_t wk3_put_header(RecordBuffer& buffer, const void* context, wk3_ctl* block, bool dbcs) {
+std::int32_t wk3_put_header(record_buffer& buffer, const void* context, wk3_ctl* block, bool dbcs) {
     bool header = ctx_header_row(context);
     // A negative output column count is no column at all.
-    Sheet sheet{wk3_last_row(ctx_i32(context, ctx::rows_expected), header),
+    sheet_shape sheet{wk3_last_row(ctx_i32(context, ctx::rows_expected), header),
                 static_cast<std::int16_t>(block->column_count),
                 std::max(ctx_i32(context, ctx::output_count), 0), dbcs};
     std::int32_t s = put_bof(buffer, block, sheet);

@@ -17,7 +17,7 @@ namespace request = layout::request;
 std::int32_t wk3_io(void* context) noexcept {
     wk3_ctl* block = wk3_ctl_of(context);
     if (block == nullptr) return status::bad_state;
-    RecordBuffer buffer;
+    record_buffer buffer;
     switch (ctx_i32(context, ctx::request)) {
         case request::close: return wk3_close(context, block);
         case request::refused: return status::request_refused;

@@ -50,7 +50,7 @@ std::int32_t wk3_open(void* context) noexcept {
     wk3_read_missing_option(context);
     block->column_count = wk3_classify_columns(context, block);
     if (std::int32_t s = open_output(block)) return wk3_abandon(context, s);
-    RecordBuffer buffer;
+    record_buffer buffer;
     if (std::int32_t s = wk3_put_header(buffer, context, block, dbcs)) {
         return wk3_abandon(context, s);
     }

@@ -19,7 +19,7 @@ constexpr std::size_t type = 0;
 constexpr std::size_t length = 2;
 }  // namespace record_prefix
 
-struct RecordBuffer {
+struct record_buffer {
     unsigned char bytes[record_buffer_size];
 
     // Starts a record of the given type and body length. Only the bytes the

@@ -12,7 +12,7 @@ namespace wk3 {
 // through the block's output handle: 0, or the host's status unchanged.
 std::int32_t wk3_put_record(wk3_ctl* block, const unsigned char* record);
 
-inline std::int32_t put(wk3_ctl* block, const RecordBuffer& buffer) {
+inline std::int32_t put(wk3_ctl* block, const record_buffer& buffer) {
     return wk3_put_record(block, buffer.record());
 }
 

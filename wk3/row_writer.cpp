@@ -29,10 +29,10 @@ constexpr std::uint8_t label_left = 0x27;
 static_assert(limits::label_bytes ==
               static_cast<std::int32_t>(record_max_body - fields::label::fixed));
 
-enum class Cell { write, omit };
+enum class cell_fate { write, omit };
 
 // One cell of the row: where it goes and what the host gave for it.
-struct CellSource {
+struct cell_source {
     std::uint16_t row;
     std::uint8_t column;
     unsigned char* value;
@@ -42,12 +42,12 @@ struct CellSource {
     bool nulls;
 };
 
-void put_address(unsigned char* body, const CellSource& cell) {
+void put_address(unsigned char* body, const cell_source& cell) {
     store_u16(body, fields::cell::row, cell.row);
     store_u8(body, fields::cell::column, cell.column);
 }
 
-void build_missing(RecordBuffer& buffer, const CellSource& cell) {
+void build_missing(record_buffer& buffer, const cell_source& cell) {
     unsigned char* body = buffer.begin(record::formula, fields::formula::na_size);
     put_address(body, cell);
     store_u64(body, fields::formula::value, na_significand);
@@ -56,7 +56,7 @@ void build_missing(RecordBuffer& buffer, const CellSource& cell) {
     store_u8(body, fields::formula::code + 1, formula_end);
 }
 
-void build_number(RecordBuffer& buffer, const CellSource& cell, double v) {
+void build_number(record_buffer& buffer, const cell_source& cell, double v) {
     unsigned char* body = buffer.begin(record::number, fields::number::size);
     put_address(body, cell);
     wk3_extended_real(v, body + fields::number::value);
@@ -84,24 +84,24 @@ std::int32_t to_serial(std::uint8_t kind, double v, double* serial) {
 }
 
 // The host marks a missing number by an infinity or a NaN.
-std::int32_t build_numeric(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
+std::int32_t build_numeric(record_buffer& buffer, const cell_source& cell, cell_fate* outcome) {
     std::uint64_t bits = load_u64(cell.value, 0);
     if ((bits & exponent_mask) == exponent_mask) {
         build_missing(buffer, cell);
-        *outcome = cell.nulls ? Cell::omit : Cell::write;
+        *outcome = cell.nulls ? cell_fate::omit : cell_fate::write;
         return status::ok;
     }
     double v = as_double(bits);
     if (std::int32_t s = to_serial(cell.kind, v, &v)) return s;
     store_double(cell.value, v);
     build_number(buffer, cell, v);
-    *outcome = Cell::write;
+    *outcome = cell_fate::write;
     return status::ok;
 }
 
-void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
+void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* outcome) {
     if (cell.value[0] == 0) {
-        *outcome = Cell::omit;
+        *outcome = cell_fate::omit;
         return;
     }
     std::int32_t m = load_i16(cell.descriptor, desc::length);
@@ -115,15 +115,15 @@ void build_character(RecordBuffer& buffer, const CellSource& cell, Cell* outcome
     store_u8(body, fields::label::prefix, label_left);
     std::memcpy(body + fields::label::text, cell.value, static_cast<std::size_t>(m));
     bool blank = wk3_allsame(' ', cell.value, m) == 1;
-    *outcome = cell.nulls && blank ? Cell::omit : Cell::write;
+    *outcome = cell.nulls && blank ? cell_fate::omit : cell_fate::write;
 }
 
 // A type byte other than numeric or character gives no cell.
-std::int32_t build_cell(RecordBuffer& buffer, const CellSource& cell, Cell* outcome) {
+std::int32_t build_cell(record_buffer& buffer, const cell_source& cell, cell_fate* outcome) {
     switch (load_u8(cell.descriptor, desc::type)) {
         case 'N': return build_numeric(buffer, cell, outcome);
         case 'C': build_character(buffer, cell, outcome); return status::ok;
-        default: *outcome = Cell::omit; return status::ok;
+        default: *outcome = cell_fate::omit; return status::ok;
     }
 }
 
@@ -132,7 +132,7 @@ std::int32_t build_cell(RecordBuffer& buffer, const CellSource& cell, Cell* outc
 // out of descriptors is left to the writing walk, which cleans up.
 std::int32_t check_calendar_values(const void* context, const wk3_ctl* block, std::int32_t count) {
     const void* values = load_ptr(context, ctx::values);
-    ColumnWalk walk;
+    column_walk walk;
     for (std::int32_t k = 0; k < count; ++k) {
         if (wk3_next_column(context, &walk) != status::ok) return status::ok;
         std::uint8_t kind = block->kinds[walk.descriptor];
@@ -154,7 +154,7 @@ bool worksheet_full(std::int32_t rows, bool header_row) {
 
 }  // namespace
 
-std::int32_t wk3_put_row(RecordBuffer& buffer, void* context, wk3_ctl* block) {
+std::int32_t wk3_put_row(record_buffer& buffer, void* context, wk3_ctl* block) {
     // A row before a successful open has no file and no kind table to go by.
     if (block->output_handle == nullptr) return status::bad_state;
     bool header = ctx_header_row(context);
@@ -165,19 +165,19 @@ std::int32_t wk3_put_row(RecordBuffer& buffer, void* context, wk3_ctl* block) {
     bool nulls = (ctx_u32(context, ctx::option_flags) & layout::option_nulls) != 0;
     if (std::int32_t s = check_calendar_values(context, block, count)) return s;
     auto row = static_cast<std::uint16_t>(block->rows_written + (header ? 1 : 0));
-    ColumnWalk walk;
+    column_walk walk;
     for (std::int32_t k = 0; k < count; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return wk3_abandon(context, s);
-        CellSource cell{row,
+        cell_source cell{row,
                         static_cast<std::uint8_t>(k),
                         load_ptr<unsigned char>(values, 8 * static_cast<std::size_t>(k)),
                         load_i32(lengths, 4 * static_cast<std::size_t>(k)),
                         ctx_descriptor(context, walk.descriptor),
                         block->kinds[walk.descriptor],
                         nulls};
-        Cell outcome = Cell::omit;
+        cell_fate outcome = cell_fate::omit;
         if (std::int32_t s = build_cell(buffer, cell, &outcome)) return s;
-        if (outcome == Cell::omit) continue;
+        if (outcome == cell_fate::omit) continue;
         if (std::int32_t s = put(block, buffer)) return wk3_abandon(context, s);
     }
     block->rows_written += 1;
