@@ -39,7 +39,7 @@ bool is_quote(char c) { return c == quote || c == apostrophe; }
 
 // A fileref the engine made for itself goes with the block that names it; a
 // user's fileref is the user's to end.
-std::int32_t release(resolution& r, std::int32_t status) {
+[[nodiscard]] std::int32_t release(resolution& r, std::int32_t status) {
     if (r.block->fileref_made && !fileref_empty(r.block->fileref)) {
         // The refusal is what the caller hears of; this deassignment is tidying.
         (void)wk3_ctl_deassign(r.block);
@@ -73,7 +73,7 @@ void set_path(resolution& r, const char* text, std::int32_t length) {
 
 // Justifies the host's name and refuses empty names and wildcards; a block
 // holding a fileref for another name takes the new name instead.
-std::int32_t take_host_name(resolution& r) {
+[[nodiscard]] std::int32_t take_host_name(resolution& r) {
     std::int32_t length = 0;
     std::int32_t offset = 0;
     wk3_justify(r.host_name, name_width, 'l', &length, &offset);
@@ -96,13 +96,14 @@ std::int32_t take_host_name(resolution& r) {
 }
 
 // The name is a fileref the user assigned: its path becomes the name.
-std::int32_t resolve_user_fileref(resolution& r) {
+[[nodiscard]] std::int32_t resolve_user_fileref(resolution& r) {
     wk3_ctl* block = r.block;
     r.user_fileref = true;
     std::memcpy(r.saved_fileref, block->name, sizeof r.saved_fileref);
-    const std::int32_t st =
-        host_fileref_info(block->output_handle, block->name, layout::info_user_fileref, r.info);
-    if (st != status::ok) return release(r, st);
+    if (std::int32_t s = host_fileref_info(block->output_handle, block->name,
+                                           layout::info_user_fileref, r.info)) {
+        return release(r, s);
+    }
     if (!info_path_fits(r)) return release(r, status::bad_name);
 
     const std::int32_t length = info_path_length(r);
@@ -119,17 +120,20 @@ std::int32_t resolve_user_fileref(resolution& r) {
 }
 
 // An ordinary name: a temporary fileref tells the path the host makes of it.
-std::int32_t resolve_ordinary_name(resolution& r) {
+[[nodiscard]] std::int32_t resolve_ordinary_name(resolution& r) {
     wk3_ctl* block = r.block;
     std::memset(r.path, 0, sizeof r.path);
     std::memset(block->fileref, 0, sizeof block->fileref);
-    std::int32_t st = host_fileref_assign(block->fileref, block->name, block_name_length(block));
-    if (st != status::ok) return release(r, st);
+    if (std::int32_t s =
+            host_fileref_assign(block->fileref, block->name, block_name_length(block))) {
+        return release(r, s);
+    }
     block->fileref_made = true;
     std::memset(r.path, 0, sizeof r.path);
-    st = host_fileref_info(block->output_handle, block->fileref, layout::info_engine_fileref,
-                           r.info);
-    if (st != status::ok) return release(r, st);
+    if (std::int32_t s = host_fileref_info(block->output_handle, block->fileref,
+                                           layout::info_engine_fileref, r.info)) {
+        return release(r, s);
+    }
     const bool fits = info_path_fits(r);
     if (fits) std::memcpy(r.path, info_path(r), static_cast<std::size_t>(info_path_length(r)));
     // Only the path was wanted of it; whether the host ends it is not examined.
@@ -142,7 +146,7 @@ std::int32_t resolve_ordinary_name(resolution& r) {
 
 // Accepts the extension WK3 as written, adds it to an ordinary name that has
 // none, and refuses any other.
-std::int32_t settle_extension(resolution& r) {
+[[nodiscard]] std::int32_t settle_extension(resolution& r) {
     path_parts& parts = r.parts;
     if (parts.extension_length != 0) {
         std::int32_t length = parts.extension_length > default_extension_length
@@ -150,31 +154,32 @@ std::int32_t settle_extension(resolution& r) {
                                   : default_extension_length;
         if (length > extension_capacity) length = extension_capacity;
         if (host_text_equal(parts.extension, default_extension, length) != 0) {
-            release(r, status::bad_extension);
+            const std::int32_t s = release(r, status::bad_extension);
             host_message_arg(parts.extension, parts.extension_length + 1);
-            return status::bad_extension;
+            return s;
         }
         return status::ok;
     }
     if (r.user_fileref) {
-        release(r, status::bad_extension);
+        const std::int32_t s = release(r, status::bad_extension);
         host_message_arg(parts.extension, 1);
-        return status::bad_extension;
+        return s;
     }
     std::memcpy(parts.extension, default_extension, sizeof parts.extension);
     parts.extension_length = default_extension_length;
     std::memset(r.path, 0, sizeof r.path);
-    const std::int32_t st =
+    const std::int32_t s =
         build_path(parts.dir, parts.dir_length, parts.member, parts.member_length, parts.extension,
                    parts.extension_length, r.path, path_capacity - 1);
-    if (st == status::no_memory) return st;
-    if (st != status::ok) return release(r, st);
+    // Without a work buffer the block stays for a retry.
+    if (s == status::no_memory) return s;
+    if (s != status::ok) return release(r, s);
     return status::ok;
 }
 
 // The block's name and the host's record become the resolved path, quoted
 // again when the name was quoted.
-std::int32_t store_resolved_name(resolution& r) {
+[[nodiscard]] std::int32_t store_resolved_name(resolution& r) {
     wk3_ctl* block = r.block;
     const char q = block->name[0];
     const bool quoted = is_quote(q);
@@ -200,7 +205,7 @@ std::int32_t store_resolved_name(resolution& r) {
 }
 
 // The user's fileref serves as the output fileref; otherwise the host names one.
-std::int32_t assign_output_fileref(resolution& r) {
+[[nodiscard]] std::int32_t assign_output_fileref(resolution& r) {
     wk3_ctl* block = r.block;
     if (r.user_fileref) {
         std::memcpy(block->fileref, r.saved_fileref, sizeof block->fileref);
@@ -208,24 +213,25 @@ std::int32_t assign_output_fileref(resolution& r) {
         return status::ok;
     }
     std::memset(block->fileref, 0, sizeof block->fileref);
-    const std::int32_t st =
-        host_fileref_assign(block->fileref, block->name, block_name_length(block));
-    if (st != status::ok) return release(r, st);
+    if (std::int32_t s =
+            host_fileref_assign(block->fileref, block->name, block_name_length(block))) {
+        return release(r, s);
+    }
     block->fileref_made = true;
     return status::ok;
 }
 
 // The context's file-name field: member and extension, without directory.
-std::int32_t fill_file_name(resolution& r) {
+[[nodiscard]] std::int32_t fill_file_name(resolution& r) {
     char* field = reinterpret_cast<char*>(at(r.context, layout::context::file_name));
     std::memset(field, 0, layout::context::file_name_width);
     path_parts& parts = r.parts;
     std::memset(parts.dir, 0, sizeof parts.dir);
     parts.dir_length = 0;
-    const std::int32_t st = build_path(parts.dir, 0, parts.member, parts.member_length,
-                                       parts.extension, parts.extension_length, field,
-                                       static_cast<std::int32_t>(layout::context::file_name_width));
-    if (st == status::no_memory) {
+    const std::int32_t s = build_path(parts.dir, 0, parts.member, parts.member_length,
+                                      parts.extension, parts.extension_length, field,
+                                      static_cast<std::int32_t>(layout::context::file_name_width));
+    if (s == status::no_memory) {
         // The block stays, but without the output fileref: a retry must run
         // every step, or it would succeed with an empty file-name field.
         if (r.block->fileref_made) {
@@ -233,28 +239,29 @@ std::int32_t fill_file_name(resolution& r) {
         }
         std::memset(r.block->fileref, 0, sizeof r.block->fileref);
         r.block->fileref_made = false;
-        return st;
+        return s;
     }
-    if (st != status::ok) return release(r, st);
+    if (s != status::ok) return release(r, s);
     return status::ok;
 }
 
 // The directory of the resolved name must open.
-std::int32_t check_directory(resolution& r) {
+[[nodiscard]] std::int32_t check_directory(resolution& r) {
     wk3_ctl* block = r.block;
     const path_parts& parts = r.parts;
     char* temporary = r.saved_fileref;
     std::memset(temporary, 0, sizeof r.saved_fileref);
-    const std::int32_t st = host_fileref_assign(temporary, parts.dir, parts.dir_length);
-    if (st != status::ok) return release(r, st);
+    if (std::int32_t s = host_fileref_assign(temporary, parts.dir, parts.dir_length)) {
+        return release(r, s);
+    }
     void* dir = nullptr;
     if (host_dir_open(&dir, temporary) != status::ok) {
         // The missing directory is the news; these deassignments are not examined.
         (void)host_fileref_clear(temporary);
         (void)wk3_ctl_deassign(block);
-        release(r, status::no_directory);
+        const std::int32_t s = release(r, status::no_directory);
         host_message_arg(parts.dir, parts.dir_length);
-        return status::no_directory;
+        return s;
     }
     // The directory opened, which was all that was asked of either.
     (void)host_fileref_clear(temporary);
@@ -265,7 +272,7 @@ std::int32_t check_directory(resolution& r) {
 // The whole of the work when the block already carries the fileref for this
 // name: the resolved name needs a directory that opens and a file the host
 // accepts.
-std::int32_t validate_output(resolution& r) {
+[[nodiscard]] std::int32_t validate_output(resolution& r) {
     wk3_ctl* block = r.block;
     const std::int32_t length = block_name_length(block);
     set_path(r, block->name, length);
@@ -273,43 +280,39 @@ std::int32_t validate_output(resolution& r) {
     if (r.parts.dir_length == 0 || r.parts.member_length == 0 || r.parts.extension_length == 0) {
         return release(r, status::bad_name);
     }
-    const std::int32_t st = check_directory(r);
-    if (st != status::ok) return st;
+    if (std::int32_t s = check_directory(r)) return s;
     if (host_fileref_probe(block->fileref) != 0) return status::ok;
 
     // The working path holds the name with a NUL after it.
     host_message_arg(r.path, length + 1);
     if (!r.user_fileref) {
-        const std::int32_t cleared = wk3_ctl_deassign(block);
-        if (cleared != status::ok) return release(r, cleared);
+        if (std::int32_t s = wk3_ctl_deassign(block)) return release(r, s);
     }
     return status::output_refused;
 }
 
-std::int32_t resolve_and_store(resolution& r) {
-    std::int32_t st =
-        host_fileref_check(r.block->name) == 0 ? resolve_user_fileref(r) : resolve_ordinary_name(r);
-    if (st != status::ok) return st;
+[[nodiscard]] std::int32_t resolve_and_store(resolution& r) {
+    const bool user = host_fileref_check(r.block->name) == 0;
+    if (std::int32_t s = user ? resolve_user_fileref(r) : resolve_ordinary_name(r)) return s;
     split_path(r.path, r.parts);
-    if ((st = settle_extension(r)) != status::ok) return st;
-    if ((st = store_resolved_name(r)) != status::ok) return st;
-    if ((st = assign_output_fileref(r)) != status::ok) return st;
+    if (std::int32_t s = settle_extension(r)) return s;
+    if (std::int32_t s = store_resolved_name(r)) return s;
+    if (std::int32_t s = assign_output_fileref(r)) return s;
     return fill_file_name(r);
 }
 
 }  // namespace
 
 std::int32_t wk3_assign(void* context) noexcept {
-    std::int32_t st = wk3_ctl_create(context);
-    if (st != status::ok) return st;
+    if (std::int32_t s = wk3_ctl_create(context)) return s;
     resolution r{};
     r.context = context;
     r.block = wk3_ctl_of(context);
     r.host_name = ctx_name_text(context);
-    if ((st = take_host_name(r)) != status::ok) return st;
+    if (std::int32_t s = take_host_name(r)) return s;
     r.user_fileref = false;
     if (fileref_empty(r.block->fileref)) {
-        if ((st = resolve_and_store(r)) != status::ok) return st;
+        if (std::int32_t s = resolve_and_store(r)) return s;
     }
     return validate_output(r);
 }

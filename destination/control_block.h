@@ -25,7 +25,7 @@ constexpr std::int32_t ctl_name_width = 256;
 wk3_ctl* wk3_ctl_of(const void* context);
 
 // Creates the block when the slot is empty: 0, or 0x80000803.
-std::int32_t wk3_ctl_create(void* context);
+[[nodiscard]] std::int32_t wk3_ctl_create(void* context);
 
 // Frees the kind table and the block and empties the slot. It neither closes
 // the output nor deassigns a fileref.
@@ -33,7 +33,7 @@ void wk3_ctl_release(void* context);
 
 // Has the host deassign the block's fileref; once the host has let it go its
 // name is emptied, so nothing ends it a second time. 0 or the host's status.
-std::int32_t wk3_ctl_deassign(wk3_ctl* block);
+[[nodiscard]] std::int32_t wk3_ctl_deassign(wk3_ctl* block);
 
 // First byte blank or NUL.
 inline bool fileref_empty(const char* fileref) {

@@ -21,8 +21,11 @@ void split_path(const char* path, path_parts& parts) {
     parts.dir_length = path_capacity;
     parts.member_length = path_capacity;
     parts.extension_length = extension_capacity;
-    host_path_split(path, text_length(path, path_capacity), parts.dir, &parts.dir_length,
-                    parts.member, &parts.member_length, parts.extension, &parts.extension_length);
+    // The parts are what counts: a split that fails leaves them empty, and the
+    // callers refuse an empty part.
+    (void)host_path_split(path, text_length(path, path_capacity), parts.dir, &parts.dir_length,
+                          parts.member, &parts.member_length, parts.extension,
+                          &parts.extension_length);
 }
 
 std::int32_t build_path(const char* dir, std::int32_t dir_length, const char* member,

@@ -30,8 +30,9 @@ void split_path(const char* path, path_parts& parts);
 // host-wide memory table and copies the result, up to its NUL and at most
 // max_length bytes, to destination. 0, 0x80000803 when no buffer could be had,
 // or 0x8002a818 when the host could not build the path.
-std::int32_t build_path(const char* dir, std::int32_t dir_length, const char* member,
-                        std::int32_t member_length, const char* extension,
-                        std::int32_t extension_length, char* destination, std::int32_t max_length);
+[[nodiscard]] std::int32_t build_path(const char* dir, std::int32_t dir_length, const char* member,
+                                      std::int32_t member_length, const char* extension,
+                                      std::int32_t extension_length, char* destination,
+                                      std::int32_t max_length);
 
 }  // namespace wk3

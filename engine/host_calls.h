@@ -55,39 +55,42 @@ inline void host_wide_free(void* block) {
     host_free(host_wide_memory(), block, 0, layout::wide_free_flags);
 }
 
-inline std::int32_t host_file_open(void** handle, const char* fileref, const void* options) {
+[[nodiscard]] inline std::int32_t host_file_open(void** handle, const char* fileref,
+                                                 const void* options) {
     return host_call<services::file_open_fn>(services::file_open, handle, fileref, host_pool(),
                                              options);
 }
-inline std::int32_t host_file_close(void* handle) {
+[[nodiscard]] inline std::int32_t host_file_close(void* handle) {
     return host_call<services::file_close_fn>(services::file_close, handle);
 }
-inline std::int32_t host_fileref_assign(char* fileref, const char* text, std::int32_t length) {
+[[nodiscard]] inline std::int32_t host_fileref_assign(char* fileref, const char* text,
+                                                      std::int32_t length) {
     return host_call<services::fileref_assign_fn>(services::fileref_assign, fileref, host_pool(), 0,
                                                   text, length, 0);
 }
-inline std::int32_t host_fileref_clear(const char* fileref) {
+[[nodiscard]] inline std::int32_t host_fileref_clear(const char* fileref) {
     return host_call<services::fileref_clear_fn>(services::fileref_clear, fileref, host_pool());
 }
-inline std::int32_t host_fileref_check(const char* name) {
+[[nodiscard]] inline std::int32_t host_fileref_check(const char* name) {
     return host_call<services::fileref_check_fn>(services::fileref_check, name, host_pool());
 }
-inline std::int32_t host_fileref_info(void* handle, const char* fileref, std::int32_t selector,
-                                      void* info) {
+[[nodiscard]] inline std::int32_t host_fileref_info(void* handle, const char* fileref,
+                                                    std::int32_t selector, void* info) {
     return host_call<services::fileref_info_fn>(services::fileref_info, handle, fileref,
                                                 host_pool(), selector, 0, info);
 }
-inline std::int32_t host_fileref_probe(const char* fileref) {
+[[nodiscard]] inline std::int32_t host_fileref_probe(const char* fileref) {
     return host_call<services::fileref_probe_fn>(services::fileref_probe, fileref, host_pool());
 }
-inline std::int32_t host_dir_open(void** dir, const char* fileref) {
+[[nodiscard]] inline std::int32_t host_dir_open(void** dir, const char* fileref) {
     return host_call<services::dir_open_fn>(services::dir_open, dir, fileref, host_pool());
 }
-inline std::int32_t host_dir_close(void* dir) {
+[[nodiscard]] inline std::int32_t host_dir_close(void* dir) {
     return host_call<services::dir_close_fn>(services::dir_close, dir);
 }
-inline std::int32_t host_option_get(const char* name, std::int32_t name_length, char* value,
-                                    std::int32_t value_size, std::int32_t* value_length) {
+[[nodiscard]] inline std::int32_t host_option_get(const char* name, std::int32_t name_length,
+                                                  char* value, std::int32_t value_size,
+                                                  std::int32_t* value_length) {
     return host_call<services::option_get_fn>(services::option_get, name, name_length, value,
                                               value_size, value_length);
 }
@@ -97,22 +100,24 @@ inline void host_upcase(char* text, std::int32_t length) {
 inline void host_message_arg(const char* text, std::int32_t length) {
     host_call<services::message_arg_fn>(services::message_arg, 1, text, length);
 }
-inline std::int32_t host_path_split(const char* path, std::int32_t length, char* dir,
-                                    std::int32_t* dir_length, char* member,
-                                    std::int32_t* member_length, char* extension,
-                                    std::int32_t* extension_length) {
+[[nodiscard]] inline std::int32_t host_path_split(const char* path, std::int32_t length, char* dir,
+                                                  std::int32_t* dir_length, char* member,
+                                                  std::int32_t* member_length, char* extension,
+                                                  std::int32_t* extension_length) {
     return host_call<services::path_split_fn>(services::path_split, path, length, dir, dir_length,
                                               member, member_length, extension, extension_length);
 }
-inline std::int32_t host_path_build(const char* dir, std::int32_t dir_length, const char* member,
-                                    std::int32_t member_length, const char* extension,
-                                    std::int32_t extension_length, char** result,
-                                    std::int32_t* result_length) {
+[[nodiscard]] inline std::int32_t host_path_build(const char* dir, std::int32_t dir_length,
+                                                  const char* member, std::int32_t member_length,
+                                                  const char* extension,
+                                                  std::int32_t extension_length, char** result,
+                                                  std::int32_t* result_length) {
     return host_call<services::path_build_fn>(services::path_build, dir, dir_length, member,
                                               member_length, extension, extension_length, result,
                                               result_length, host_pool());
 }
-inline std::int32_t host_text_equal(const char* a, const char* b, std::int32_t length) {
+[[nodiscard]] inline std::int32_t host_text_equal(const char* a, const char* b,
+                                                  std::int32_t length) {
     return host_call<services::text_equal_fn>(services::text_equal, a, b, length);
 }
 

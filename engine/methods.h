@@ -7,10 +7,10 @@
 
 namespace wk3 {
 
-std::int32_t wk3_install(void* unused, void* engine_record) noexcept;
+[[nodiscard]] std::int32_t wk3_install(void* unused, void* engine_record) noexcept;
 
-std::int32_t wk3_open(void* context) noexcept;
-std::int32_t wk3_assign(void* context) noexcept;
-std::int32_t wk3_io(void* context) noexcept;
+[[nodiscard]] std::int32_t wk3_open(void* context) noexcept;
+[[nodiscard]] std::int32_t wk3_assign(void* context) noexcept;
+[[nodiscard]] std::int32_t wk3_io(void* context) noexcept;
 
 }  // namespace wk3

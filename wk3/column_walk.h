@@ -12,6 +12,6 @@ struct column_walk {
 
 // Moves to the next selected descriptor: 0, or 0x80000000 when none is left
 // before the descriptor count.
-std::int32_t wk3_next_column(const void* context, column_walk* walk);
+[[nodiscard]] std::int32_t wk3_next_column(const void* context, column_walk* walk);
 
 }  // namespace wk3

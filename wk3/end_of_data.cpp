@@ -14,7 +14,8 @@ namespace wk3 {
 namespace {
 
 // Rows not announced at open get their row format records from the rows put.
-std::int32_t put_late_row_formats(record_buffer& buffer, const void* context, wk3_ctl* block) {
+[[nodiscard]] std::int32_t put_late_row_formats(record_buffer& buffer, const void* context,
+                                                wk3_ctl* block) {
     std::int32_t rows = block->rows_written;
     if (rows <= 0 || ctx_i32(context, ctx::rows_expected) >= 0) return status::ok;
     bool header = ctx_header_row(context);
@@ -22,26 +23,27 @@ std::int32_t put_late_row_formats(record_buffer& buffer, const void* context, wk
     return wk3_put_row_formats(buffer, block, wk3_last_formatted_row(rows, cap, header));
 }
 
-std::int32_t put_eof(record_buffer& buffer, wk3_ctl* block) {
+[[nodiscard]] std::int32_t put_eof(record_buffer& buffer, wk3_ctl* block) {
     buffer.begin(record::eof, 0);
     return put(block, buffer);
 }
 
 // The host's size for the buffer lent to the end-of-file operations.
-std::int32_t scratch_size(wk3_ctl* block, std::int32_t* size) {
+[[nodiscard]] std::int32_t scratch_size(wk3_ctl* block, std::int32_t* size) {
     alignas(8) unsigned char info[layout::info_record::lent_size] = {};
-    std::int32_t s =
-        host_fileref_info(block->output_handle, nullptr, layout::info_output_handle, info);
-    if (s == status::ok) *size = load_i32(info, layout::info_record::scratch_size);
-    return s;
+    if (std::int32_t s =
+            host_fileref_info(block->output_handle, nullptr, layout::info_output_handle, info)) {
+        return s;
+    }
+    *size = load_i32(info, layout::info_record::scratch_size);
+    return status::ok;
 }
 
-std::int32_t finish_file(record_buffer& buffer, wk3_ctl* block, void* scratch) {
+[[nodiscard]] std::int32_t finish_file(record_buffer& buffer, wk3_ctl* block, void* scratch) {
     void* output = block->output_handle;
-    std::int32_t s = handle_end_prepare(output, scratch);
-    if (s == status::ok) s = put_eof(buffer, block);
-    if (s == status::ok) s = handle_end_complete(output, scratch);
-    return s;
+    if (std::int32_t s = handle_end_prepare(output, scratch)) return s;
+    if (std::int32_t s = put_eof(buffer, block)) return s;
+    return handle_end_complete(output, scratch);
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ std::int32_t wk3_end_of_data(record_buffer& buffer, void* context, wk3_ctl* bloc
         scratch = host_wide_alloc(static_cast<std::uint64_t>(size));
         if (scratch == nullptr) return wk3_abandon(context, status::no_memory);
     }
-    std::int32_t s = finish_file(buffer, block, scratch);
+    const std::int32_t s = finish_file(buffer, block, scratch);
     if (scratch != nullptr) host_wide_free(scratch);
     if (s != status::ok) return wk3_abandon(context, s);
     block->data_ended = true;

@@ -9,6 +9,6 @@
 
 namespace wk3 {
 
-std::int32_t wk3_end_of_data(record_buffer& buffer, void* context, wk3_ctl* block);
+[[nodiscard]] std::int32_t wk3_end_of_data(record_buffer& buffer, void* context, wk3_ctl* block);
 
 }  // namespace wk3

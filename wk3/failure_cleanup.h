@@ -8,6 +8,6 @@ namespace wk3 {
 
 // Deassigns the block's fileref (its status ignored), releases the block and
 // returns `failure`.
-std::int32_t wk3_abandon(void* context, std::int32_t failure);
+[[nodiscard]] std::int32_t wk3_abandon(void* context, std::int32_t failure);
 
 }  // namespace wk3

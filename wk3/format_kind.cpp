@@ -103,6 +103,7 @@ std::int16_t wk3_classify_columns(const void* context, wk3_ctl* block) {
 void wk3_read_missing_option(void* context) {
     char value[option_value_size];
     std::int32_t length = 0;
+    // A missing value, or one the host cannot give, leaves the option unset.
     if (host_option_get(missing_option, sizeof missing_option - 1, value, option_value_size,
                         &length) != 0) {
         return;

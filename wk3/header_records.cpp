@@ -31,7 +31,8 @@ struct sheet_shape {
     bool dbcs;
 };
 
-std::int32_t put_bof(record_buffer& buffer, wk3_ctl* block, const sheet_shape& sheet) {
+[[nodiscard]] std::int32_t put_bof(record_buffer& buffer, wk3_ctl* block,
+                                   const sheet_shape& sheet) {
     unsigned char* body = buffer.begin(record::bof, fields::bof::size);
     constexpr unsigned char version[] = {0x00, 0x10, 0x04, 0x00};
     std::memcpy(body + fields::bof::version, version, sizeof version);
@@ -42,8 +43,8 @@ std::int32_t put_bof(record_buffer& buffer, wk3_ctl* block, const sheet_shape& s
     return put(block, buffer);
 }
 
-std::int32_t put_column_record(record_buffer& buffer, wk3_ctl* block, std::int32_t column,
-                               std::uint16_t last_row) {
+[[nodiscard]] std::int32_t put_column_record(record_buffer& buffer, wk3_ctl* block,
+                                             std::int32_t column, std::uint16_t last_row) {
     unsigned char* body = buffer.begin(record::column, fields::column::size);
     store_u8(body, fields::column::column, static_cast<std::uint8_t>(column));
     store_u8(body, fields::column::byte2, 1);
@@ -51,21 +52,22 @@ std::int32_t put_column_record(record_buffer& buffer, wk3_ctl* block, std::int32
     return put(block, buffer);
 }
 
-std::int32_t put_column_records(record_buffer& buffer, wk3_ctl* block, const sheet_shape& sheet) {
+[[nodiscard]] std::int32_t put_column_records(record_buffer& buffer, wk3_ctl* block,
+                                              const sheet_shape& sheet) {
     for (std::int32_t c = 0; c < sheet.columns; ++c) {
         if (std::int32_t s = put_column_record(buffer, block, c, sheet.last_row)) return s;
     }
     return status::ok;
 }
 
-std::int32_t put_settings3(record_buffer& buffer, wk3_ctl* block) {
+[[nodiscard]] std::int32_t put_settings3(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::settings3, fields::settings3::size);
     store_u8(body, 0, 1);
     store_u8(body, 4, 1);
     return put(block, buffer);
 }
 
-std::int32_t put_settings4(record_buffer& buffer, wk3_ctl* block) {
+[[nodiscard]] std::int32_t put_settings4(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::settings4, fields::settings4::size);
     store_u8(body, 0, 1);
     store_u8(body, 1, 1);
@@ -77,7 +79,7 @@ std::int32_t put_settings4(record_buffer& buffer, wk3_ctl* block) {
     return put(block, buffer);
 }
 
-std::int32_t put_default_width(record_buffer& buffer, wk3_ctl* block) {
+[[nodiscard]] std::int32_t put_default_width(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::default_width, fields::default_width::size);
     store_u8(body, fields::default_width::width, default_column_width);
     return put(block, buffer);
@@ -86,8 +88,8 @@ std::int32_t put_default_width(record_buffer& buffer, wk3_ctl* block) {
 // Lists the output columns whose length is not the default width. The walk
 // covers all K columns, so running out of descriptors is found here, before
 // the record is written.
-std::int32_t put_column_widths(record_buffer& buffer, const void* context, wk3_ctl* block,
-                               const sheet_shape& sheet) {
+[[nodiscard]] std::int32_t put_column_widths(record_buffer& buffer, const void* context,
+                                             wk3_ctl* block, const sheet_shape& sheet) {
     unsigned char* body = buffer.begin(record::column_widths, record_max_body);
     column_walk walk;
     std::int32_t listed = 0;
@@ -105,7 +107,7 @@ std::int32_t put_column_widths(record_buffer& buffer, const void* context, wk3_c
     return put(block, buffer);
 }
 
-std::int32_t put_format_defaults(record_buffer& buffer, wk3_ctl* block) {
+[[nodiscard]] std::int32_t put_format_defaults(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::format, fields::format::defaults_size);
     store_u8(body, fields::format::form, record::format_defaults);
     store_u8(body, fields::format::default_format, default_format);
@@ -113,8 +115,8 @@ std::int32_t put_format_defaults(record_buffer& buffer, wk3_ctl* block) {
     return put(block, buffer);
 }
 
-std::int32_t put_column_formats(record_buffer& buffer, const void* context, wk3_ctl* block,
-                                const sheet_shape& sheet) {
+[[nodiscard]] std::int32_t put_column_formats(record_buffer& buffer, const void* context,
+                                              wk3_ctl* block, const sheet_shape& sheet) {
     std::int32_t count = std::min(sheet.output_columns, limits::columns);
     std::uint8_t formats[limits::columns];
     column_walk walk;
@@ -132,7 +134,7 @@ std::int32_t put_column_formats(record_buffer& buffer, const void* context, wk3_
     return put(block, buffer);
 }
 
-std::int32_t put_row_format(record_buffer& buffer, wk3_ctl* block, std::int32_t row) {
+[[nodiscard]] std::int32_t put_row_format(record_buffer& buffer, wk3_ctl* block, std::int32_t row) {
     unsigned char* body = buffer.begin(record::format, fields::format::row_size);
     store_u8(body, fields::format::form, record::format_row);
     store_u16(body, fields::format::row, static_cast<std::uint16_t>(row));
@@ -146,8 +148,8 @@ std::uint8_t name_prefix(std::uint8_t type) {
     return label_other_column;
 }
 
-std::int32_t put_name_label(record_buffer& buffer, wk3_ctl* block, const unsigned char* d,
-                            std::int32_t column) {
+[[nodiscard]] std::int32_t put_name_label(record_buffer& buffer, wk3_ctl* block,
+                                          const unsigned char* d, std::int32_t column) {
     auto length = static_cast<std::size_t>(wk3_trimlen(d + desc::name, desc::name_width));
     unsigned char* body = buffer.begin(record::label, length + fields::label::fixed);
     store_u8(body, fields::cell::column, static_cast<std::uint8_t>(column));
@@ -156,8 +158,8 @@ std::int32_t put_name_label(record_buffer& buffer, wk3_ctl* block, const unsigne
     return put(block, buffer);
 }
 
-std::int32_t put_name_labels(record_buffer& buffer, const void* context, wk3_ctl* block,
-                             const sheet_shape& sheet) {
+[[nodiscard]] std::int32_t put_name_labels(record_buffer& buffer, const void* context,
+                                           wk3_ctl* block, const sheet_shape& sheet) {
     column_walk walk;
     for (std::int32_t k = 0; k < sheet.output_columns; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return s;
@@ -167,7 +169,8 @@ std::int32_t put_name_labels(record_buffer& buffer, const void* context, wk3_ctl
     return status::ok;
 }
 
-std::int32_t put_announced_row_formats(record_buffer& buffer, const void* context, wk3_ctl* block) {
+[[nodiscard]] std::int32_t put_announced_row_formats(record_buffer& buffer, const void* context,
+                                                     wk3_ctl* block) {
     std::int32_t rows = ctx_i32(context, ctx::rows_expected);
     // Not announced (-1) or no count at all: nothing to format at open.
     if (rows < 0) return status::ok;
@@ -240,19 +243,19 @@ std::int32_t wk3_put_header(record_buffer& buffer, const void* context, wk3_ctl*
     bool header = ctx_header_row(context);
     // A negative output column count is no column at all.
     sheet_shape sheet{wk3_last_row(ctx_i32(context, ctx::rows_expected), header),
-                static_cast<std::int16_t>(block->column_count),
-                std::max(ctx_i32(context, ctx::output_count), 0), dbcs};
-    std::int32_t s = put_bof(buffer, block, sheet);
-    if (s == status::ok) s = put_column_records(buffer, block, sheet);
-    if (s == status::ok) s = put_settings3(buffer, block);
-    if (s == status::ok) s = put_settings4(buffer, block);
-    if (s == status::ok) s = put_default_width(buffer, block);
-    if (s == status::ok) s = put_column_widths(buffer, context, block, sheet);
-    if (s == status::ok) s = put_format_defaults(buffer, block);
-    if (s == status::ok) s = put_column_formats(buffer, context, block, sheet);
-    if (s == status::ok) s = put_announced_row_formats(buffer, context, block);
-    if (s == status::ok && header) s = put_name_labels(buffer, context, block, sheet);
-    return s;
+                      static_cast<std::int16_t>(block->column_count),
+                      std::max(ctx_i32(context, ctx::output_count), 0), dbcs};
+    if (std::int32_t s = put_bof(buffer, block, sheet)) return s;
+    if (std::int32_t s = put_column_records(buffer, block, sheet)) return s;
+    if (std::int32_t s = put_settings3(buffer, block)) return s;
+    if (std::int32_t s = put_settings4(buffer, block)) return s;
+    if (std::int32_t s = put_default_width(buffer, block)) return s;
+    if (std::int32_t s = put_column_widths(buffer, context, block, sheet)) return s;
+    if (std::int32_t s = put_format_defaults(buffer, block)) return s;
+    if (std::int32_t s = put_column_formats(buffer, context, block, sheet)) return s;
+    if (std::int32_t s = put_announced_row_formats(buffer, context, block)) return s;
+    if (header) return put_name_labels(buffer, context, block, sheet);
+    return status::ok;
 }
 
 }  // namespace wk3

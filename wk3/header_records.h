@@ -38,11 +38,13 @@ std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, boo
 std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count, unsigned char* body);
 
 // Row format records for rows 1 .. last: 0 or the first failed write's status.
-std::int32_t wk3_put_row_formats(record_buffer& buffer, wk3_ctl* block, std::int32_t last);
+[[nodiscard]] std::int32_t wk3_put_row_formats(record_buffer& buffer, wk3_ctl* block,
+                                               std::int32_t last);
 
 // The header records from BOF on, in file order: 0, a write's status, or
 // 0x80000000 when fewer than K descriptors are selected. `dbcs`: the host's
 // character set is double-byte.
-std::int32_t wk3_put_header(record_buffer& buffer, const void* context, wk3_ctl* block, bool dbcs);
+[[nodiscard]] std::int32_t wk3_put_header(record_buffer& buffer, const void* context,
+                                          wk3_ctl* block, bool dbcs);
 
 }  // namespace wk3

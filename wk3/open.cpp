@@ -19,14 +19,14 @@ namespace {
 
 namespace options = layout::open_options;
 
-std::int32_t allocate_kind_table(const void* context, wk3_ctl* block) {
+[[nodiscard]] std::int32_t allocate_kind_table(const void* context, wk3_ctl* block) {
     auto size = static_cast<std::uint64_t>(ctx_i32(context, ctx::descriptor_count));
     block->kinds = static_cast<std::uint8_t*>(
         host_alloc(ctx_call_memory(context), size, layout::call_alloc_flags));
     return block->kinds == nullptr ? status::no_memory : status::ok;
 }
 
-std::int32_t open_output(wk3_ctl* block) {
+[[nodiscard]] std::int32_t open_output(wk3_ctl* block) {
     unsigned char record[options::size] = {};
     store_u32(record, options::kind, options::kind_value);
     store_u32(record, options::mode, options::mode_value);

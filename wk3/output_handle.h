@@ -22,7 +22,8 @@ inline const void* handle_operations(const void* output) {
 
 // A handle with a table of its own is written through that table with the
 // handle itself; otherwise through the operation table with its private data.
-inline std::int32_t handle_write(void* output, const void* bytes, std::int64_t count) {
+[[nodiscard]] inline std::int32_t handle_write(void* output, const void* bytes,
+                                               std::int64_t count) {
     const void* own = load_ptr(output, handle::own_table);
     if (own != nullptr) {
         return load_fn<services::file_write_fn>(own, layout::own_table::write)(output, bytes, count,
@@ -33,13 +34,13 @@ inline std::int32_t handle_write(void* output, const void* bytes, std::int64_t c
 }
 
 // The end-of-file operations always go through the operation table.
-inline std::int32_t handle_end_prepare(void* output, void* scratch) {
+[[nodiscard]] inline std::int32_t handle_end_prepare(void* output, void* scratch) {
     return load_fn<services::file_end_fn>(
         handle_operations(output), layout::operations::end_prepare)(handle_private_data(output),
                                                                     scratch);
 }
 
-inline std::int32_t handle_end_complete(void* output, void* scratch) {
+[[nodiscard]] inline std::int32_t handle_end_complete(void* output, void* scratch) {
     return load_fn<services::file_end_fn>(
         handle_operations(output), layout::operations::end_complete)(handle_private_data(output),
                                                                      scratch);

@@ -10,9 +10,9 @@ namespace wk3 {
 
 // Writes the record at the start of `record` (its body length + 4 bytes)
 // through the block's output handle: 0, or the host's status unchanged.
-std::int32_t wk3_put_record(wk3_ctl* block, const unsigned char* record);
+[[nodiscard]] std::int32_t wk3_put_record(wk3_ctl* block, const unsigned char* record);
 
-inline std::int32_t put(wk3_ctl* block, const record_buffer& buffer) {
+[[nodiscard]] inline std::int32_t put(wk3_ctl* block, const record_buffer& buffer) {
     return wk3_put_record(block, buffer.record());
 }
 

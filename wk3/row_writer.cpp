@@ -74,7 +74,7 @@ void store_double(unsigned char* p, double v) {
     store_u64(p, 0, bits);
 }
 
-std::int32_t to_serial(std::uint8_t kind, double v, double* serial) {
+[[nodiscard]] std::int32_t to_serial(std::uint8_t kind, double v, double* serial) {
     switch (kind) {
         case wk3_kind_date: return wk3_date_serial(v, serial);
         case wk3_kind_time:
@@ -84,7 +84,8 @@ std::int32_t to_serial(std::uint8_t kind, double v, double* serial) {
 }
 
 // The host marks a missing number by an infinity or a NaN.
-std::int32_t build_numeric(record_buffer& buffer, const cell_source& cell, cell_fate* outcome) {
+[[nodiscard]] std::int32_t build_numeric(record_buffer& buffer, const cell_source& cell,
+                                         cell_fate* outcome) {
     std::uint64_t bits = load_u64(cell.value, 0);
     if ((bits & exponent_mask) == exponent_mask) {
         build_missing(buffer, cell);
@@ -119,7 +120,8 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
 }
 
 // A type byte other than numeric or character gives no cell.
-std::int32_t build_cell(record_buffer& buffer, const cell_source& cell, cell_fate* outcome) {
+[[nodiscard]] std::int32_t build_cell(record_buffer& buffer, const cell_source& cell,
+                                      cell_fate* outcome) {
     switch (load_u8(cell.descriptor, desc::type)) {
         case 'N': return build_numeric(buffer, cell, outcome);
         case 'C': build_character(buffer, cell, outcome); return status::ok;
@@ -130,7 +132,8 @@ std::int32_t build_cell(record_buffer& buffer, const cell_source& cell, cell_fat
 // A value the worksheet's calendar cannot hold refuses the whole row, so this
 // check runs before any cell is written or any host value converted. Running
 // out of descriptors is left to the writing walk, which cleans up.
-std::int32_t check_calendar_values(const void* context, const wk3_ctl* block, std::int32_t count) {
+[[nodiscard]] std::int32_t check_calendar_values(const void* context, const wk3_ctl* block,
+                                                 std::int32_t count) {
     const void* values = load_ptr(context, ctx::values);
     column_walk walk;
     for (std::int32_t k = 0; k < count; ++k) {
@@ -169,12 +172,12 @@ std::int32_t wk3_put_row(record_buffer& buffer, void* context, wk3_ctl* block) {
     for (std::int32_t k = 0; k < count; ++k) {
         if (std::int32_t s = wk3_next_column(context, &walk)) return wk3_abandon(context, s);
         cell_source cell{row,
-                        static_cast<std::uint8_t>(k),
-                        load_ptr<unsigned char>(values, 8 * static_cast<std::size_t>(k)),
-                        load_i32(lengths, 4 * static_cast<std::size_t>(k)),
-                        ctx_descriptor(context, walk.descriptor),
-                        block->kinds[walk.descriptor],
-                        nulls};
+                         static_cast<std::uint8_t>(k),
+                         load_ptr<unsigned char>(values, 8 * static_cast<std::size_t>(k)),
+                         load_i32(lengths, 4 * static_cast<std::size_t>(k)),
+                         ctx_descriptor(context, walk.descriptor),
+                         block->kinds[walk.descriptor],
+                         nulls};
         cell_fate outcome = cell_fate::omit;
         if (std::int32_t s = build_cell(buffer, cell, &outcome)) return s;
         if (outcome == cell_fate::omit) continue;

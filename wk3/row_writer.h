@@ -8,6 +8,6 @@
 
 namespace wk3 {
 
-std::int32_t wk3_put_row(record_buffer& buffer, void* context, wk3_ctl* block);
+[[nodiscard]] std::int32_t wk3_put_row(record_buffer& buffer, void* context, wk3_ctl* block);
 
 }  // namespace wk3

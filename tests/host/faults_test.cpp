@@ -124,14 +124,14 @@ TEST_F(Faults, EveryServiceIsEnteredWithItsTableFlagSet) {
 
 TEST_F(Faults, EveryServiceCallMarksItsTableFlag) {
     host_.clear_usage_flags();
-    host_text_equal("a", "a", 1);
+    EXPECT_EQ(host_text_equal("a", "a", 1), 0);
     EXPECT_EQ(host_.usage_flag(1), 1);
     EXPECT_EQ(host_.usage_flag(0), 0);
     EXPECT_EQ(host_.usage_flag(39), 0);
     char text[2] = {'a', 'b'};
     host_upcase(text, 2);
     EXPECT_EQ(host_.usage_flag(0), 1);
-    host_fileref_clear(field8("NONE").data());
+    EXPECT_NE(host_fileref_clear(field8("NONE").data()), 0);  // no such fileref
     EXPECT_EQ(host_.usage_flag(39), 1);
 }
 
