@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/wk3/writer_fixture.h"
+#include "tools/wk3export/csv_reader.h"
 
 namespace {
 
@@ -33,39 +34,6 @@ protected:
         if (!have_ssconvert()) GTEST_SKIP() << "ssconvert is not on PATH";
     }
 };
-
-// CSV rows and fields; a quoted field may hold commas.
-std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (rows.back().empty()) rows.pop_back();
-    return rows;
-}
 
 double number_of(const std::string& text) {
     char* end = nullptr;
@@ -111,9 +79,15 @@ double serial_of_seconds(double seconds) {
 
 std::vector<std::vector<std::string>> convert(const std::filesystem::path& wk3,
                                               const std::filesystem::path& csv) {
-    std::string text = to_csv(wk3, csv);
+    const std::string text = to_csv(wk3, csv);
     EXPECT_FALSE(text.empty()) << "ssconvert failed";
-    return parse_csv(text);
+    if (text.empty()) return {};
+    std::vector<std::vector<std::string>> texts;
+    for (const wk3export::CsvRow& record : wk3export::read_csv(text)) {
+        texts.emplace_back();
+        for (const wk3export::Field& field : record) texts.back().push_back(field.text);
+    }
+    return texts;
 }
 
 std::vector<std::vector<Value>> values() {
