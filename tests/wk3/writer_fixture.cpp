@@ -5,6 +5,7 @@
 #include "destination/control_block.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
+#include "tools/wk3dump/wk3_reader.h"
 
 namespace wk3test {
 
@@ -22,18 +23,14 @@ std::string row_format_body(unsigned r) {
     return bytes({0, 2}) + u16(r) + bytes({0, 0}) + u16(r - 1);
 }
 
-std::vector<RecordView> split_records(const std::string& data) {
+std::vector<RecordView> split_records(const std::string& data, std::size_t offset) {
     std::vector<RecordView> out;
-    std::size_t at = 0;
-    while (at + 4 <= data.size()) {
-        auto b = [&](std::size_t i) { return static_cast<unsigned char>(data[at + i]); };
-        unsigned type = b(0) | b(1) << 8;
-        std::size_t length = b(2) | b(3) << 8;
-        if (at + 4 + length > data.size()) break;
-        out.push_back({type, data.substr(at + 4, length)});
-        at += 4 + length;
+    try {
+        for (const wk3dump::Record& r : wk3dump::split_records(data, offset))
+            out.push_back({r.type, std::string(r.body.begin(), r.body.end())});
+    } catch (const wk3dump::FormatError& e) {
+        ADD_FAILURE() << "bytes do not divide into records: " << e.what();
     }
-    EXPECT_EQ(at, data.size()) << "bytes do not divide into records";
     return out;
 }
 
@@ -79,7 +76,7 @@ std::int32_t Writer::run(const std::vector<std::vector<standin::Value>>& rows) {
 std::string Writer::written() const { return host_.read_text_of(standin::Service::file_write); }
 
 std::vector<RecordView> Writer::records_after(std::size_t header_bytes) const {
-    return split_records(written().substr(header_bytes));
+    return split_records(written().substr(header_bytes), header_bytes);
 }
 
 void Writer::expect_released() {

@@ -36,8 +36,9 @@ struct RecordView {
     unsigned type;
     std::string body;
 };
-// Splits a byte string into records; fails the test when it does not divide.
-std::vector<RecordView> split_records(const std::string& data);
+// Splits a byte string that starts at `offset` of the file into records;
+// fails the test when it does not divide.
+std::vector<RecordView> split_records(const std::string& data, std::size_t offset = 0);
 
 // Takes the place of name resolution: the block exists and names fileref OUT.
 std::int32_t assign_out(void* context);

@@ -26,30 +26,32 @@ FormatError::FormatError(std::size_t offset_in_file, const std::string& what)
     : std::runtime_error("offset " + hex_offset(offset_in_file) + ": " + what),
       offset(offset_in_file) {}
 
-std::vector<Record> parse_records(const std::string& file_bytes) {
-    if (file_bytes.empty()) throw FormatError(0, "empty file, no BOF record");
-    const auto* data = reinterpret_cast<const unsigned char*>(file_bytes.data());
-    const std::size_t size = file_bytes.size();
+namespace {
+
+// `base`: where the bytes stand in their file. A file begins with BOF.
+std::vector<Record> split(const std::string& bytes, std::size_t base, bool whole_file) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
     std::vector<Record> records;
     std::size_t offset = 0;
     while (offset < size) {
         if (size - offset < prefix_size) {
-            throw FormatError(offset, "truncated record prefix: " + std::to_string(size - offset) +
-                                          " of 4 bytes");
+            throw FormatError(base + offset, "truncated record prefix: " +
+                                                 std::to_string(size - offset) + " of 4 bytes");
         }
         Record record;
-        record.offset = offset;
+        record.offset = base + offset;
         record.type = wk3::load_u16(data, offset);
         const std::size_t length = wk3::load_u16(data, offset + 2);
         const std::size_t present = size - offset - prefix_size;
         if (length > present) {
-            throw FormatError(offset, "truncated " + type_name(record.type) +
-                                          " record body: " + std::to_string(present) + " of " +
-                                          std::to_string(length) + " bytes");
+            throw FormatError(record.offset, "truncated " + type_name(record.type) +
+                                                 " record body: " + std::to_string(present) +
+                                                 " of " + std::to_string(length) + " bytes");
         }
-        if (records.empty() && record.type != wk3::record::bof) {
-            throw FormatError(offset, "not a WK3 file: the first record is " +
-                                          type_name(record.type) + ", not BOF");
+        if (whole_file && records.empty() && record.type != wk3::record::bof) {
+            throw FormatError(record.offset, "not a WK3 file: the first record is " +
+                                                 type_name(record.type) + ", not BOF");
         }
         const auto* body = data + offset + prefix_size;
         record.body.assign(body, body + length);
@@ -57,6 +59,17 @@ std::vector<Record> parse_records(const std::string& file_bytes) {
         offset += prefix_size + length;
     }
     return records;
+}
+
+}  // namespace
+
+std::vector<Record> parse_records(const std::string& file_bytes) {
+    if (file_bytes.empty()) throw FormatError(0, "empty file, no BOF record");
+    return split(file_bytes, 0, true);
+}
+
+std::vector<Record> split_records(const std::string& bytes, std::size_t offset) {
+    return split(bytes, offset, false);
 }
 
 std::vector<Record> read_file(const std::string& path) {

@@ -23,6 +23,10 @@ struct FormatError : std::runtime_error {
 };
 
 std::vector<Record> parse_records(const std::string& file_bytes);
+// The records of bytes that start between two records of a file (its tail
+// after the header, say) at `offset`; throws FormatError unless they divide
+// into whole records.
+std::vector<Record> split_records(const std::string& bytes, std::size_t offset = 0);
 std::vector<Record> read_file(
     const std::string& path);  // throws std::runtime_error when unreadable
 

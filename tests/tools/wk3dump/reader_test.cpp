@@ -31,6 +31,29 @@ TEST(ParseRecords, SplitsTheTinyFileIntoBackToBackRecords) {
     EXPECT_EQ(Bytes(records[2].body.begin(), records[2].body.end()), address(1, 0) + one);
 }
 
+TEST(SplitRecords, ReadsATailThatStartsAfterTheHeaderAtItsOffset) {
+    const Bytes file = tiny_file();
+    const std::size_t header = 30;  // the BOF record
+    const auto records = wk3dump::split_records(file.substr(header), header);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].type, 22);
+    EXPECT_EQ(records[0].offset, header);
+    EXPECT_EQ(records[3].offset, 81u);
+    EXPECT_EQ(wk3dump::split_records(Bytes()).size(), 0u);
+    // A whole file still must begin with BOF.
+    EXPECT_THROW(wk3dump::parse_records(file.substr(header)), wk3dump::FormatError);
+}
+
+TEST(SplitRecords, RefusesBytesThatEndInsideARecordAtTheFileOffset) {
+    const Bytes tail = number(1, 0, one);
+    try {
+        wk3dump::split_records(tail + tail.substr(0, 7), 100);
+        FAIL() << "accepted";
+    } catch (const wk3dump::FormatError& e) {
+        EXPECT_EQ(e.offset, 100 + tail.size());
+    }
+}
+
 TEST(Cells, ReadsLabelNumberAndNaInFileOrder) {
     const auto found = wk3dump::cells(wk3dump::parse_records(tiny_file()));
     ASSERT_EQ(found.size(), 3u);
