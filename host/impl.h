@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "engine/host_layout.h"
 #include "engine/host_services.h"
 #include "host/host.h"
@@ -125,9 +126,8 @@ struct Host::Impl {
 Host::Impl& active_impl();
 
 // Shared text helpers.
-std::string upper(std::string text);
-// The text between one pair of the same quote (' or ") around it, else the text.
-std::string without_quotes(std::string text);
+using common::upper;
+using common::without_quotes;
 std::string fileref_name_of(const char* fileref8);
 std::string resolve_path(const std::string& text);
 

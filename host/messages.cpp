@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/text.h"
 #include "engine/status.h"
 #include "host/impl.h"
 #include "wk3/limits.h"
@@ -20,12 +21,6 @@ void message_arg(std::int32_t index, const char* text, std::int32_t length) {
 std::optional<MessageArg> Host::message_arg() const { return impl_->last_message_arg; }
 
 namespace {
-
-std::string hex(std::int32_t status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(status));
-    return text;
-}
 
 struct Sentence {
     std::int32_t status;
@@ -85,7 +80,7 @@ std::string Host::message(std::int32_t status) const {
             return std::string(s.text) + " (" + impl_->io_detail + ")";
         return s.text;
     }
-    return "status " + hex(status);
+    return "status " + common::hex_status(status);
 }
 
 }  // namespace standin

@@ -6,12 +6,6 @@
 
 namespace standin {
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return text;
-}
-
 void Host::set_option(const std::string& name, const std::string& value) {
     impl_->options[upper(name)] = value;
 }

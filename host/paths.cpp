@@ -56,12 +56,6 @@ std::string text_of(const char* p, std::int32_t n) {
 
 }  // namespace
 
-std::string without_quotes(std::string text) {
-    const bool quoted = text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
-                        text.back() == text.front();
-    return quoted ? text.substr(1, text.size() - 2) : text;
-}
-
 std::int32_t path_split(const char* path, std::int32_t length, char* dir, std::int32_t* dir_length,
                         char* member, std::int32_t* member_length, char* extension,
                         std::int32_t* extension_length) {

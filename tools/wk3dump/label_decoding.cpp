@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/text.h"
 #include "tools/wk3export/cp850.h"
 
 #if !defined(_WIN32)
@@ -15,11 +16,6 @@ namespace wk3dump {
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 class Cp850Decoder : public LabelDecoder {
 public:
@@ -98,7 +94,7 @@ std::string utf8_of(char32_t c) {
 }
 
 std::unique_ptr<LabelDecoder> make_label_decoder(const std::string& name) {
-    std::string u = upper(name);
+    std::string u = common::upper(name);
     if (u == "NONE") return std::make_unique<PassThrough>();
     if (u == "CP850" || u == "IBM850" || u == "850") return std::make_unique<Cp850Decoder>();
 #if defined(_WIN32)

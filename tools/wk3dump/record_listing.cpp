@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text.h"
 #include "tools/wk3dump/body_fields.h"
 #include "tools/wk3dump/number_text.h"
 #include "wk3/record_types.h"
@@ -13,12 +14,6 @@ namespace {
 namespace r = wk3::record;
 namespace f = wk3::fields;
 
-std::string hex_byte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02x", value & 0xffu);
-    return text;
-}
-
 // Appending in place keeps GCC's -O3 from seeing a temporary `" " + s` that
 // it misjudges as an overlapping copy (a false -Wrestrict).
 void append_spaced(std::string& text, const std::string& item) {
@@ -28,14 +23,14 @@ void append_spaced(std::string& text, const std::string& item) {
 
 std::string hex_bytes(const Record& record) {
     std::string text;
-    for (unsigned char b : record.body) append_spaced(text, hex_byte(b));
+    for (unsigned char b : record.body) append_spaced(text, common::hex(b, 2));
     return "bytes=" + text;
 }
 
 // A prefix byte as itself when printable, else escaped.
 std::string prefix_text(unsigned char prefix) {
     if (prefix > 0x20 && prefix < 0x7f) return std::string(1, static_cast<char>(prefix));
-    return "\\x" + hex_byte(prefix);
+    return "\\x" + common::hex(prefix, 2);
 }
 
 std::string address(const BodyFields& body) {
@@ -82,7 +77,7 @@ std::string format_entries(const Record& record, const BodyFields& body) {
             throw FormatError(record.offset, "column-format list ends inside an entry");
         }
         if (at > f::format::entries) text += ' ';
-        text += "0x" + hex_byte(body.u8(at));
+        text += "0x" + common::hex(body.u8(at), 2);
         if ((body.u8(at + 3) & 0x80) != 0) {
             text += '+' + std::to_string(body.u8(at + 4));
             at += 5;
@@ -96,7 +91,7 @@ std::string format_entries(const Record& record, const BodyFields& body) {
 std::string format_fields(const Record& record, const BodyFields& body) {
     switch (body.u8(f::format::form)) {
         case r::format_defaults:
-            return "defaults format=0x" + hex_byte(body.u8(f::format::default_format)) +
+            return "defaults format=0x" + common::hex(body.u8(f::format::default_format), 2) +
                    " prefix=" + prefix_text(body.u8(f::format::default_prefix));
         case r::format_columns: return "columns " + format_entries(record, body);
         case r::format_row:
@@ -123,7 +118,7 @@ std::string formula_fields(const Record& record, const BodyFields& body) {
     text += cell.kind == Cell::Kind::na ? "NA" : "value=" + seventeen_digits(cell.number);
     std::string formula;
     for (std::size_t at = f::formula::code; at < body.size(); ++at)
-        append_spaced(formula, hex_byte(body.u8(at)));
+        append_spaced(formula, common::hex(body.u8(at), 2));
     return text + " formula=" + formula;
 }
 
@@ -152,7 +147,7 @@ std::string quoted_text(const std::string& text) {
             quoted += '\\';
             quoted += static_cast<char>(c);
         } else if (c < 0x20 || c > 0x7e) {
-            quoted += "\\x" + hex_byte(c);
+            quoted += "\\x" + common::hex(c, 2);
         } else {
             quoted += static_cast<char>(c);
         }

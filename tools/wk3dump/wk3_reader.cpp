@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/text.h"
 #include "engine/bytes.h"
 #include "wk3/record_types.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 constexpr std::size_t prefix_size = 4;
 
-std::string hex_offset(std::size_t offset) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(offset));
-    return text;
-}
+std::string hex_offset(std::size_t offset) { return "0x" + common::hex(offset, 8); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
 #include "tools/wk3export/column_letters.h"
 #include "tools/wk3export/column_survey.h"
 #include "tools/wk3export/formats.h"
@@ -14,8 +15,7 @@ namespace {
 
 std::string name_key(std::string name) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return common::upper(std::move(name));
 }
 
 // The names as the worksheet holds them; `first` is the first record, where

@@ -3,23 +3,17 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "common/text.h"
+
 namespace wk3export {
 namespace {
-
-std::string hex_status(std::int32_t status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(status));
-    return text;
-}
 
 // The host's name text after assign: the resolved name, blank padded, perhaps
 // ended by a NUL and wrapped in the quotes it was typed with.
 std::string resolved(const std::string& name_text) {
     std::string name = name_text.substr(0, name_text.find('\0'));
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
-        name = name.substr(1, name.size() - 2);
-    return name;
+    return common::without_quotes(name);
 }
 
 void prepare_host(const DataSet& ds, standin::Host& host) {
@@ -29,7 +23,7 @@ void prepare_host(const DataSet& ds, standin::Host& host) {
         std::int32_t status = host.assign_fileref(name, path);
         if (status != 0)
             throw std::runtime_error("the host refuses the fileref " + name + "=" + path +
-                                     " (status " + hex_status(status) + ")");
+                                     " (status " + common::hex_status(status) + ")");
     }
 }
 
@@ -62,7 +56,7 @@ Outcome run(const DataSet& ds, standin::Host& host, const standin::Methods& meth
 
 std::string failure_line(const standin::Host& host, std::int32_t status) {
     std::string line = host.message(status);
-    std::string hex = hex_status(status);
+    std::string hex = common::hex_status(status);
     if (line.find(hex) == std::string::npos) line += " (status " + hex + ")";
     return line;
 }

@@ -5,6 +5,8 @@
 
 #if !defined(_WIN32)
 #include <iconv.h>
+
+#include "common/text.h"
 #endif
 
 namespace wk3export {
@@ -12,15 +14,7 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string hex_byte(unsigned char b) {
-    const char* digits = "0123456789ABCDEF";
-    return std::string("0x") + digits[b >> 4] + digits[b & 15];
-}
+std::string hex_byte(unsigned char b) { return "0x" + common::hex(b, 2, common::HexCase::upper); }
 
 void append_utf8(char32_t c, std::string& out) {
     if (c < 0x80) {
@@ -166,7 +160,7 @@ private:
 }  // namespace
 
 std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name) {
-    std::string u = upper(name);
+    std::string u = common::upper(name);
     if (u == "UTF-8" || u == "UTF8") return std::make_unique<Utf8Input>();
     if (u == "ISO-8859-1" || u == "ISO8859-1" || u == "LATIN1" || u == "L1")
         return std::make_unique<SingleByteInput>("ISO-8859-1", nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text.h"
 #include "tools/wk3export/cp850.h"
 
 #if !defined(_WIN32)
@@ -15,11 +16,6 @@
 
 namespace wk3export {
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string code_point_name(char32_t c) {
     char text[16];
@@ -129,7 +125,7 @@ bool all_ascii(std::string_view text) {
 }
 
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {
-    std::string u = upper(name);
+    std::string u = common::upper(name);
     if (u == "NONE") return std::make_unique<PassThrough>();
     if (built_in_cp850(u)) return std::make_unique<Cp850Encoder>();
 #if defined(_WIN32)
