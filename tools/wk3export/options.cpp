@@ -1,5 +1,7 @@
 #include "tools/wk3export/options.h"
 
+#include <cctype>
+
 #include "tools/wk3export/formats.h"
 #include "wk3/limits.h"
 
@@ -20,6 +22,33 @@ char delimiter(const std::string& text) {
             "the delimiter must be one character other than a quote or a line break, not '" + text +
             "'");
     return text[0];
+}
+
+DateOrder date_order(const std::string& text) {
+    std::string u;
+    for (char c : text) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (u == "YMD") return DateOrder::ymd;
+    if (u == "DMY") return DateOrder::dmy;
+    if (u == "MDY") return DateOrder::mdy;
+    throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
+}
+
+bool tab_separated_name(const std::string& path) {
+    std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension;
+    for (char c : path.substr(dot + 1))
+        extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "tsv" || extension == "tab";
+}
+
+// Without -d: tab for a file named as tab-separated, ';' beside decimal commas.
+void default_delimiter(Options& o) {
+    if (o.delimiter_given) return;
+    if (tab_separated_name(o.input))
+        o.delimiter = '\t';
+    else if (o.decimal == DecimalSeparator::comma)
+        o.delimiter = ';';
 }
 
 class Arguments {
@@ -43,7 +72,8 @@ private:
 bool takes_value(const std::string& name) {
     static const char* const with_value[] = {
         "-o",       "--output",  "-d",         "--delimiter", "--host-option", "--type",
-        "--format", "--fileref", "--encoding", "--engine",    "--dataset"};
+        "--format", "--fileref", "--encoding", "--engine",    "--dataset", "--date-order",
+        "--input-encoding"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
@@ -58,7 +88,11 @@ void apply(Options& o, const std::string& name, const std::string& v) {
     if (name == "-o" || name == "--output")
         set_output(o, v);
     else if (name == "-d" || name == "--delimiter")
-        o.delimiter = delimiter(v);
+        o.delimiter = delimiter(v), o.delimiter_given = true;
+    else if (name == "--date-order")
+        o.date_order = date_order(v);
+    else if (name == "--input-encoding")
+        o.input_encoding = v;
     else if (name == "--host-option")
         o.host_options.push_back(assignment(name, v));
     else if (name == "--type") {
@@ -99,6 +133,10 @@ bool apply_flag(Options& o, const std::string& name) {
         o.count = false;
     else if (name == "--no-sync")
         o.sync = false;
+    else if (name == "--decimal-comma")
+        o.decimal = DecimalSeparator::comma;
+    else if (name == "--ragged")
+        o.ragged = true;
     else
         return false;
     return true;
@@ -144,6 +182,7 @@ Options parse_options(const std::vector<std::string>& args) {
     if (operands.size() > 2) throw UsageError("too many operands: INPUT [OUTPUT]");
     o.input = operands[0];
     if (operands.size() == 2) set_output(o, operands[1]);
+    default_delimiter(o);
     return o;
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/wk3export/value_syntax.h"
+
 namespace wk3export {
 
 using Assignments = std::vector<std::pair<std::string, std::string>>;  // NAME=VALUE, in order
@@ -15,7 +17,11 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
-    char delimiter = ',';
+    char delimiter = ',';  // -d; else tab for .tsv and .tab, ';' with --decimal-comma
+    bool delimiter_given = false;
+    DecimalSeparator decimal = DecimalSeparator::point;
+    DateOrder date_order = DateOrder::ymd;
+    bool ragged = false;  // short rows padded with missing values
     bool input_header = true;  // the first line holds the column names
     bool names_row = true;     // the worksheet's first row holds them
     bool na = false;           // missing numbers as NA cells, not empty ones
@@ -26,6 +32,7 @@ struct Options {
     Assignments formats;       // --format COL=FMT
     Assignments filerefs;      // --fileref NAME=PATH
     std::optional<std::string> encoding;
+    std::optional<std::string> input_encoding;
     std::optional<std::string> engine;
     std::optional<std::string> dataset;
     std::string input;                  // "-" for standard input

@@ -64,6 +64,47 @@ TEST(Options, TabDelimiterAndAttachedShortValue) {
     EXPECT_EQ(parse_options({"-d;", "a"}).delimiter, ';');
 }
 
+TEST(Options, LocaleAndTolerance) {
+    Options o = parse_options({"--decimal-comma", "--date-order", "dmy", "--ragged",
+                               "--input-encoding=CP1252", "in.csv"});
+    EXPECT_EQ(o.decimal, DecimalSeparator::comma);
+    EXPECT_EQ(o.date_order, DateOrder::dmy);
+    EXPECT_TRUE(o.ragged);
+    EXPECT_EQ(o.input_encoding, "CP1252");
+    EXPECT_EQ(parse_options({"--date-order=MDY", "a"}).date_order, DateOrder::mdy);
+    EXPECT_EQ(parse_options({"--date-order", "YMD", "a"}).date_order, DateOrder::ymd);
+    Options d = parse_options({"a"});
+    EXPECT_EQ(d.decimal, DecimalSeparator::point);
+    EXPECT_EQ(d.date_order, DateOrder::ymd);
+    EXPECT_FALSE(d.ragged);
+    EXPECT_FALSE(d.input_encoding);
+}
+
+// Without -d the file's name and --decimal-comma choose; -d always wins.
+TEST(Options, DelimiterFromTheNameAndTheLocale) {
+    struct Case {
+        std::vector<std::string> args;
+        char delimiter;
+        bool given;
+    };
+    const Case cases[] = {
+        {{"a.csv"}, ',', false},
+        {{"a.tsv"}, '\t', false},
+        {{"dir.x/A.TAB"}, '\t', false},
+        {{"a.tsv.csv"}, ',', false},
+        {{"--decimal-comma", "a.csv"}, ';', false},
+        {{"--decimal-comma", "a.tsv"}, '\t', false},
+        {{"-d", ",", "a.tsv"}, ',', true},
+        {{"--decimal-comma", "-d", "|", "a.csv"}, '|', true},
+        {{"-d", ",", "--decimal-comma", "-"}, ',', true},
+    };
+    for (const Case& c : cases) {
+        Options o = parse_options(c.args);
+        EXPECT_EQ(o.delimiter, c.delimiter) << c.args.back();
+        EXPECT_EQ(o.delimiter_given, c.given) << c.args.back();
+    }
+}
+
 TEST(Options, HelpVersionAndDataSetNeedNoInput) {
     EXPECT_TRUE(parse_options({"--help"}).help);
     EXPECT_TRUE(parse_options({"--version"}).version);
@@ -89,6 +130,10 @@ TEST(Options, Misuse) {
         {"--format", "X=nope", "a"},
         {"--dataset", "d.json", "extra"},
         {"--na=1", "a"},
+        {"--date-order", "DM", "a"},
+        {"--date-order"},
+        {"--ragged=1", "a"},
+        {"--decimal-comma=yes", "a"},
     };
     for (const auto& args : cases) {
         std::string shown;
