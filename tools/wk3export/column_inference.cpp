@@ -1,24 +1,15 @@
 #include "tools/wk3export/column_inference.h"
 
-#include "tools/wk3export/value_syntax.h"
-
 namespace wk3export {
 namespace {
-
-bool fits(ColumnType type, std::string_view v) {
-    switch (type) {
-        case ColumnType::numeric: return parse_number(v).has_value();
-        case ColumnType::date: return parse_date(v).has_value();
-        case ColumnType::time: return parse_time(v).has_value();
-        case ColumnType::datetime: return parse_datetime(v).has_value();
-        case ColumnType::character: return true;
-    }
-    return true;
-}
 
 // In the order of preference when several fit every value.
 constexpr ColumnType candidates[] = {ColumnType::numeric, ColumnType::date, ColumnType::time,
                                      ColumnType::datetime};
+
+bool percent_or_currency(NumberStyle s) {
+    return s == NumberStyle::percent || s == NumberStyle::currency;
+}
 
 }  // namespace
 
@@ -37,19 +28,63 @@ bool calendar_type(ColumnType type) {
     return type == ColumnType::date || type == ColumnType::time || type == ColumnType::datetime;
 }
 
+bool ColumnInference::number_fits(std::string_view v) {
+    if (leading_zero(v)) return false;
+    auto n = parse_written_number(v, decimal_);
+    if (!n) return false;
+    if (numbers_seen_) {
+        bool uniform = percent_or_currency(n->style) || percent_or_currency(style_)
+                           ? n->style == style_
+                           : true;
+        if (!uniform) return false;
+    }
+    if (!numbers_seen_ || n->style == NumberStyle::grouped) style_ = n->style;
+    numbers_seen_ = true;
+    if (n->decimals > decimals_) decimals_ = n->decimals;
+    return true;
+}
+
 unsigned ColumnInference::add(std::string_view value) {
-    if (left_ == 0 || is_missing(value)) return 0;
-    unsigned ruled_out = 0;
-    for (ColumnType type : candidates)
-        if ((left_ & bit(type)) && !fits(type, value)) ruled_out |= bit(type);
-    left_ &= ~ruled_out;
-    return ruled_out;
+    if (is_missing(value)) return 0;
+    ++values_;
+    unsigned before = left_;
+    if ((left_ & bit(ColumnType::numeric)) && !number_fits(value))
+        left_ &= ~bit(ColumnType::numeric);
+    if ((left_ & bit(ColumnType::date)) && !parse_date(value, order_))
+        left_ &= ~bit(ColumnType::date);
+    if ((left_ & bit(ColumnType::time)) && !parse_time(value)) left_ &= ~bit(ColumnType::time);
+    if ((left_ & bit(ColumnType::datetime)) && !parse_datetime(value, order_))
+        left_ &= ~bit(ColumnType::datetime);
+    if ((left_ & bit(ColumnType::date) << shape_shift) && !date_shaped(value, order_))
+        left_ &= ~(bit(ColumnType::date) << shape_shift);
+    if ((left_ & bit(ColumnType::datetime) << shape_shift) && !datetime_shaped(value, order_))
+        left_ &= ~(bit(ColumnType::datetime) << shape_shift);
+    if (left_ & (dmy_bit | mdy_bit)) {
+        if (!date_shaped(value)) ordered_date_seen_ = true;
+        if (!parse_date(value, DateOrder::dmy)) left_ &= ~dmy_bit;
+        if (!parse_date(value, DateOrder::mdy)) left_ &= ~mdy_bit;
+    }
+    unsigned types = bit(ColumnType::numeric) | bit(ColumnType::date) | bit(ColumnType::time) |
+                     bit(ColumnType::datetime);
+    return (before & ~left_) & types;
 }
 
 ColumnType ColumnInference::type() const {
     for (ColumnType type : candidates)
         if (left_ & bit(type)) return type;
     return ColumnType::character;
+}
+
+bool ColumnInference::almost(ColumnType calendar) const {
+    if (calendar != ColumnType::date && calendar != ColumnType::datetime) return false;
+    return values_ > 0 && !(left_ & bit(calendar)) && (left_ & bit(calendar) << shape_shift);
+}
+
+bool ColumnInference::dates_in(DateOrder order) const {
+    if (values_ == 0 || !ordered_date_seen_) return false;
+    if (order == DateOrder::dmy) return left_ & dmy_bit;
+    if (order == DateOrder::mdy) return left_ & mdy_bit;
+    return false;
 }
 
 ColumnType infer_type(const std::vector<std::string_view>& values) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/wk3export/value_syntax.h"
+
 namespace wk3export {
 
 enum class ColumnType { numeric, date, time, datetime, character };
@@ -12,11 +14,17 @@ enum class ColumnType { numeric, date, time, datetime, character };
 const char* type_word(ColumnType type);
 bool calendar_type(ColumnType type);  // date, time or datetime
 
-// Numeric when every value that is not missing is a number (so also when all
-// are missing); date, time or datetime when every such value has that ISO
-// form; otherwise character.
+// Numeric when every value that is not missing is a number as people write
+// it (so also when all are missing) and none starts with a zero before a
+// digit, the way identifiers do; a column of percentages, or of currency
+// amounts, must be all of them. Date, time or datetime when every such value
+// has that form; otherwise character.
 class ColumnInference {
 public:
+    explicit ColumnInference(DecimalSeparator decimal = DecimalSeparator::point,
+                             DateOrder order = DateOrder::ymd)
+        : decimal_(decimal), order_(order) {}
+
     // Takes one value into account; returns the types it ruled out, as bits
     // of `bit(type)`.
     unsigned add(std::string_view value);
@@ -27,9 +35,35 @@ public:
     }
     static constexpr unsigned bit(ColumnType type) { return 1u << static_cast<unsigned>(type); }
 
+    // How a numeric column's numbers are written: plain, grouped (where
+    // plain numbers may mix in), percent or currency; and the most decimals.
+    NumberStyle number_style() const { return style_; }
+    int decimals() const { return decimals_; }
+
+    // Every value has a date's (a datetime's) form, but some day does not
+    // exist: a column that is almost dates.
+    bool almost(ColumnType calendar) const;
+    // Every value is a real date in `order`, and some is not ISO: what to
+    // suggest for a column that is not dates in the order it was read in.
+    bool dates_in(DateOrder order) const;
+    bool any_value() const { return values_ > 0; }
+
 private:
+    static constexpr unsigned shape_shift = 8;  // date and datetime forms, days unchecked
+    static constexpr unsigned dmy_bit = 1u << 16, mdy_bit = 1u << 17;
+
+    bool number_fits(std::string_view v);
+
+    DecimalSeparator decimal_;
+    DateOrder order_;
     unsigned left_ = bit(ColumnType::numeric) | bit(ColumnType::date) | bit(ColumnType::time) |
-                     bit(ColumnType::datetime);
+                     bit(ColumnType::datetime) | bit(ColumnType::date) << shape_shift |
+                     bit(ColumnType::datetime) << shape_shift | dmy_bit | mdy_bit;
+    NumberStyle style_ = NumberStyle::plain;
+    bool numbers_seen_ = false;
+    int decimals_ = 0;
+    long values_ = 0;
+    bool ordered_date_seen_ = false;  // a date not in ISO form
 };
 
 ColumnType infer_type(const std::vector<std::string_view>& values);

@@ -70,10 +70,19 @@ private:
 };
 
 bool takes_value(const std::string& name) {
-    static const char* const with_value[] = {
-        "-o",       "--output",  "-d",         "--delimiter", "--host-option", "--type",
-        "--format", "--fileref", "--encoding", "--engine",    "--dataset", "--date-order",
-        "--input-encoding"};
+    static const char* const with_value[] = {"-o",
+                                             "--output",
+                                             "-d",
+                                             "--delimiter",
+                                             "--host-option",
+                                             "--type",
+                                             "--format",
+                                             "--fileref",
+                                             "--encoding",
+                                             "--engine",
+                                             "--dataset",
+                                             "--date-order",
+                                             "--input-encoding"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;

@@ -21,7 +21,7 @@ struct Options {
     bool delimiter_given = false;
     DecimalSeparator decimal = DecimalSeparator::point;
     DateOrder date_order = DateOrder::ymd;
-    bool ragged = false;  // short rows padded with missing values
+    bool ragged = false;       // short rows padded with missing values
     bool input_header = true;  // the first line holds the column names
     bool names_row = true;     // the worksheet's first row holds them
     bool na = false;           // missing numbers as NA cells, not empty ones
