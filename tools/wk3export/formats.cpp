@@ -1,5 +1,6 @@
 #include "tools/wk3export/formats.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace wk3export {
@@ -37,10 +38,15 @@ struct NumberWord {
     std::int16_t format_type;
 };
 
+constexpr std::int16_t fixed_type = 0, scientific_type = 1, currency_type = 2, percent_type = 3,
+                       comma_type = 4;
+
 constexpr NumberWord number_words[] = {
-    {"fixed", "fixed decimals: 1234.50", 0},       {"scientific", "scientific: 1.23E+03", 1},
-    {"currency", "currency: $1,234.50", 2},        {"percent", "percent: 12.50%", 3},
-    {"comma", "thousands separated: 1,234.50", 4},
+    {"fixed", "fixed decimals: 1234.50", fixed_type},
+    {"scientific", "scientific: 1.23E+03", scientific_type},
+    {"currency", "currency: $1,234.50", currency_type},
+    {"percent", "percent: 12.50%", percent_type},
+    {"comma", "thousands separated: 1,234.50", comma_type},
 };
 
 constexpr unsigned max_decimals = 15;
@@ -87,7 +93,7 @@ std::optional<DisplayFormat> number_format(const std::string& word) {
         if (head == w.word) return number(w.format_type, *decimals);
     bool width = dot != std::string::npos && head.size() <= 3 &&
                  head.find_first_not_of("0123456789") == std::string::npos;
-    if (width) return number(0, *decimals);
+    if (width) return number(fixed_type, *decimals);
     return std::nullopt;
 }
 
@@ -111,6 +117,17 @@ DisplayFormat default_format(ColumnType type) {
     DisplayFormat general = *lookup_format("general");
     general.values = type;
     return general;
+}
+
+DisplayFormat written_format(NumberStyle style, int decimals) {
+    unsigned d = decimals < 0 ? 0u : std::min(static_cast<unsigned>(decimals), max_decimals);
+    switch (style) {
+        case NumberStyle::plain: break;
+        case NumberStyle::grouped: return number(comma_type, d);
+        case NumberStyle::percent: return number(percent_type, d);
+        case NumberStyle::currency: return number(currency_type, d);
+    }
+    return default_format(ColumnType::numeric);
 }
 
 std::string format_vocabulary() {

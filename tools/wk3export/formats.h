@@ -39,6 +39,10 @@ std::optional<DisplayFormat> lookup_format(std::string_view word);
 // The format a column of this type gets without --format.
 DisplayFormat default_format(ColumnType type);
 
+// The format that shows numbers the way the column wrote them: general for
+// plain numbers, comma, percent or currency with the most decimals written.
+DisplayFormat written_format(NumberStyle style, int decimals);
+
 // The vocabulary, one line per word, for --help.
 std::string format_vocabulary();
 

@@ -67,5 +67,25 @@ TEST(Formats, VocabularyListsEveryWordForHelp) {
         EXPECT_NE(text.find(std::string("  ") + w + " "), std::string::npos) << w;
 }
 
+// A column's numbers shown the way they were written.
+TEST(Formats, WrittenStylesGiveTheirFormatAndDecimals) {
+    struct Case {
+        NumberStyle style;
+        int decimals;
+        unsigned byte;
+    };
+    const Case cases[] = {
+        {NumberStyle::plain, 3, 0x71},    {NumberStyle::grouped, 0, 0xC0},
+        {NumberStyle::grouped, 2, 0xC2},  {NumberStyle::percent, 1, 0xB1},
+        {NumberStyle::currency, 2, 0xA2}, {NumberStyle::currency, 40, 0xAF},
+    };
+    for (const Case& c : cases) {
+        DisplayFormat f = written_format(c.style, c.decimals);
+        EXPECT_EQ(format_byte(f), c.byte) << static_cast<int>(c.style) << "." << c.decimals;
+        EXPECT_EQ(f.name, "");
+        EXPECT_EQ(f.values, ColumnType::numeric);
+    }
+}
+
 }  // namespace
 }  // namespace wk3export
