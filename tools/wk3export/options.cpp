@@ -201,24 +201,50 @@ std::string help_text() {
 Writes a CSV file (or an exact data set) as a WK3 worksheet through the
 kvlwk3db engine.
 
-INPUT is RFC 4180 CSV in UTF-8 whose first line holds the column names
-(see --no-header); '-' reads standard input. OUTPUT (or -o NAME) is the
-output name handed to the engine as typed: 'report' becomes report.WK3, a
-fileref name given with --fileref works, another extension is refused.
-Without OUTPUT the input's name with its last extension replaced by .WK3 is
-used (sales.2024.csv gives sales.2024.WK3).
+INPUT is RFC 4180 CSV, UTF-8 unless --input-encoding says otherwise (a
+leading byte-order mark is skipped), whose first line holds the column names
+(see --no-header); '-' reads standard input. Blank lines are skipped. A row
+with more fields than the header is an error; one with fewer is too, unless
+--ragged. An input named *.tsv or *.tab is tab-separated unless -d is given.
+OUTPUT (or -o NAME) is the output name handed to the engine as typed:
+'report' becomes report.WK3, a fileref name given with --fileref works,
+another extension is refused. Without OUTPUT the input's name with its last
+extension replaced by .WK3 is used (sales.2024.csv gives sales.2024.WK3).
 
-Columns are numeric when every value is a number (empty and '.' are missing),
-dates for YYYY-MM-DD, datetimes for YYYY-MM-DD[T ]HH:MM[:SS[.fff]], times for
-HH:MM[:SS[.fff]], otherwise character. An empty field, and a missing number,
-gives an empty cell (see --na).
+Each column's type follows from all of its values (empty and '.' are
+missing):
+  number    1234.5, -2, 1e3; with thousands separators (1,234,567) it is shown
+            with them. A value starting with 0 and a digit (02134, 007) is an
+            identifier: its column is text (--type COL=N reads numbers)
+  percent   12.5% (the number 0.125), every value with %
+  currency  $1,234.50, -$5.00 and ($5.00) for negatives, every value with $;
+            other currency symbols are text unless --type COL=N
+  date      YYYY-MM-DD; with --date-order also D.M.YYYY, D/M/YYYY or M/D/YYYY
+  time      H:MM[:SS[.fff]], or with AM or PM
+  datetime  a date, 'T' or a blank, a time; an ISO date's time may end in Z or
+            an offset (+02:00, -0500), and is then converted to UTC
+  text      anything else
+A column of dates in which some day does not exist (2024-02-30) is an error,
+unless --type COL=C. An empty field, and a missing number, gives an empty
+cell (see --na). What each column became, and for a text column the value
+that made it text, is said on standard error (see -q).
 
 Options:
   -h, --help             this text
       --version          the version
-  -q, --quiet            no line on success
+  -q, --quiet            no line on success and no column summary: only
+                         errors and warnings
   -o, --output NAME      the output name, the same as the OUTPUT operand
-  -d, --delimiter C      field delimiter (default ','; 'tab' or '\t' for a tab)
+  -d, --delimiter C      field delimiter (default ','; 'tab' or '\t' for a tab;
+                         tab for *.tsv and *.tab, ';' with --decimal-comma)
+      --decimal-comma    numbers have a decimal comma and '.' between
+                         thousands: 1,99 and 1.234,56
+      --date-order ORDER DMY (31.12.2024, 31/12/2024), MDY (12/31/2024) or YMD
+                         (the default: ISO 8601 dates only)
+      --ragged           rows with fewer fields than the header get missing
+                         values for the rest (a warning counts them)
+      --input-encoding NAME  the input's encoding: UTF-8 (default), ISO-8859-1,
+                         CP1252 (built in), or any name iconv knows
       --no-header        the input has no header line: every line is data, the
                          columns are named A, B, ... IV (the worksheet's column
                          letters, also for --type and --format) and no row of

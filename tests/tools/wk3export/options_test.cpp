@@ -144,10 +144,29 @@ TEST(Options, Misuse) {
 
 TEST(Options, HelpNamesEveryOption) {
     std::string help = help_text();
-    for (const char* o :
-         {"--help", "--version", "-q", "-o", "--output", "--delimiter", "--no-header",
-          "--no-names-row", "--na", "--host-option", "--no-count", "--type", "--format",
-          "--fileref", "--encoding", "--engine", "--dataset", "//TRANSLIT"})
+    for (const char* o : {"--help",
+                          "--version",
+                          "-q",
+                          "-o",
+                          "--output",
+                          "--delimiter",
+                          "--no-header",
+                          "--no-names-row",
+                          "--na",
+                          "--host-option",
+                          "--no-count",
+                          "--type",
+                          "--format",
+                          "--fileref",
+                          "--encoding",
+                          "--engine",
+                          "--dataset",
+                          "//TRANSLIT",
+                          "--decimal-comma",
+                          "--date-order",
+                          "--ragged",
+                          "--input-encoding",
+                          "UTC"})
         EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 
