@@ -1,0 +1,45 @@
+#include "tools/wk3export/column_summary.h"
+
+namespace wk3export {
+namespace {
+
+std::string reason(const ColumnDecision& c, const std::string& text) {
+    if (c.dates_dmy && c.dates_mdy)
+        return "dates in day-month-year or month-day-year order: give --date-order DMY or MDY";
+    if (c.dates_dmy) return "dates in day-month-year order: give --date-order DMY";
+    if (c.dates_mdy) return "dates in month-day-year order: give --date-order MDY";
+    if (!parse_written_number(text, c.decimal)) return {};
+    if (leading_zero(text))
+        return "a leading zero, as identifiers have: --type " + c.name + "=N reads numbers";
+    return "a number written unlike the others of the column: --type " + c.name +
+           "=N reads them all";
+}
+
+}  // namespace
+
+const char* decision_word(ColumnType type, NumberStyle style) {
+    switch (type) {
+        case ColumnType::numeric:
+            if (style == NumberStyle::percent) return "percent";
+            if (style == NumberStyle::currency) return "currency";
+            return "number";
+        case ColumnType::date: return "date";
+        case ColumnType::time: return "time";
+        case ColumnType::datetime: return "datetime";
+        case ColumnType::character: return "text";
+    }
+    return "?";
+}
+
+std::string summary_line(const ColumnDecision& c) {
+    std::string line = "column " + std::to_string(c.field) + " (" + c.name +
+                       "): " + decision_word(c.type, c.style) + ", width " +
+                       std::to_string(c.width);
+    if (c.type != ColumnType::character || !c.made_text) return line;
+    line += ", because of '" + c.made_text->text + "' on line " + std::to_string(c.made_text->line);
+    std::string why = reason(c, c.made_text->text);
+    if (!why.empty()) line += " (" + why + ")";
+    return line;
+}
+
+}  // namespace wk3export

@@ -1,0 +1,37 @@
+// What the tool decided for each column, said to the user in one line: its
+// type, its width, and for a column that fell back to text the value that
+// made it text, with the reason when it is not plain.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "tools/wk3export/column_inference.h"
+
+namespace wk3export {
+
+struct ColumnDecision {
+    int field = 1;     // counted from 1
+    std::string name;  // as the CSV has it
+    ColumnType type = ColumnType::numeric;
+    NumberStyle style = NumberStyle::plain;  // of a numeric column
+    std::size_t width = 8;
+    // For a column that inference made text: the first value after which
+    // nothing else was possible, and its line.
+    struct Value {
+        int line = 0;
+        std::string text;
+    };
+    std::optional<Value> made_text;
+    bool dates_dmy = false, dates_mdy = false;  // it would be dates in that order
+    DecimalSeparator decimal = DecimalSeparator::point;
+};
+
+// The summary's word for a type: number, percent, currency, date, time, datetime, text.
+const char* decision_word(ColumnType type, NumberStyle style);
+
+// "column 1 (zip): text, width 5, because of '02134' on line 2 (...)".
+std::string summary_line(const ColumnDecision& column);
+
+}  // namespace wk3export
