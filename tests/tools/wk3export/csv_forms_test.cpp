@@ -73,8 +73,11 @@ struct Form {
 
 class CsvForms : public ScratchTest, public testing::WithParamInterface<Form> {
 protected:
+    // The cells as Gnumeric shows them, in their display formats.
     std::vector<std::vector<std::string>> gnumeric_cells(const std::string& wk3) {
-        ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", wk3, "readback.csv"});
+        ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", "-T",
+                                         "Gnumeric_stf:stf_assistant", "-O", "format=preserve", wk3,
+                                         "readback.csv"});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         std::vector<std::vector<std::string>> rows;
         for (const auto& row : wk3export::read_csv(read_file(path("readback.csv")))) {
@@ -127,6 +130,8 @@ TEST_P(CsvForms, GiveTheirTypesValuesAndFormats) {
 // Worksheet serials: days from 1899-12-31, counting the worksheet's 1900-02-29.
 constexpr double serial_2024_05_07 = 45419;
 constexpr double serial_2024_12_31 = 45657;
+// A time is a moment of the host's first day.
+constexpr double serial_1960_01_01 = 21916;
 
 INSTANTIATE_TEST_SUITE_P(
     Issue, CsvForms,
@@ -158,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"column 1 (amount): currency, width 8"},
              {{0xA2, 8}},
              {{1, 0, N, 1234.5, nullptr}, {2, 0, N, -5, nullptr}, {3, 0, N, -5, nullptr}},
-             {{"amount"}, {"$1,234.50"}, {"($5.00)"}, {"($5.00)"}},
+             {{"amount"}, {"$1,234.50 "}, {"($5.00)"}, {"($5.00)"}},
              4},
         Form{"thousands_separators",
              "in.csv",
@@ -171,12 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
              3},
         Form{"other_currency_symbols_stay_text",
              "in.csv",
-             "price\n\xE2\x82\xAC" "5\n",
-             {"--encoding", "CP1252"},
-             {"column 1 (price): text, width 5, because of '\xE2\x82\xAC" "5' on line 2"},
+             "price\n\xC2\xA3" "5\n",
+             {},
+             {"column 1 (price): text, width 5, because of '\xC2\xA3" "5' on line 2"},
              {{0x71, 5}},
-             {{1, 0, L, 0, "\x80" "5"}},
-             {{"price"}, {"\xE2\x82\xAC" "5"}},
+             {{1, 0, L, 0, "\x9C" "5"}},
+             {{"price"}, {"\xC2\xA3" "5"}},
              2},
         Form{"decimal_comma_and_day_month_year",
              "in.csv",
@@ -187,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{0x71, 4}, {0xC2, 8}, {0x72, 8}},
              {{1, 1, N, 1.99, nullptr}, {2, 1, N, 1234.5, nullptr},
               {1, 2, N, serial_2024_12_31, nullptr}},
-             {{"Name", "Preis", "Datum"}, {"A", "1.99", "2024/12/31"}, {"B", "1,234.50", "2024/01/01"}},
+             {{"Name", "Preis", "Datum"}, {"A", "1.99", "31-Dec-24"}, {"B", "1,234.50", "1-Jan-24"}},
              9},
         Form{"month_day_year",
              "in.csv",
@@ -196,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"column 1 (d): date, width 8"},
              {{0x72, 8}},
              {{1, 0, N, serial_2024_12_31, nullptr}, {2, 0, N, serial_2024_05_07, nullptr}},
-             {{"d"}, {"2024/12/31"}, {"2024/05/07"}},
+             {{"d"}, {"31-Dec-24"}, {"7-May-24"}},
              3},
         Form{"slash_dates_without_an_order_are_named",
              "in.csv",
@@ -216,8 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              {"column 1 (t): time, width 8"},
              {{0x77, 8}},
-             {{1, 0, N, 5.5 / 24, nullptr}, {2, 0, N, 17.5 / 24, nullptr}, {3, 0, N, 0, nullptr}},
-             {{"t"}, {"1899/12/30 05:30:00"}, {"1899/12/30 17:30:00"}, {"1899/12/30 00:00:00"}},
+             {{1, 0, N, serial_1960_01_01 + 5.5 / 24, nullptr},
+              {2, 0, N, serial_1960_01_01 + 17.5 / 24, nullptr},
+              {3, 0, N, serial_1960_01_01, nullptr}},
+             {{"t"}, {"5:30:00 AM"}, {"5:30:00 PM"}, {"12:00:00 AM"}},
              4},
         Form{"zoned_datetimes_in_utc",
              "in.csv",
@@ -228,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{1, 0, N, serial_2024_05_07 + 17.7 / 24, nullptr},
               {2, 0, N, serial_2024_05_07 + 17.7 / 24, nullptr},
               {3, 0, N, serial_2024_05_07 + 17.7 / 24, nullptr}},
-             {{"ts"}, {"2024/05/07 17:42:00"}, {"2024/05/07 17:42:00"}, {"2024/05/07 17:42:00"}},
+             {{"ts"}, {"7-May-24"}, {"7-May-24"}, {"7-May-24"}},
              4},
         Form{"blank_lines_are_skipped",
              "in.csv",
@@ -307,12 +314,12 @@ INSTANTIATE_TEST_SUITE_P(
              2},
         Form{"cp1252_input",
              "in.csv",
-             "name\n\x93quoted\x94\n",
-             {"--input-encoding", "CP1252", "--encoding", "CP1252", "-q"},
+             "name\ncaf\xE9\n",
+             {"--input-encoding", "CP1252", "-q"},
              {},
-             {{0x71, 8}},
-             {{1, 0, L, 0, "\x93quoted\x94"}},
-             {{"name"}, {"\xE2\x80\x9Cquoted\xE2\x80\x9D"}},
+             {{0x71, 4}},
+             {{1, 0, L, 0, "caf\x82"}},
+             {{"name"}, {"caf\xC3\xA9"}},
              2},
         Form{"byte_order_mark_skipped",
              "in.csv",
@@ -408,13 +415,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"duplicate_name",
                 "a,b,A\n1,2,3\n",
                 {},
-                "1: field 3 (A): column name 'A' appears twice (names are compared ignoring "
-                "case): rename one"},
+                "1: field 3 (A): the column name appears twice (case and trailing blanks "
+                "aside): rename one"},
         Refusal{"long_name",
                 "x," + std::string(41, 'n') + "\n1,2\n",
                 {},
-                "1: field 2: column name 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn' is longer "
-                "than 40 bytes: shorten it"},
+                "1: field 2 (nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn): the column name is "
+                "longer than 40 bytes: shorten it"},
         Refusal{"unterminated_quote",
                 "a,b\n1,\"open\n2,3\n",
                 {},
