@@ -205,7 +205,8 @@ INPUT is RFC 4180 CSV, UTF-8 unless --input-encoding says otherwise (a
 leading byte-order mark is skipped), whose first line holds the column names
 (see --no-header); '-' reads standard input. Blank lines are skipped. A row
 with more fields than the header is an error; one with fewer is too, unless
---ragged. An input named *.tsv or *.tab is tab-separated unless -d is given.
+--ragged is given. An input named *.tsv or *.tab is tab-separated unless -d
+is given.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused. Without OUTPUT the input's name with its last
