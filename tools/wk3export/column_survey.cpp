@@ -11,19 +11,29 @@ namespace wk3export {
 void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& encoder,
                        std::string& scratch) {
     const std::string_view text = record.fields[k].text;
+    auto first = [&](std::optional<FirstValue>& slot) {
+        if (!slot) slot = FirstValue{record.where(k), std::string(text)};
+    };
     const unsigned ruled_out = inference_.add(text);
-    if ((ruled_out & ColumnInference::bit(ColumnType::numeric)) && !not_a_number_)
-        not_a_number_ = FirstValue{record.where(k), std::string(text)};
+    if (ruled_out && inference_.type() == ColumnType::character) first(made_text_);
+    // Leading zeros and mixed styles rule numbers out, but --type N reads them.
+    if (!not_a_number_ && !inference_.possible(ColumnType::numeric) && !is_missing(text) &&
+        !parse_written_number(text, decimal_))
+        first(not_a_number_);
     if (inference_.possible(ColumnType::date) && !date_outside_) {
-        std::optional<CivilDate> d = parse_date(text);
-        if (d && !worksheet_date(*d))
-            date_outside_ = FirstValue{record.where(k), std::string(text)};
+        std::optional<CivilDate> d = parse_date(text, order_);
+        if (d && !worksheet_date(*d)) first(date_outside_);
     }
     if (inference_.possible(ColumnType::datetime) && !datetime_outside_) {
-        std::optional<CivilDateTime> t = parse_datetime(text);
-        if (t && !worksheet_date(t->date))
-            datetime_outside_ = FirstValue{record.where(k), std::string(text)};
+        std::optional<CivilDateTime> t = parse_datetime(text, order_);
+        if (t && !worksheet_date(t->date)) first(datetime_outside_);
     }
+    // The value that ruled the calendar type out while its form stays possible.
+    using I = ColumnInference;
+    if ((ruled_out & I::bit(ColumnType::date)) && inference_.almost(ColumnType::date))
+        first(impossible_date_);
+    if ((ruled_out & I::bit(ColumnType::datetime)) && inference_.almost(ColumnType::datetime))
+        first(impossible_datetime_);
     if (unconvertible_) return;  // as a character column it is refused already
     std::size_t bytes = text.size();
     if (!encoder.keeps_ascii() || !all_ascii(text)) {
@@ -31,7 +41,8 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
         try {
             encoder.encode_into(text, scratch);
         } catch (const EncodingError& e) {
-            unconvertible_ = InputError(record.where_in(k, e.offset), e.what());
+            unconvertible_ = e;
+            unconvertible_value_ = FirstValue{record.where_in(k, e.offset), std::string(text)};
             return;
         }
         bytes = scratch.size();

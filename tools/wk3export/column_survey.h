@@ -22,27 +22,43 @@ struct FirstValue {
 
 class ColumnSurvey {
 public:
+    explicit ColumnSurvey(DecimalSeparator decimal = DecimalSeparator::point,
+                          DateOrder order = DateOrder::ymd)
+        : inference_(decimal, order), decimal_(decimal), order_(order) {}
+
     // Field k of the record; `scratch` is reused between calls.
     void add(const Record& record, std::size_t k, const TextEncoder& encoder, std::string& scratch);
 
     const ColumnInference& inference() const { return inference_; }
     // The longest value in the encoder's bytes, cut to what a label holds.
     std::size_t label_bytes() const { return label_bytes_; }
-    // The first value, not missing, that is no number.
+    // The first value after which only text was possible.
+    const std::optional<FirstValue>& made_text() const { return made_text_; }
+    // The first value, not missing, that is no number in any written form.
     const std::optional<FirstValue>& not_a_number() const { return not_a_number_; }
     // The first value the encoder refuses, as the error it is.
-    const std::optional<InputError>& unconvertible() const { return unconvertible_; }
+    const std::optional<EncodingError>& unconvertible() const { return unconvertible_; }
+    const std::optional<FirstValue>& unconvertible_value() const { return unconvertible_value_; }
     // The first date, and the first datetime, the worksheet cannot hold.
     const std::optional<FirstValue>& date_outside() const { return date_outside_; }
     const std::optional<FirstValue>& datetime_outside() const { return datetime_outside_; }
+    // The first value with a date's (a datetime's) form whose day does not exist.
+    const std::optional<FirstValue>& impossible_date() const { return impossible_date_; }
+    const std::optional<FirstValue>& impossible_datetime() const { return impossible_datetime_; }
 
 private:
     ColumnInference inference_;
+    DecimalSeparator decimal_;
+    DateOrder order_;
     std::size_t label_bytes_ = 0;
+    std::optional<FirstValue> made_text_;
     std::optional<FirstValue> not_a_number_;
-    std::optional<InputError> unconvertible_;
+    std::optional<EncodingError> unconvertible_;
+    std::optional<FirstValue> unconvertible_value_;  // where it stands
     std::optional<FirstValue> date_outside_;
     std::optional<FirstValue> datetime_outside_;
+    std::optional<FirstValue> impossible_date_;
+    std::optional<FirstValue> impossible_datetime_;
 };
 
 }  // namespace wk3export

@@ -7,6 +7,7 @@
 
 #include "common/text.h"
 #include "tools/wk3export/column_letters.h"
+#include "tools/wk3export/column_summary.h"
 #include "tools/wk3export/column_survey.h"
 #include "tools/wk3export/formats.h"
 
@@ -18,15 +19,28 @@ std::string name_key(std::string name) {
     return common::upper(std::move(name));
 }
 
+// What to do about a value the encoder refuses, said after what it is.
+std::string encoding_advice(const EncodingError& e, const Options& o) {
+    if (e.invalid_utf8)
+        return ": give --input-encoding with the file's encoding (for example CP1252 or "
+               "ISO-8859-1)";
+    std::string page = o.encoding.value_or(default_encoding);
+    if (page.find("//") != std::string::npos) return {};
+    return ": give --encoding " + page + "//TRANSLIT to replace what the code page lacks";
+}
+
 // The names as the worksheet holds them; `first` is the first record, where
 // the names stand or, without a header line, the fields the letters name.
 std::vector<std::string> column_names(const std::vector<std::string>& texts, const Record& first,
-                                      const TextEncoder& encoder) {
+                                      const TextEncoder& encoder, const Options& o) {
     const Record& header = first;
+    auto fault = [&](std::size_t k, Position at, const std::string& what) {
+        return InputError(at, static_cast<int>(k + 1), texts[k], what);
+    };
     if (texts.size() > max_columns)
-        throw InputError(header.where(max_columns), "more than " + std::to_string(max_columns) +
-                                                        " columns: a worksheet has " +
-                                                        std::to_string(max_columns));
+        throw fault(max_columns, header.where(max_columns),
+                    "more than " + std::to_string(max_columns) + " columns: a worksheet has " +
+                        std::to_string(max_columns));
     std::vector<std::string> names;
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const std::string& text = texts[k];
@@ -34,20 +48,24 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
         try {
             encoder.encode_into(text, name);
         } catch (const EncodingError& e) {
-            throw InputError(header.where_in(k, e.offset), e.what());
+            throw fault(k, header.where_in(k, e.offset), e.what() + encoding_advice(e, o));
         }
         if (name.size() > max_name_bytes)
-            throw InputError(header.where(k), "column name '" + text + "' is longer than " +
-                                                  std::to_string(max_name_bytes) + " bytes");
+            throw fault(k, header.where(k),
+                        "the column name is longer than " + std::to_string(max_name_bytes) +
+                            " bytes: shorten it");
         for (const std::string& earlier : names)
             if (name_key(earlier) == name_key(name))
-                throw InputError(header.where(k), "column name '" + text + "' appears twice");
+                throw fault(k, header.where(k),
+                            "the column name appears twice (case and trailing blanks aside): "
+                            "rename one");
         names.push_back(name);
     }
     return names;
 }
 
-InputError too_many_rows(Position at, bool header) {
+InputError too_many_rows(int line, bool header) {
+    const Position at{line, 0};
     std::size_t limit = header ? max_rows - 1 : max_rows;
     return InputError(at, "more than " + std::to_string(limit) + " data rows" +
                               (header ? " (the worksheet's " + std::to_string(max_rows) +
@@ -72,37 +90,104 @@ void check_settings_name_columns(const Options& o, const std::vector<std::string
         }
 }
 
-ColumnType column_type(const ColumnSurvey& survey, const std::string* forced) {
-    ColumnType inferred = survey.inference().type();
-    if (!forced) return inferred;
-    if (*forced == "C") return ColumnType::character;
+// A column, its survey, and what the command line says of it.
+struct ColumnFacts {
+    std::size_t k;
+    const std::string& name;  // as the CSV has it
+    const ColumnSurvey& survey;
+    const std::string* forced_type;
+    const std::string* format_word;
+
+    InputError fault(const FirstValue& v, const std::string& what) const {
+        return InputError(v.at, static_cast<int>(k + 1), name, what);
+    }
+    std::string keep_as_text() const {
+        return "give --type " + name + "=C to keep the column as text";
+    }
+};
+
+// A column whose values all have a calendar type's form, but not all exist.
+void check_almost(const ColumnFacts& c) {
+    const ColumnInference& inference = c.survey.inference();
+    struct Kind {
+        ColumnType type;
+        const std::optional<FirstValue>& first;
+        const char* word;
+    };
+    const Kind kinds[] = {{ColumnType::date, c.survey.impossible_date(), "date"},
+                          {ColumnType::datetime, c.survey.impossible_datetime(), "datetime"}};
+    for (const Kind& kind : kinds)
+        if (inference.almost(kind.type) && kind.first)
+            throw c.fault(*kind.first, "'" + kind.first->text + "' is no real " + kind.word +
+                                           ", though the column's other values are " + kind.word +
+                                           "s: correct it, or " + c.keep_as_text());
+}
+
+ColumnType column_type(const ColumnFacts& c) {
+    ColumnType inferred = c.survey.inference().type();
+    if (!c.forced_type) {
+        if (inferred == ColumnType::character) check_almost(c);
+        return inferred;
+    }
+    if (*c.forced_type == "C") return ColumnType::character;
     if (inferred != ColumnType::character) return inferred;
-    if (const auto& v = survey.not_a_number())
-        throw InputError(v->at, "'" + v->text + "' is not a number (--type N)");
+    if (const auto& v = c.survey.not_a_number())
+        throw c.fault(*v, "'" + v->text + "' is not a number, which --type " + c.name + "=N wants");
     return ColumnType::numeric;
 }
 
-DisplayFormat column_format(ColumnType type, const std::string& name, const std::string* word) {
-    if (!word) return default_format(type);
+DisplayFormat column_format(ColumnType type, const ColumnFacts& c) {
+    const std::string* word = c.format_word;
+    if (!word) {
+        const ColumnInference& inference = c.survey.inference();
+        if (type == ColumnType::numeric && inference.type() == ColumnType::numeric)
+            return written_format(inference.number_style(), inference.decimals());
+        return default_format(type);
+    }
     DisplayFormat f = *lookup_format(*word);
     bool fits =
         type == ColumnType::character || type == ColumnType::numeric ? true : f.values == type;
     if (!fits)
-        throw UsageError("--format " + name + "=" + *word + ": the column holds " +
+        throw UsageError("--format " + c.name + "=" + *word + ": the column holds " +
                          type_word(type) + "s, give it a " + type_word(type) + " format");
     return f;
 }
 
 // What the worksheet refuses of a column's values, now that its type is known.
-void check_values(ColumnType type, const ColumnSurvey& survey) {
-    if (type == ColumnType::character && survey.unconvertible()) throw *survey.unconvertible();
+void check_values(ColumnType type, const ColumnFacts& c, const Options& o) {
+    const ColumnSurvey& survey = c.survey;
+    if (type == ColumnType::character && survey.unconvertible())
+        throw c.fault(*survey.unconvertible_value(),
+                      survey.unconvertible()->what() + encoding_advice(*survey.unconvertible(), o));
     if (type == ColumnType::date && survey.date_outside())
-        throw InputError(survey.date_outside()->at, "date '" + survey.date_outside()->text +
-                                                        "' outside 1900-01-01 to 2099-12-31");
+        throw c.fault(*survey.date_outside(),
+                      "date '" + survey.date_outside()->text +
+                          "' outside 1900-01-01 to 2099-12-31: " + c.keep_as_text());
     if (type == ColumnType::datetime && survey.datetime_outside())
-        throw InputError(
-            survey.datetime_outside()->at,
-            "datetime '" + survey.datetime_outside()->text + "' outside 1900-01-01 to 2099-12-31");
+        throw c.fault(*survey.datetime_outside(),
+                      "datetime '" + survey.datetime_outside()->text +
+                          "' outside 1900-01-01 to 2099-12-31: " + c.keep_as_text());
+}
+
+ColumnDecision decision(const ColumnFacts& c, ColumnType type, std::size_t width,
+                        const Options& o) {
+    const ColumnInference& inference = c.survey.inference();
+    ColumnDecision d;
+    d.field = static_cast<int>(c.k + 1);
+    d.name = c.name;
+    d.type = type;
+    d.width = width;
+    d.decimal = o.decimal;
+    bool inferred = !c.forced_type && !c.format_word;
+    if (type == ColumnType::numeric && inference.type() == ColumnType::numeric && inferred)
+        d.style = inference.number_style();
+    if (type == ColumnType::character && !c.forced_type && c.survey.made_text()) {
+        d.made_text =
+            ColumnDecision::Value{c.survey.made_text()->at.line, c.survey.made_text()->text};
+        d.dates_dmy = o.date_order != DateOrder::dmy && inference.dates_in(DateOrder::dmy);
+        d.dates_mdy = o.date_order != DateOrder::mdy && inference.dates_in(DateOrder::mdy);
+    }
+    return d;
 }
 
 standin::Column column_of(ColumnType type, const DisplayFormat& format, const std::string& name,
@@ -118,19 +203,58 @@ standin::Column column_of(ColumnType type, const DisplayFormat& format, const st
     return col;
 }
 
+// A blank line is skipped where it cannot be a value: in a file of more
+// than one column. The first record, header or not, is never blank.
+const Record* next_record(CsvReader& reader, std::size_t width) {
+    const Record* r = reader.next();
+    while (r && r->blank() && width != 1) r = reader.next();
+    return r;
+}
+
+const char* first_line_word(const Options& o) {
+    return o.input_header ? "the header" : "the first line";
+}
+
+std::string fields_word(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " field" : " fields");
+}
+
+std::string delimiter_word(char delimiter) {
+    return delimiter == '\t' ? "tab" : "'" + std::string(1, delimiter) + "'";
+}
+
+// Without -d, a first line of one field that holds ';' or a tab is a file
+// read with the wrong delimiter more often than a column so named.
+void check_delimiter(const Record& first, const Options& o) {
+    if (o.delimiter_given || first.fields.size() != 1) return;
+    const std::string_view text = first.fields[0].text;
+    const char* holding = text.find(';') != std::string_view::npos    ? "';'"
+                          : text.find('\t') != std::string_view::npos ? "a tab"
+                                                                      : nullptr;
+    if (!holding) return;
+    std::string option = holding[0] == '\'' ? "-d ';'" : "-d tab";
+    throw InputError(first.where(0), 1, std::string(text),
+                     std::string(first_line_word(o)) + " is one field holding " + holding +
+                         ": give " + option + " if that is the delimiter, or -d , for one column");
+}
+
 // The data rows, each checked against the first record's width and the
 // worksheet's rows; the first fault of each kind is kept, for the faults of
 // the file as a whole come before those of its values.
 struct Survey {
-    Survey(std::size_t width, bool names_row, const TextEncoder& encoder)
-        : width(width), names_row(names_row), encoder(encoder) {}
+    Survey(std::size_t width, const Options& o, const std::vector<std::string>& csv_names,
+           const TextEncoder& encoder)
+        : width(width), o(o), csv_names(csv_names), encoder(encoder) {}
     void add(const Record& r);
 
     const std::size_t width;
-    const bool names_row;
+    const Options& o;
+    const std::vector<std::string>& csv_names;
     const TextEncoder& encoder;
     std::vector<ColumnSurvey> columns;  // none when the names are refused already
     std::size_t rows = 0;
+    std::size_t short_rows = 0;
+    int first_short_line = 0;
     std::optional<InputError> width_fault;
     std::optional<InputError> rows_fault;
     std::string scratch;
@@ -139,25 +263,35 @@ struct Survey {
 void Survey::add(const Record& r) {
     ++rows;
     const std::size_t fields = r.fields.size();
-    if (fields != width && !width_fault) {
-        Position at = fields > width ? r.where(width) : r.start;
-        width_fault = InputError(at, "this row has " + std::to_string(fields) +
-                                         " fields, the header has " + std::to_string(width));
-    }
+    if (fields > width && !width_fault)
+        width_fault =
+            InputError(r.where(width), static_cast<int>(width + 1), "",
+                       "this row has " + fields_word(fields) + ", " + first_line_word(o) + " " +
+                           std::to_string(width) + ": quote a value that holds the delimiter " +
+                           delimiter_word(o.delimiter));
+    if (fields < width && !o.ragged && !width_fault)
+        width_fault =
+            InputError(Position{r.start.line, 0}, static_cast<int>(fields + 1), csv_names[fields],
+                       "this row has " + fields_word(fields) + ", " + first_line_word(o) + " " +
+                           std::to_string(width) +
+                           ": give --ragged to read the fields it lacks as missing "
+                           "values");
+    if (fields < width && o.ragged && short_rows++ == 0) first_short_line = r.start.line;
     if (width_fault || columns.empty()) return;
-    if (rows > (names_row ? max_rows - 1 : max_rows)) {
-        if (!rows_fault) rows_fault = too_many_rows(r.where(0), names_row);
+    if (rows > (o.names_row ? max_rows - 1 : max_rows)) {
+        if (!rows_fault) rows_fault = too_many_rows(r.start.line, o.names_row);
         return;
     }
-    for (std::size_t k = 0; k < width; ++k) columns[k].add(r, k, encoder, scratch);
+    for (std::size_t k = 0; k < fields; ++k) columns[k].add(r, k, encoder, scratch);
 }
 
 }  // namespace
 
 CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
     CsvReader reader(source, o.delimiter);
-    const Record* first = reader.next();
-    if (!first) throw InputError(Position{}, "empty file: no header line");
+    const Record* first = next_record(reader, 0);
+    if (!first) throw InputError(Position{1, 0}, "empty file: no header line");
+    check_delimiter(*first, o);
     const std::size_t width = first->fields.size();
     std::vector<std::string> csv_names;
     for (std::size_t k = 0; k < width; ++k)
@@ -166,15 +300,21 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     std::vector<std::string> names;
     std::optional<InputError> names_fault;
     try {
-        names = column_names(csv_names, *first, encoder);
+        names = column_names(csv_names, *first, encoder, o);
     } catch (const InputError& e) {
         names_fault = e;
     }
 
-    Survey s(width, o.names_row, encoder);
-    if (!names_fault) s.columns.resize(width);
+    Survey s(width, o, csv_names, encoder);
+    if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order));
     if (!o.input_header) s.add(*first);
-    while (const Record* r = reader.next()) s.add(*r);
+    try {
+        while (const Record* r = next_record(reader, width)) s.add(*r);
+    } catch (InputError& e) {  // of the reader, which knows no names
+        if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
+            e.field_name = csv_names[static_cast<std::size_t>(e.field) - 1];
+        throw;
+    }
     if (s.width_fault) throw *s.width_fault;
     if (names_fault) throw *names_fault;
     if (s.rows_fault) throw *s.rows_fault;
@@ -182,6 +322,11 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
 
     CsvPlan plan;
     plan.rows = s.rows;
+    if (s.short_rows > 0)
+        plan.warnings.push_back("warning: " + std::to_string(s.short_rows) +
+                                (s.short_rows == 1 ? " short row" : " short rows") +
+                                " padded with missing values (the first on line " +
+                                std::to_string(s.first_short_line) + ")");
     DataSet& ds = plan.data_set;
     ds.header = o.names_row;
     ds.rows_expected = o.count ? static_cast<std::int32_t>(s.rows) : -1;
@@ -189,14 +334,17 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     if (!o.na) ds.options.emplace_back("SS_MISS", "NULLS");
     ds.options.insert(ds.options.end(), o.host_options.begin(), o.host_options.end());
     for (std::size_t c = 0; c < width; ++c) {
-        const ColumnSurvey& survey = s.columns[c];
-        ColumnType type = column_type(survey, setting(o.types, csv_names[c]));
-        DisplayFormat format = column_format(type, csv_names[c], setting(o.formats, csv_names[c]));
-        check_values(type, survey);
+        const ColumnFacts facts{c, csv_names[c], s.columns[c], setting(o.types, csv_names[c]),
+                                setting(o.formats, csv_names[c])};
+        ColumnType type = column_type(facts);
+        DisplayFormat format = column_format(type, facts);
+        check_values(type, facts, o);
         if (type != ColumnType::character && calendar_type(format.values)) ++plan.calendar_columns;
-        std::size_t label_width = std::max<std::size_t>(1, survey.label_bytes());
+        std::size_t label_width = std::max<std::size_t>(1, s.columns[c].label_bytes());
+        if (o.names_row) label_width = std::max(label_width, names[c].size());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
-        plan.columns.push_back(ColumnPlan{type, label_width});
+        plan.columns.push_back(ColumnPlan{type, label_width, csv_names[c]});
+        plan.summary.push_back(summary_line(decision(facts, type, ds.columns.back().length, o)));
     }
     return plan;
 }
@@ -204,14 +352,18 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
 CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
                  const TextEncoder& encoder, WarningSink warn)
     : reader_((source.rewind(), source), o.delimiter),
-      converter_(plan.columns, encoder, std::move(warn)),
-      rows_left_(plan.rows) {
-    if (o.input_header && !reader_.next()) throw InputError("the file changed while it was read");
+      converter_(plan.columns, ValueForms{o.decimal, o.date_order}, encoder, std::move(warn)),
+      rows_left_(plan.rows),
+      width_(plan.columns.size()),
+      first_(!o.input_header) {
+    if (o.input_header && !next_record(reader_, 0))
+        throw InputError("the file changed while it was read");
 }
 
 bool CsvRows::next(std::vector<standin::Value>& row) {
     if (rows_left_ == 0) return false;
-    const Record* r = reader_.next();
+    const Record* r = next_record(reader_, first_ ? 0 : width_);
+    first_ = false;
     if (!r) throw InputError("the file changed while it was read: it has fewer rows");
     converter_.convert(*r, row);
     --rows_left_;

@@ -33,7 +33,9 @@ struct CsvPlan {
     DataSet data_set;  // settings and columns; the rows come from CsvRows
     std::vector<ColumnPlan> columns;
     std::size_t rows = 0;
-    int calendar_columns = 0;  // dates, times and datetimes
+    int calendar_columns = 0;           // dates, times and datetimes
+    std::vector<std::string> warnings;  // of the file as a whole
+    std::vector<std::string> summary;   // a line per column: what it became
 };
 
 // Pass one, from the source's current place to its end. The first record
@@ -55,6 +57,8 @@ private:
     CsvReader reader_;
     RowConverter converter_;
     std::size_t rows_left_;
+    std::size_t width_;
+    bool first_;  // the next record is the first, without a header line
 };
 
 }  // namespace wk3export

@@ -106,6 +106,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     unquoted_fields_.clear();
     const Position start{line_, 1};
     auto at = [&](std::size_t i) { return walk(start, b + from, i - from, n - from); };
+    auto field = [&] { return static_cast<int>(record_.fields.size() + 1); };
     int lines = 0;  // line breaks inside quoted fields
     std::size_t i = from;
     for (;;) {
@@ -116,7 +117,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
             for (;;) {
                 while (i < n && b[i] != '"') {
                     const char c = b[i];
-                    if (c == '\0') throw InputError(at(i), "NUL byte in the input");
+                    if (c == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
                     if (c == '\n') {
                         ++lines;
                     } else if (c == '\r') {
@@ -127,7 +128,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
                 }
                 if (i >= n) {
                     if (more) return Parse::need_more;
-                    throw InputError(at(open),
+                    throw InputError(at(open), field(), "",
                                      "unterminated quote: the quoted field has no closing quote");
                 }
                 if (i + 1 >= n && more) return Parse::need_more;
@@ -140,7 +141,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
             }
             const std::size_t close = i++;
             if (i < n && b[i] != delimiter && b[i] != '\n' && b[i] != '\r')
-                throw InputError(at(i), "unexpected text after a closing quote");
+                throw InputError(at(i), field(), "", "unexpected text after a closing quote");
             FieldView f{std::string_view(b + content, close - content), content - from, true};
             if (doubled) {
                 const std::size_t put = unquoted_.size();
@@ -156,7 +157,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
             while (i < n) {
                 const char c = b[i];
                 if (c == delimiter || c == '\n' || c == '\r') break;
-                if (c == '\0') throw InputError(at(i), "NUL byte in the input");
+                if (c == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
                 ++i;
             }
             if (i >= n && more) return Parse::need_more;

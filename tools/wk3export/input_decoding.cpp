@@ -1,5 +1,6 @@
 #include "tools/wk3export/input_decoding.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -157,7 +158,57 @@ private:
 };
 #endif
 
+class DecodedSource : public ByteSource {
+public:
+    DecodedSource(std::unique_ptr<ByteSource> source, std::string encoding)
+        : source_(std::move(source)),
+          encoding_(std::move(encoding)),
+          decoder_(make_input_decoder(encoding_)),
+          block_(1u << 16) {}
+
+    std::size_t read(char* into, std::size_t n) override {
+        while (at_ == decoded_.size() && !ended_) {
+            decoded_.clear();
+            at_ = 0;
+            std::size_t got = source_->read(block_.data(), block_.size());
+            if (got == 0) {
+                decoder_->finish();
+                ended_ = true;
+            } else {
+                decoder_->decode(std::string_view(block_.data(), got), decoded_);
+            }
+        }
+        std::size_t give = std::min(n, decoded_.size() - at_);
+        decoded_.copy(into, give, at_);
+        at_ += give;
+        return give;
+    }
+
+    void rewind() override {
+        source_->rewind();
+        decoder_ = make_input_decoder(encoding_);
+        decoded_.clear();
+        at_ = 0;
+        ended_ = false;
+    }
+
+private:
+    std::unique_ptr<ByteSource> source_;
+    std::string encoding_;
+    std::unique_ptr<InputDecoder> decoder_;
+    std::vector<char> block_;
+    std::string decoded_;  // decoded, from at_ not yet read
+    std::size_t at_ = 0;
+    bool ended_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<ByteSource> decoded_source(std::unique_ptr<ByteSource> source,
+                                           const std::string& encoding) {
+    if (make_input_decoder(encoding)->pass_through()) return source;
+    return std::make_unique<DecodedSource>(std::move(source), encoding);
+}
 
 std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name) {
     std::string u = common::upper(name);

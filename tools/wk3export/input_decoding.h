@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tools/wk3export/byte_source.h"
 
 namespace wk3export {
 
@@ -39,6 +42,11 @@ constexpr const char* default_input_encoding = "UTF-8";
 // (also WINDOWS-1252), or any name iconv knows. Throws std::runtime_error
 // for a name that cannot be used here.
 std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name);
+
+// The source's bytes decoded on the way, for a reader of UTF-8; each pass
+// decodes afresh. A UTF-8 source is handed back as it is.
+std::unique_ptr<ByteSource> decoded_source(std::unique_ptr<ByteSource> source,
+                                           const std::string& encoding);
 
 // The whole input decoded at once; a UTF-8 byte-order mark is dropped.
 std::string decoded_input(InputDecoder& decoder, std::string_view bytes);

@@ -6,7 +6,8 @@
 
 namespace wk3export {
 
-// 1-based line, and column counted in characters within the line.
+// 1-based line, and column counted in characters within the line; column 0
+// when only the line is known.
 struct Position {
     int line = 1;
     int column = 1;
@@ -33,7 +34,8 @@ struct InputError : std::runtime_error {
 };
 
 // "file:line: field N (name): what" in a field, "file:line:column: what"
-// elsewhere, or "file: what" without a position.
+// elsewhere ("file:line: what" without a column), or "file: what" without a
+// position.
 std::string describe(const std::string& file, const InputError& error);
 
 }  // namespace wk3export

@@ -14,6 +14,7 @@
 #include "tools/wk3export/csv_data_set.h"
 #include "tools/wk3export/dataset_file.h"
 #include "tools/wk3export/engine_run.h"
+#include "tools/wk3export/input_decoding.h"
 #include "tools/wk3export/options.h"
 
 namespace {
@@ -108,6 +109,13 @@ Prepared from_dataset_file(const std::string& path) {
     }
 }
 
+// Bytes that are no text of the input's encoding: only their line is known.
+std::string undecodable(const std::string& file, const DecodingError& e) {
+    return describe(file, InputError(Position{e.line, 0},
+                                     std::string(e.what()) +
+                                         ": give --input-encoding with the file's encoding"));
+}
+
 Prepared from_csv(const Options& o) {
     std::string file = display_name(o.input);
     std::string name = o.output ? *o.output : default_output(o.input);
@@ -117,16 +125,24 @@ Prepared from_csv(const Options& o) {
     Prepared p;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
-        p.source = open_input(o.input);
+        p.source =
+            decoded_source(open_input(o.input), o.input_encoding.value_or(default_input_encoding));
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
     try {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;
+        for (const std::string& warning : p.plan.warnings)
+            std::cerr << file << ": " << warning << "\n";
+        if (!o.quiet)
+            for (const std::string& line : p.plan.summary)
+                std::cerr << file << ": " << line << "\n";
         return p;
     } catch (const InputError& e) {
         throw Stop{exit_bad_input, describe(file, e)};
+    } catch (const DecodingError& e) {
+        throw Stop{exit_bad_input, undecodable(file, e)};
     } catch (const ReadError& e) {
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
@@ -142,14 +158,16 @@ Outcome run_csv(const Options& o, Prepared& p, standin::Host& host,
                 const standin::Methods& methods) {
     const std::string file = display_name(o.input);
     try {
-        CsvRows rows(*p.source, p.plan, o, *p.encoder, [&](Position at, const std::string& what) {
-            std::cerr << describe(file, InputError(at, "warning: " + what)) << "\n";
+        CsvRows rows(*p.source, p.plan, o, *p.encoder, [&](const InputError& warning) {
+            std::cerr << describe(file, warning) << "\n";
         });
         return run(
             p.plan.data_set, [&](std::vector<standin::Value>& row) { return rows.next(row); }, host,
             methods);
     } catch (const InputError& e) {
         throw Stop{exit_bad_input, describe(file, e)};
+    } catch (const DecodingError& e) {
+        throw Stop{exit_bad_input, undecodable(file, e)};
     } catch (const ReadError& e) {
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }

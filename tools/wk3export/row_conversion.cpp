@@ -22,41 +22,44 @@ const T& checked(const std::optional<T>& value, const Record& record, std::size_
     return *value;
 }
 
-double numeric_value(ColumnType type, const Record& record, std::size_t k) {
+}  // namespace
+
+RowConverter::RowConverter(std::vector<ColumnPlan> plans, ValueForms forms,
+                           const TextEncoder& encoder, WarningSink warn)
+    : plans_(std::move(plans)), forms_(forms), encoder_(encoder), warn_(std::move(warn)) {}
+
+double RowConverter::numeric_value(ColumnType type, const Record& record, std::size_t k) const {
     const std::string_view text = record.fields[k].text;
     if (is_missing(text)) return missing;
     switch (type) {
         case ColumnType::date:
-            return static_cast<double>(host_days(checked(parse_date(text), record, k)));
+            return static_cast<double>(
+                host_days(checked(parse_date(text, forms_.order), record, k)));
         case ColumnType::time: return checked(parse_time(text), record, k);
-        case ColumnType::datetime: return host_seconds(checked(parse_datetime(text), record, k));
+        case ColumnType::datetime:
+            return host_seconds(checked(parse_datetime(text, forms_.order), record, k));
         case ColumnType::numeric:
         case ColumnType::character: break;
     }
-    return checked(parse_number(text), record, k);
+    return checked(parse_written_number(text, forms_.decimal), record, k).value;
 }
 
-}  // namespace
-
-RowConverter::RowConverter(std::vector<ColumnPlan> plans, const TextEncoder& encoder,
-                           WarningSink warn)
-    : plans_(std::move(plans)), encoder_(encoder), warn_(std::move(warn)) {}
-
 void RowConverter::convert(const Record& record, std::vector<standin::Value>& row) const {
-    if (record.fields.size() != plans_.size()) changed(record, 0);
+    if (record.fields.size() > plans_.size()) changed(record, 0);
     if (row.size() != plans_.size()) {
         row.assign(plans_.size(), standin::Value::number(0));
         for (std::size_t k = 0; k < plans_.size(); ++k)
             row[k].is_text = plans_[k].type == ColumnType::character;
     }
+    const std::size_t present = record.fields.size();
     for (std::size_t k = 0; k < plans_.size(); ++k) {
         standin::Value& v = row[k];
         const ColumnPlan& plan = plans_[k];
         if (plan.type != ColumnType::character) {
-            v.num = numeric_value(plan.type, record, k);
+            v.num = k < present ? numeric_value(plan.type, record, k) : missing;
             continue;
         }
-        const std::string_view text = record.fields[k].text;
+        const std::string_view text = k < present ? record.fields[k].text : std::string_view();
         v.bytes.clear();
         if (encoder_.keeps_ascii() && all_ascii(text)) {
             v.bytes.append(text);
@@ -68,9 +71,10 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
             }
         }
         if (v.bytes.size() > max_label_bytes) {
-            warn_(record.where(k), "value of " + std::to_string(v.bytes.size()) + " bytes cut to " +
-                                       std::to_string(max_label_bytes) +
-                                       ", the most a label holds");
+            warn_(InputError(record.where(k), static_cast<int>(k + 1), plan.name,
+                             "warning: value of " + std::to_string(v.bytes.size()) +
+                                 " bytes cut to " + std::to_string(max_label_bytes) +
+                                 ", the most a label holds"));
             v.bytes.resize(max_label_bytes);
         }
         if (v.bytes.size() > plan.width) changed(record, k);

@@ -18,22 +18,33 @@ namespace wk3export {
 struct ColumnPlan {
     ColumnType type = ColumnType::numeric;  // character: labels of `width` bytes
     std::size_t width = 0;
+    std::string name;  // as the CSV has it, for messages
 };
 
-// Told of each label cut to what a label holds.
-using WarningSink = std::function<void(Position, const std::string&)>;
+// How the values are written, as the command line says.
+struct ValueForms {
+    DecimalSeparator decimal = DecimalSeparator::point;
+    DateOrder order = DateOrder::ymd;
+};
+
+// Told of each label cut to what a label holds, as a warning naming its field.
+using WarningSink = std::function<void(const InputError&)>;
 
 class RowConverter {
 public:
-    RowConverter(std::vector<ColumnPlan> plans, const TextEncoder& encoder, WarningSink warn);
+    RowConverter(std::vector<ColumnPlan> plans, ValueForms forms, const TextEncoder& encoder,
+                 WarningSink warn);
 
-    // The record's values into `row` (one per column, sized here once). Throws
-    // InputError when a value no longer fits its column: the file changed
-    // since the first pass.
+    // The record's values into `row` (one per column, sized here once); the
+    // fields a short record lacks are missing values. Throws InputError when
+    // a value no longer fits its column: the file changed since the first pass.
     void convert(const Record& record, std::vector<standin::Value>& row) const;
 
 private:
+    double numeric_value(ColumnType type, const Record& record, std::size_t k) const;
+
     std::vector<ColumnPlan> plans_;
+    ValueForms forms_;
     const TextEncoder& encoder_;
     WarningSink warn_;
 };

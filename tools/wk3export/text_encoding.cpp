@@ -27,7 +27,7 @@ std::string code_point_name(char32_t c) {
 void check_utf8(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         CodePoint c = decode_utf8(utf8, i);
-        if (c.length == 0) throw EncodingError(i, "invalid UTF-8");
+        if (c.length == 0) throw EncodingError(i, "invalid UTF-8", true);
         i += c.length;
     }
 }
@@ -43,7 +43,7 @@ public:
             out.append(utf8.data() + i, run - i);
             if (run == utf8.size()) break;
             CodePoint c = decode_utf8(utf8, run);
-            if (c.length == 0) throw EncodingError(run, "invalid UTF-8");
+            if (c.length == 0) throw EncodingError(run, "invalid UTF-8", true);
             std::optional<unsigned char> b = cp850_byte(c.value);
             if (!b) {
                 check_utf8(utf8);  // invalid UTF-8 further on is named first

@@ -13,8 +13,10 @@ namespace wk3export {
 
 // Text that cannot be converted; offset is the byte of the input where it starts.
 struct EncodingError : std::runtime_error {
-    EncodingError(std::size_t at, const std::string& what) : std::runtime_error(what), offset(at) {}
+    EncodingError(std::size_t at, const std::string& what, bool invalid = false)
+        : std::runtime_error(what), offset(at), invalid_utf8(invalid) {}
     std::size_t offset;
+    bool invalid_utf8;  // else a character the code page lacks
 };
 
 class TextEncoder {

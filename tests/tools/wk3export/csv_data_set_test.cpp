@@ -17,8 +17,8 @@ struct Built {
 Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder) {
     CsvPlan plan = survey_csv(source, o, encoder);
     Built out{plan.data_set, plan.calendar_columns, {}};
-    CsvRows rows(source, plan, o, encoder, [&](Position at, const std::string& what) {
-        out.warnings.emplace_back(at, what);
+    CsvRows rows(source, plan, o, encoder, [&](const InputError& warning) {
+        out.warnings.emplace_back(warning.where, warning.what());
     });
     std::vector<standin::Value> row;
     while (rows.next(row)) out.data_set.rows.push_back(row);
@@ -168,13 +168,15 @@ struct Refused {
     const char* name;
     std::string csv;
     int line;
-    int column;
+    int column;  // 0: the line as a whole
+    int field;   // counted from 1; 0: none
+    const char* field_name;
     const char* words;
 };
 
 class CsvDataSetRefuses : public testing::TestWithParam<Refused> {};
 
-TEST_P(CsvDataSetRefuses, NamingLineAndColumn) {
+TEST_P(CsvDataSetRefuses, NamingLineAndField) {
     const Refused& r = GetParam();
     try {
         build(r.csv);
@@ -182,6 +184,8 @@ TEST_P(CsvDataSetRefuses, NamingLineAndColumn) {
     } catch (const InputError& e) {
         EXPECT_EQ(e.where.line, r.line) << e.what();
         EXPECT_EQ(e.where.column, r.column) << e.what();
+        EXPECT_EQ(e.field, r.field) << e.what();
+        EXPECT_EQ(e.field_name, r.field_name) << e.what();
         EXPECT_NE(std::string(e.what()).find(r.words), std::string::npos) << e.what();
     }
 }
@@ -189,34 +193,70 @@ TEST_P(CsvDataSetRefuses, NamingLineAndColumn) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, CsvDataSetRefuses,
     testing::Values(
-        Refused{"empty", "", 1, 1, "empty"}, Refused{"only_bom", "\xEF\xBB\xBF", 1, 1, "empty"},
-        Refused{"only_blank_lines", "\n\r\n", 1, 1, "empty"},
-        Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, "3 fields"},
-        Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 1, "1 fields"},
-        Refused{"blank_line_inside", "a,b\n\n1,2\n", 2, 1, "fields"},
+        Refused{"empty", "", 1, 0, 0, "", "empty"},
+        Refused{"only_bom", "\xEF\xBB\xBF", 1, 0, 0, "", "empty"},
+        Refused{"only_blank_lines", "\n\r\n", 1, 0, 0, "", "empty"},
+        Refused{"too_many_fields", "a,b\n1,2\n1,2,3\n", 3, 5, 3, "", "3 fields"},
+        Refused{"too_few_fields", "a,b\n1,2\n1\n", 3, 0, 2, "b", "1 field,"},
+        Refused{"too_few_after_a_blank_line", "a,b\n\n1\n", 3, 0, 2, "b", "--ragged"},
         // The fault of the file as a whole before the first faulty value.
-        Refused{"field_count_before_value", "d\n2100-01-01\n1,2\n", 3, 3, "fields"},
-        Refused{"field_count_before_name", "a,a\n1,2,3\n", 2, 5, "fields"},
+        Refused{"field_count_before_value", "d\n2100-01-01\n1,2\n", 3, 3, 2, "", "fields"},
+        Refused{"field_count_before_name", "a,a\n1,2,3\n", 2, 5, 3, "", "fields"},
         Refused{"too_many_columns", columns_of(257), 1,
-                1 + static_cast<int>(columns_of(256).size()), "256"},
-        Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 1, "8191"},
-        Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4, "40 bytes"},
-        Refused{"duplicate_name", "Age,x,AGE\n1,2,3\n", 1, 7, "twice"},
-        Refused{"date_before_1900", "d\n2000-01-01\n1899-12-31\n", 3, 1,
+                1 + static_cast<int>(columns_of(256).size()), 257, "c256", "256"},
+        Refused{"too_many_rows", rows_of(8192, "a\n"), 8193, 0, 0, "", "8191"},
+        Refused{"long_name", "ok," + std::string(41, 'n') + "\n1,2\n", 1, 4, 2,
+                "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "40 bytes"},
+        Refused{"duplicate_name", "Age,x,AGE\n1,2,3\n", 1, 7, 3, "AGE", "twice"},
+        Refused{"date_before_1900", "d\n2000-01-01\n1899-12-31\n", 3, 1, 1, "d",
                 "1900-01-01 to 2099-12-31"},
-        Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, "outside"},
-        Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, "outside"},
-        Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, "U+20AC"},
-        Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, "invalid UTF-8"},
-        Refused{"invalid_utf8_after_unmappable", "n\n\xE2\x82\xAC\xC3\n", 2, 2, "invalid UTF-8"},
+        Refused{"date_after_2099", "d\n2100-01-01\n", 2, 1, 1, "d", "outside"},
+        Refused{"datetime_after_2099", "d\n2100-01-01T00:00\n", 2, 1, 1, "d", "outside"},
+        Refused{"unmappable", "name\n\"ab\"\"\xE2\x82\xAC\"\n", 2, 6, 1, "name", "U+20AC"},
+        Refused{"invalid_utf8", "n\xC3\n1\n", 1, 2, 1, "n\xC3", "invalid UTF-8"},
+        Refused{"invalid_utf8_after_unmappable", "n\n\xE2\x82\xAC\xC3\n", 2, 2, 1, "n",
+                "invalid UTF-8"},
         // Columns in order, each from its first row: the first column's
         // fault comes first though it stands lower in the file.
         Refused{"first_column_first", "a,b\n2000-01-01,2100-01-01\n2100-01-01,2000-01-01\n", 3, 1,
-                "2100-01-01"},
-        Refused{"label_fault_in_column_order", "a,b\n1,\xE2\x82\xAC\n\xE2\x82\xAC,1\n", 3, 1,
-                "U+20AC"},
-        Refused{"name_before_rows", rows_of(9000, "a,A\n", "1,2\n"), 1, 3, "twice"}),
+                1, "a", "2100-01-01"},
+        Refused{"label_fault_in_column_order", "a,b\n1,\xE2\x82\xAC\n\xE2\x82\xAC,1\n", 3, 1, 1,
+                "a", "U+20AC"},
+        Refused{"name_before_rows", rows_of(9000, "a,A\n", "1,2\n"), 1, 3, 2, "A", "twice"},
+        Refused{"almost_dates", "n,d\n1,2024-01-31\n2,2024-02-30\n", 3, 3, 2, "d", "no real date"},
+        Refused{"quote_in_a_named_field", "a,b\n1,\"x\"y\n", 2, 6, 2, "b", "closing quote"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Blank lines are no rows, except in a file of one column, where a blank
+// line is the only way to write a missing value without quotes.
+TEST(CsvDataSet, BlankLinesAreSkippedWhereTheyCannotBeValues) {
+    Built two = build("\na,b\n\n1,2\n\r\n3,4\n\n");
+    ASSERT_EQ(two.data_set.rows.size(), 2u);
+    EXPECT_EQ(two.data_set.rows[1][0].num, 3);
+    Built one = build("a\n1\n\n2\n\n");
+    ASSERT_EQ(one.data_set.rows.size(), 3u);
+    EXPECT_TRUE(std::isnan(one.data_set.rows[1][0].num));
+}
+
+// --ragged: the fields a short row lacks are missing values; a long row
+// stays an error.
+TEST(CsvDataSet, RaggedRowsArePaddedWithMissingValues) {
+    Options o;
+    o.ragged = true;
+    MemorySource source("n,t,u\n1,a,b\n2\n3,c\n");
+    CsvPlan plan = survey_csv(source, o, *make_encoder(default_encoding));
+    EXPECT_EQ(plan.warnings, std::vector<std::string>{"warning: 2 short rows padded with missing "
+                                                      "values (the first on line 3)"});
+    source.rewind();
+    Built out = build_with(source, o, *make_encoder(default_encoding));
+    ASSERT_EQ(out.data_set.rows.size(), 3u);
+    EXPECT_EQ(out.data_set.rows[1][0].num, 2);
+    EXPECT_EQ(out.data_set.rows[1][1].length, 0);
+    EXPECT_EQ(out.data_set.rows[2][1].bytes, "c");
+    EXPECT_EQ(out.data_set.rows[2][2].length, 0);
+    MemorySource longer("n,t\n1,a,b\n");
+    EXPECT_THROW(survey_csv(longer, o, *make_encoder(default_encoding)), InputError);
+}
 
 // Read a second time, a file that no longer is what the first pass read.
 class ChangingSource : public ByteSource {

@@ -66,23 +66,27 @@ struct Form {
     std::vector<std::string> options;
     std::vector<const char*> summary;  // the lines on standard error, after "FILE: "
     std::vector<ColumnLook> columns;
-    std::vector<CellWant> cells;  // some cells
+    std::vector<CellWant> cells;                     // some cells
     std::vector<std::vector<std::string>> gnumeric;  // every row as Gnumeric shows it
     std::size_t cell_count;
 };
+
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 class CsvForms : public ScratchTest, public testing::WithParamInterface<Form> {
 protected:
     // The cells as Gnumeric shows them, in their display formats.
     std::vector<std::vector<std::string>> gnumeric_cells(const std::string& wk3) {
-        ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", "-T",
-                                         "Gnumeric_stf:stf_assistant", "-O", "format=preserve", wk3,
-                                         "readback.csv"});
+        ToolResult r =
+            run("ssconvert", {"-I", "Gnumeric_lotus:lotus", "-T", "Gnumeric_stf:stf_assistant",
+                              "-O", "format=preserve", wk3, "readback.csv"});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         std::vector<std::vector<std::string>> rows;
-        for (const auto& row : wk3export::read_csv(read_file(path("readback.csv")))) {
+        wk3export::MemorySource source(read_file(path("readback.csv")));
+        wk3export::CsvReader reader(source);
+        while (const wk3export::Record* row = reader.next()) {
             rows.emplace_back();
-            for (const auto& f : row) rows.back().push_back(f.text);
+            for (const auto& f : row->fields) rows.back().emplace_back(f.text);
         }
         fs::remove(path("readback.csv"));
         return rows;
@@ -145,7 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
               "column 2 (n): number, width 8"},
              {{0x71, 5}, {0x71, 8}},
              {{1, 0, L, 0, "02134"}, {3, 0, L, 0, "007"}, {3, 1, N, -0.25, nullptr}},
-             {{"zip", "n"}, {"02134", "0"}, {"00501", "0.5"}, {"007", "-0.25"}},
+             {{"zip", "n"},
+              {"02134", "0"},
+              {"00501", "0.5"},
+              {"007",
+               "\xE2\x88\x92"
+               "0.25"}},
              8},
         Form{"percentages",
              "in.csv",
@@ -176,24 +185,32 @@ INSTANTIATE_TEST_SUITE_P(
              3},
         Form{"other_currency_symbols_stay_text",
              "in.csv",
-             "price\n\xC2\xA3" "5\n",
+             "price\n\xC2\xA3"
+             "5\n",
              {},
-             {"column 1 (price): text, width 5, because of '\xC2\xA3" "5' on line 2"},
+             {"column 1 (price): text, width 5, because of '\xC2\xA3"
+              "5' on line 2"},
              {{0x71, 5}},
-             {{1, 0, L, 0, "\x9C" "5"}},
-             {{"price"}, {"\xC2\xA3" "5"}},
+             {{1, 0, L, 0,
+               "\x9C"
+               "5"}},
+             {{"price"},
+              {"\xC2\xA3"
+               "5"}},
              2},
-        Form{"decimal_comma_and_day_month_year",
-             "in.csv",
-             "Name;Preis;Datum\nA;1,99;31.12.2024\nB;1.234,5;1.1.2024\n",
-             {"--decimal-comma", "--date-order", "DMY"},
-             {"column 1 (Name): text, width 4", "column 2 (Preis): number, width 8",
-              "column 3 (Datum): date, width 8"},
-             {{0x71, 4}, {0xC2, 8}, {0x72, 8}},
-             {{1, 1, N, 1.99, nullptr}, {2, 1, N, 1234.5, nullptr},
-              {1, 2, N, serial_2024_12_31, nullptr}},
-             {{"Name", "Preis", "Datum"}, {"A", "1.99", "31-Dec-24"}, {"B", "1,234.50", "1-Jan-24"}},
-             9},
+        Form{
+            "decimal_comma_and_day_month_year",
+            "in.csv",
+            "Name;Preis;Datum\nA;1,99;31.12.2024\nB;1.234,5;1.1.2024\n",
+            {"--decimal-comma", "--date-order", "DMY"},
+            {"column 1 (Name): text, width 4, because of 'A' on line 2",
+             "column 2 (Preis): number, width 8", "column 3 (Datum): date, width 8"},
+            {{0x71, 4}, {0xC2, 8}, {0x72, 8}},
+            {{1, 1, N, 1.99, nullptr},
+             {2, 1, N, 1234.5, nullptr},
+             {1, 2, N, serial_2024_12_31, nullptr}},
+            {{"Name", "Preis", "Datum"}, {"A", "1.99", "31-Dec-24"}, {"B", "1,234.50", "1-Jan-24"}},
+            9},
         Form{"month_day_year",
              "in.csv",
              "d\n12/31/2024\n5/7/2024\n",
@@ -339,6 +356,8 @@ struct Refusal {
     std::vector<std::string> options;
     const char* message;  // after "in.csv:"
 };
+
+void PrintTo(const Refusal& f, std::ostream* os) { *os << f.name; }
 
 class CsvRefusals : public ScratchTest, public testing::WithParamInterface<Refusal> {};
 

@@ -139,7 +139,13 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     ToolResult r = exporter({"staff.csv"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, dir_.path().string() + "/staff.WK3: 3 rows, 6 columns, 3 dates or times\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err,
+              "staff.csv: column 1 (id): number, width 8\n"
+              "staff.csv: column 2 (name): text, width 8, because of 'Chlo\xC3\xA9' on line 2\n"
+              "staff.csv: column 3 (hired): date, width 8\n"
+              "staff.csv: column 4 (start): time, width 8\n"
+              "staff.csv: column 5 (stamp): datetime, width 8\n"
+              "staff.csv: column 6 (score): number, width 8\n");
     std::string bytes = read_file(path("staff.WK3"));
     EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1A 00 00 10 04 00 ");
     expect_cells(cell_grid(path("staff.WK3")), true);
@@ -326,7 +332,7 @@ struct BadInput {
     const char* name;
     std::string csv;
     std::vector<std::string> options;
-    std::string where;  // "line:column"
+    std::string where;  // "line: field N (name)", or the line alone
 };
 
 std::string many_rows(int n) {
@@ -357,33 +363,39 @@ TEST_P(ExportRefuses, WithOneLineAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Issue, ExportRefuses,
-    testing::Values(
-        BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3:1"},
-        BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2:3"},
-        BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2:2"},
-        BadInput{"too_many_rows_with_header", many_rows(8192), {}, "8193:1"},
-        BadInput{"too_many_rows", many_rows(8193), {"--no-names-row"}, "8194:1"},
-        BadInput{"too_many_rows_headerless", many_rows(8192), {"--no-header"}, "8193:1"},
-        BadInput{"too_many_columns",
-                 many_columns(257) + many_columns(257),
-                 {},
-                 "1:" + std::to_string(many_columns(256).size() + 1)},
-        BadInput{"long_name", "x," + std::string(41, 'n') + "\n1,2\n", {}, "1:3"},
-        BadInput{"duplicate_name", "a,b,a\n1,2,3\n", {}, "1:5"},
-        BadInput{"empty_file", "", {}, "1:1"},
-        BadInput{"date_too_early", "d\n1899-12-31\n", {}, "2:1"},
-        BadInput{"date_too_late", "n,d\n1,2100-01-01\n", {}, "2:3"},
-        BadInput{"unmappable", "name\nab\xE2\x82\xAC\n", {}, "2:3"},
-        BadInput{
-            "unmappable_cp437", "name\n\xC3\xA9\xE2\x82\xAC\n", {"--encoding", "CP437"}, "2:2"},
-        BadInput{"invalid_utf8", "name\nab\xFF\n", {}, "2:3"}),
+    testing::Values(BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3: field 2 (b)"},
+                    BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2: field 2 (b)"},
+                    BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2: field 1 (a)"},
+                    BadInput{"too_many_rows_with_header", many_rows(8192), {}, "8193"},
+                    BadInput{"too_many_rows", many_rows(8193), {"--no-names-row"}, "8194"},
+                    BadInput{"too_many_rows_headerless", many_rows(8192), {"--no-header"}, "8193"},
+                    BadInput{"too_many_columns",
+                             many_columns(257) + many_columns(257),
+                             {},
+                             "1: field 257 (c256)"},
+                    BadInput{"long_name",
+                             "x," + std::string(41, 'n') + "\n1,2\n",
+                             {},
+                             "1: field 2 (" + std::string(41, 'n') + ")"},
+                    BadInput{"duplicate_name", "a,b,a\n1,2,3\n", {}, "1: field 3 (a)"},
+                    BadInput{"empty_file", "", {}, "1"},
+                    BadInput{"date_too_early", "d\n1899-12-31\n", {}, "2: field 1 (d)"},
+                    BadInput{"date_too_late", "n,d\n1,2100-01-01\n", {}, "2: field 2 (d)"},
+                    BadInput{"unmappable", "name\nab\xE2\x82\xAC\n", {}, "2: field 1 (name)"},
+                    BadInput{"unmappable_cp437",
+                             "name\n\xC3\xA9\xE2\x82\xAC\n",
+                             {"--encoding", "CP437"},
+                             "2: field 1 (name)"},
+                    BadInput{"invalid_utf8", "name\nab\xFF\n", {}, "2: field 1 (name)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Export, LongLabelsAreCutWithAWarning) {
     write_file(path("in.csv"), "id,text\n1,short\n2," + std::string(3000, 'x') + "\n");
     ToolResult r = exporter({"-q", "in.csv"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.rfind("in.csv:3:3: warning: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("in.csv:3: field 2 (text): warning: value of 3000 bytes cut to 2032", 0),
+              0u)
+        << r.err;
     Grid grid = cell_grid(path("in.WK3"));
     EXPECT_EQ(grid.at({2, 1}).text, std::string(2032, 'x'));
 }
