@@ -8,6 +8,9 @@ std::string reason(const ColumnDecision& c, const std::string& text) {
         return "dates in day-month-year or month-day-year order: give --date-order DMY or MDY";
     if (c.dates_dmy) return "dates in day-month-year order: give --date-order DMY";
     if (c.dates_mdy) return "dates in month-day-year order: give --date-order MDY";
+    if (c.decimal == DecimalSeparator::point && !parse_written_number(text) &&
+        parse_written_number(text, DecimalSeparator::comma))
+        return "a decimal comma: give --decimal-comma";
     if (!parse_written_number(text, c.decimal)) return {};
     if (leading_zero(text))
         return "a leading zero, as identifiers have: --type " + c.name + "=N reads numbers";

@@ -123,7 +123,14 @@ void check_almost(const ColumnFacts& c) {
                                            "s: correct it, or " + c.keep_as_text());
 }
 
-ColumnType column_type(const ColumnFacts& c) {
+std::string decimal_comma_advice(std::string_view text, const Options& o) {
+    if (o.decimal == DecimalSeparator::comma ||
+        !parse_written_number(text, DecimalSeparator::comma))
+        return {};
+    return ": give --decimal-comma if it has a decimal comma";
+}
+
+ColumnType column_type(const ColumnFacts& c, const Options& o) {
     ColumnType inferred = c.survey.inference().type();
     if (!c.forced_type) {
         if (inferred == ColumnType::character) check_almost(c);
@@ -132,7 +139,8 @@ ColumnType column_type(const ColumnFacts& c) {
     if (*c.forced_type == "C") return ColumnType::character;
     if (inferred != ColumnType::character) return inferred;
     if (const auto& v = c.survey.not_a_number())
-        throw c.fault(*v, "'" + v->text + "' is not a number, which --type " + c.name + "=N wants");
+        throw c.fault(*v, "'" + v->text + "' is not a number, which --type " + c.name + "=N wants" +
+                              decimal_comma_advice(v->text, o));
     return ColumnType::numeric;
 }
 
@@ -336,7 +344,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     for (std::size_t c = 0; c < width; ++c) {
         const ColumnFacts facts{c, csv_names[c], s.columns[c], setting(o.types, csv_names[c]),
                                 setting(o.formats, csv_names[c])};
-        ColumnType type = column_type(facts);
+        ColumnType type = column_type(facts, o);
         DisplayFormat format = column_format(type, facts);
         check_values(type, facts, o);
         if (type != ColumnType::character && calendar_type(format.values)) ++plan.calendar_columns;

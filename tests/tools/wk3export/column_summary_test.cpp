@@ -62,6 +62,9 @@ TEST(ColumnSummary, OneLinePerColumn) {
         {both,
          "column 2 (code): text, width 5, because of '01/02/2024' on line 7 (dates in "
          "day-month-year or month-day-year order: give --date-order DMY or MDY)"},
+        {text_column("1,99"),
+         "column 2 (code): text, width 5, because of '1,99' on line 7 (a decimal comma: give "
+         "--decimal-comma)"},
         {european,
          "column 2 (code): text, width 5, because of '01,5' on line 7 (a leading zero, as "
          "identifiers have: --type code=N reads numbers)"},

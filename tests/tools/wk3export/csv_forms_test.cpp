@@ -426,6 +426,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "n\n1\nx\n",
                 {"--type", "n=N"},
                 "3: field 1 (n): 'x' is not a number, which --type n=N wants"},
+        Refusal{"decimal_comma_not_given",
+                "Name;Preis\nA;1,99\n",
+                {"-d", ";", "--type", "Preis=N"},
+                "2: field 2 (Preis): '1,99' is not a number, which --type Preis=N wants: give "
+                "--decimal-comma if it has a decimal comma"},
         Refusal{"date_outside_the_worksheet",
                 "d\n1899-12-31\n",
                 {},
