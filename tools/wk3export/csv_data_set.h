@@ -1,12 +1,14 @@
 // A CSV file to the engine in two passes over the file, keeping no cells:
 //
+//   decoded_source                 the input's bytes as UTF-8 (input_decoding.h)
 //   CsvReader (csv_reader.h)       the records one at a time, as views into a block
 //   survey_csv, pass one           per column a ColumnSurvey (column_survey.h): the type
 //                                  ColumnInference allows, the widest label, the first value
 //                                  each outcome would refuse; the row count. Every refusal of
 //                                  the input is made here, before the engine runs.
 //   CsvPlan                        the data set's settings and columns, and per column its
-//                                  ColumnPlan: what its values become
+//                                  ColumnPlan: what its values become, and the summary line
+//                                  that says so (column_summary.h)
 //   CsvRows, pass two              record by record, RowConverter (row_conversion.h) writes
 //                                  the values (value_syntax.h, TextEncoder) into one reused row
 //                                  that engine_run.h hands to the engine
