@@ -276,7 +276,9 @@ std::optional<WrittenNumber> parse_written_number(std::string_view text, Decimal
     std::string_view t = trimmed(text);
     WrittenNumber number;
     if (decimal == DecimalSeparator::point && number_syntax(t)) {
-        auto value = parse_number(t);
+        std::string_view unsigned_text = t.front() == '+' ? t.substr(1) : t;
+        auto value =
+            finite_value(unsigned_text.data(), unsigned_text.data() + unsigned_text.size());
         if (!value) return std::nullopt;
         std::size_t point = t.find('.');
         number.value = *value;
