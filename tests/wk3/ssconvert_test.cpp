@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/wk3/writer_fixture.h"
+#include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/csv_reader.h"
 
 namespace {
@@ -82,10 +83,13 @@ std::vector<std::vector<std::string>> convert(const std::filesystem::path& wk3,
     const std::string text = to_csv(wk3, csv);
     EXPECT_FALSE(text.empty()) << "ssconvert failed";
     if (text.empty()) return {};
+    wk3export::MemorySource source(text);
+    wk3export::CsvReader reader(source);
     std::vector<std::vector<std::string>> texts;
-    for (const wk3export::CsvRow& record : wk3export::read_csv(text)) {
+    while (const wk3export::Record* record = reader.next()) {
         texts.emplace_back();
-        for (const wk3export::Field& field : record) texts.back().push_back(field.text);
+        for (const wk3export::FieldView& field : record->fields)
+            texts.back().emplace_back(field.text);
     }
     return texts;
 }
