@@ -18,7 +18,7 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
     if (ruled_out && inference_.type() == ColumnType::character) first(made_text_);
     // Leading zeros and mixed styles rule numbers out, but --type N reads them.
     if (!not_a_number_ && !inference_.possible(ColumnType::numeric) && !is_missing(text) &&
-        !parse_written_number(text, decimal_))
+        !parse_any_currency_number(text, decimal_))
         first(not_a_number_);
     if (inference_.possible(ColumnType::date) && !date_outside_) {
         std::optional<CivilDate> d = parse_date(text, order_);

@@ -41,7 +41,7 @@ double RowConverter::numeric_value(ColumnType type, const Record& record, std::s
         case ColumnType::numeric:
         case ColumnType::character: break;
     }
-    return checked(parse_written_number(text, forms_.decimal), record, k).value;
+    return checked(parse_any_currency_number(text, forms_.decimal), record, k);
 }
 
 void RowConverter::convert(const Record& record, std::vector<standin::Value>& row) const {

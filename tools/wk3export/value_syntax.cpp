@@ -318,6 +318,49 @@ std::optional<WrittenNumber> parse_written_number(std::string_view text, Decimal
     return number;
 }
 
+namespace {
+
+// The length of the currency symbol at t[at], or 0.
+std::size_t currency_symbol(std::string_view t, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(t[i]); };
+    if (at + 2 <= t.size() && byte(at) == 0xC2 && byte(at + 1) >= 0xA2 && byte(at + 1) <= 0xA5)
+        return 2;
+    // U+20A0 to U+20CF: E2 82 A0 to E2 83 8F.
+    if (at + 3 <= t.size() && byte(at) == 0xE2 &&
+        ((byte(at + 1) == 0x82 && byte(at + 2) >= 0xA0) ||
+         (byte(at + 1) == 0x83 && byte(at + 2) <= 0x8F)))
+        return 3;
+    return 0;
+}
+
+}  // namespace
+
+std::optional<double> parse_any_currency_number(std::string_view text, DecimalSeparator decimal) {
+    if (auto n = parse_written_number(text, decimal)) return n->value;
+    std::string_view t = trimmed(text);
+    bool negative = !t.empty() && t.front() == '-';
+    std::string_view body = !t.empty() && (t.front() == '-' || t.front() == '+') ? t.substr(1) : t;
+    if (std::size_t n = currency_symbol(body, 0)) {
+        body.remove_prefix(n);
+    } else {
+        bool found = false;
+        for (std::size_t length : {2u, 3u})
+            if (body.size() > length && currency_symbol(body, body.size() - length) == length) {
+                body.remove_suffix(length);
+                found = true;
+                break;
+            }
+        if (!found) return std::nullopt;
+        if (!body.empty() && body.back() == ' ') body.remove_suffix(1);
+    }
+    if (body.empty() || body.front() == '-' || body.front() == '+' || body.front() == ' ')
+        return std::nullopt;
+    auto n = parse_written_number(body, decimal);
+    if (!n || n->style == NumberStyle::percent || n->style == NumberStyle::currency)
+        return std::nullopt;
+    return negative ? -n->value : n->value;
+}
+
 std::optional<CivilDate> parse_date(std::string_view text, DateOrder order) {
     std::string_view t = trimmed(text);
     auto date = take_date(t, order);

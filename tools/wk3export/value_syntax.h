@@ -43,6 +43,12 @@ enum class DecimalSeparator { point, comma };
 std::optional<WrittenNumber> parse_written_number(
     std::string_view text, DecimalSeparator decimal = DecimalSeparator::point);
 
+// What --type COL=N reads: a written number, or one with another currency
+// symbol (U+00A2 to U+00A5, U+20A0 to U+20CF) before it (after a sign) or
+// after it (a blank between allowed): "€5", "-£3.50", "12,50 €".
+std::optional<double> parse_any_currency_number(std::string_view text,
+                                                DecimalSeparator decimal = DecimalSeparator::point);
+
 // The order of day, month and year in dates that are not ISO 8601.
 enum class DateOrder { ymd, dmy, mdy };
 

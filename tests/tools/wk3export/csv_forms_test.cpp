@@ -198,6 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
               {"\xC2\xA3"
                "5"}},
              2},
+        Form{"other_currency_symbols_as_numbers_on_request",
+             "in.csv",
+             "price\n\xE2\x82\xAC"
+             "5\n\"12,50 \xE2\x82\xAC\"\n",
+             {"--type", "price=N", "--decimal-comma", "-d", ","},
+             {"column 1 (price): number, width 8"},
+             {{0x71, 8}},
+             {{1, 0, N, 5, nullptr}, {2, 0, N, 12.5, nullptr}},
+             {{"price"}, {"5"}, {"12.5"}},
+             3},
         Form{
             "decimal_comma_and_day_month_year",
             "in.csv",

@@ -97,6 +97,44 @@ TEST(ValueSyntax, WhatIsNoWrittenNumber) {
         EXPECT_FALSE(parse_written_number(c.text, c.decimal).has_value()) << c.text;
 }
 
+// What --type N reads beyond the written numbers.
+TEST(ValueSyntax, NumbersWithOtherCurrencySymbols) {
+    struct Case {
+        const char* text;
+        DecimalSeparator decimal;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"\xE2\x82\xAC"
+         "5",
+         point, 5.0},
+        {"-\xC2\xA3"
+         "3.50",
+         point, -3.5},
+        {"12,50 \xE2\x82\xAC", comma, 12.5},
+        {"1.234,50\xE2\x82\xAC", comma, 1234.5},
+        {"\xC2\xA5"
+         "1,000",
+         point, 1000.0},
+        {"$5", point, 5.0},
+        {"007", point, 7.0},
+        {"12.5%", point, 0.125},
+        {"\xE2\x82\xAC", point, std::nullopt},
+        {"\xE2\x82\xAC-5", point, std::nullopt},
+        {"\xE2\x82\xAC"
+         "5%",
+         point, std::nullopt},
+        {"\xE2\x82\xAC$5", point, std::nullopt},
+        {"5 \xE2\x82\xAC \xE2\x82\xAC", point, std::nullopt},
+        {"\xC2\xA6"
+         "5",
+         point, std::nullopt},
+        {"EUR 5", point, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_any_currency_number(c.text, c.decimal), c.value) << c.text;
+}
+
 TEST(ValueSyntax, DatesInEachOrder) {
     constexpr auto ymd = DateOrder::ymd;
     constexpr auto dmy = DateOrder::dmy;
