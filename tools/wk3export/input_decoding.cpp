@@ -6,9 +6,9 @@
 
 #if !defined(_WIN32)
 #include <iconv.h>
+#endif
 
 #include "common/text.h"
-#endif
 
 namespace wk3export {
 namespace {
