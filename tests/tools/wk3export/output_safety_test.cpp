@@ -60,6 +60,10 @@ TEST_F(OutputSafety, CatchesTheTerminatingSignalsAndIgnoresTheFileSizeOne) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The tool leaves a signal ignored at its start ignored (as under
+        // nohup); start it with the defaults so the test's own parent does
+        // not decide what it sees.
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
         const int in = ::open(fifo.c_str(), O_RDONLY);
         ::dup2(in, 0);
         const int null = ::open("/dev/null", O_WRONLY);
