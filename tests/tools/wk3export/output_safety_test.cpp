@@ -78,18 +78,20 @@ TEST_F(OutputSafety, CatchesTheTerminatingSignalsAndIgnoresTheFileSizeOne) {
     ASSERT_GE(feed, 0);
     // Startup is over once the tool reads; its handlers are in place by then.
     ASSERT_EQ(::write(feed, "a\n", 2), 2);
+    // The write does not wait for the tool to read, so wait for all three
+    // handlers: they are installed one after another.
+    const std::uint64_t wanted = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
     std::uint64_t caught = 0;
-    for (int tries = 0; tries < 10000 && (caught & bit(SIGTERM)) == 0; ++tries) {
+    for (int tries = 0; tries < 10000 && (caught & wanted) != wanted; ++tries) {
         caught = signal_mask(pid, "SigCgt");
-        if ((caught & bit(SIGTERM)) == 0) ::usleep(1000);
+        if ((caught & wanted) != wanted) ::usleep(1000);
     }
     const std::uint64_t ignored = signal_mask(pid, "SigIgn");
     ::kill(pid, SIGTERM);
     ::close(feed);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_EQ(caught & (bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP)),
-              bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP));
+    EXPECT_EQ(caught & wanted, wanted);
     EXPECT_NE(ignored & bit(SIGXFSZ), 0u);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
