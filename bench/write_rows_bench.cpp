@@ -11,12 +11,13 @@
 #include "host/context.h"
 #include "host/host.h"
 #include "host/run_data_set.h"
+#include "wk3/limits.h"
 
 extern "C" const void* mcn_main(const void* vector, void* unused) noexcept;
 
 namespace {
 
-constexpr int row_count = 8192;  // the most a worksheet holds without a header row
+constexpr int row_count = wk3::limits::rows;  // the most a worksheet holds without a header row
 
 class OutputDir {
 public:

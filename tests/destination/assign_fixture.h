@@ -13,6 +13,7 @@
 
 #include "destination/control_block.h"
 #include "engine/host_calls.h"
+#include "engine/host_layout.h"
 #include "engine/methods.h"
 #include "engine/status.h"
 #include "host/context.h"

@@ -88,7 +88,7 @@ TEST_F(AssignAgain, CloseAfterARefusedOutputDeassignsNothing) {
     context("out");
     ASSERT_EQ(assign(), status::output_refused);
     host_.clear_calls();
-    context_->set_request(0);
+    context_->set_request(wk3::layout::request::close);
     EXPECT_EQ(wk3::wk3_io(context_->get()), status::ok);
     EXPECT_EQ(host_.call_count(Service::fileref_clear), 0);
     EXPECT_EQ(block(), nullptr);

@@ -116,12 +116,12 @@ TEST_F(EndTest, ScratchSizeOfNoneLendsNoBuffer) {
         ASSERT_EQ(open(), 0);
         ASSERT_EQ(put_row({Value::number(1)}), 0);
         host_.clear_calls();
-        ASSERT_EQ(request(2), 0);
+        ASSERT_EQ(request(code::end_of_data), 0);
         std::vector<Service> order;
         for (const auto& call : host_.calls()) order.push_back(call.service);
         EXPECT_EQ(order, (std::vector<Service>{Service::fileref_info, Service::file_end_prepare,
                                                Service::file_write, Service::file_end_complete}));
-        ASSERT_EQ(request(0), 0);
+        ASSERT_EQ(request(code::close), 0);
         expect_released();
         EXPECT_EQ(hex(read_file(target()).substr(read_file(target()).size() - 4)),
                   hex(bytes({1, 0, 0, 0})));
@@ -136,8 +136,8 @@ TEST_F(EndTest, InformationRecordOfAKibibyte) {
     ASSERT_EQ(wk3::wk3_assign(context().get()), 0);
     ASSERT_EQ(wk3::wk3_open(context().get()), 0);
     ASSERT_EQ(put_row({Value::number(1)}), 0);
-    ASSERT_EQ(request(2), 0);
-    ASSERT_EQ(request(0), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
+    ASSERT_EQ(request(code::close), 0);
     expect_released();
     EXPECT_EQ(host_.assigned_filerefs(), std::vector<std::string>{"OUT"});
     EXPECT_EQ(read_file(dir_.path() / "wide.wk3"), written());
@@ -206,9 +206,9 @@ TEST_F(EndTest, CloseEndsTheEnginesFilerefWhenTheComparisonFails) {
     context().set_physical_name((dir_.path() / "made.wk3").string());
     ASSERT_EQ(wk3::wk3_assign(context().get()), 0);
     ASSERT_EQ(wk3::wk3_open(context().get()), 0);
-    ASSERT_EQ(request(2), 0);
+    ASSERT_EQ(request(code::end_of_data), 0);
     host_.fail_call(Service::text_equal, 1);
-    EXPECT_EQ(request(0), 0);
+    EXPECT_EQ(request(code::close), 0);
     expect_released();
     EXPECT_EQ(host_.assigned_filerefs(), std::vector<std::string>{"OUT"});
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "made.wk3"));
