@@ -82,7 +82,8 @@ void Context::set_row(const std::vector<Value>& values) {
         const Value& v = values[k];
         auto& storage = value_storage_[k];
         if (v.is_text) {
-            storage.assign(v.bytes.begin(), v.bytes.end());
+            storage.resize(v.bytes.size());
+            if (!v.bytes.empty()) std::memcpy(storage.data(), v.bytes.data(), v.bytes.size());
         } else {
             storage.resize(sizeof v.num);
             std::memcpy(storage.data(), &v.num, sizeof v.num);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tools/wk3export/byte_scan.h"
+
 namespace wk3export {
 namespace {
 
@@ -101,12 +103,19 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     const std::size_t n = end_;
     const char delimiter = delimiter_;
     const bool more = !at_eof_;
-    record_.fields.clear();
+    const ByteScan plain_end(delimiter, '\n', '\r', '\0');
+    const ByteScan quoted_stop('"', '\n', '\r', '\0');
+    std::vector<FieldView>& fields = record_.fields;
+    std::size_t count = 0;  // fields of this record; the vector keeps its size between records
+    auto add = [&](const FieldView& f) {
+        if (count == fields.size()) fields.resize(2 * count + 8);
+        fields[count++] = f;
+    };
     unquoted_.clear();
     unquoted_fields_.clear();
     const Position start{line_, 1};
     auto at = [&](std::size_t i) { return walk(start, b + from, i - from, n - from); };
-    auto field = [&] { return static_cast<int>(record_.fields.size() + 1); };
+    auto field = [&] { return static_cast<int>(count + 1); };
     int lines = 0;  // line breaks inside quoted fields
     std::size_t i = from;
     for (;;) {
@@ -115,53 +124,49 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
             const std::size_t content = i;
             bool doubled = false;
             for (;;) {
-                while (i < n && b[i] != '"') {
-                    const char c = b[i];
-                    if (c == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
-                    if (c == '\n') {
-                        ++lines;
-                    } else if (c == '\r') {
-                        if (i + 1 >= n && more) return Parse::need_more;
-                        if (i + 1 >= n || b[i + 1] != '\n') ++lines;
-                    }
-                    ++i;
-                }
+                i += quoted_stop.find(b + i, n - i);
                 if (i >= n) {
                     if (more) return Parse::need_more;
                     throw InputError(at(open), field(), "",
                                      "unterminated quote: the quoted field has no closing quote");
                 }
-                if (i + 1 >= n && more) return Parse::need_more;
-                if (i + 1 < n && b[i + 1] == '"') {
-                    doubled = true;
-                    i += 2;
-                    continue;
+                const char c = b[i];
+                if (c == '"') {
+                    if (i + 1 >= n && more) return Parse::need_more;
+                    if (i + 1 < n && b[i + 1] == '"') {
+                        doubled = true;
+                        i += 2;
+                        continue;
+                    }
+                    break;
                 }
-                break;
+                if (c == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
+                if (c == '\n') {
+                    ++lines;
+                } else {  // '\r'
+                    if (i + 1 >= n && more) return Parse::need_more;
+                    if (i + 1 >= n || b[i + 1] != '\n') ++lines;
+                }
+                ++i;
             }
             const std::size_t close = i++;
             if (i < n && b[i] != delimiter && b[i] != '\n' && b[i] != '\r')
                 throw InputError(at(i), field(), "", "unexpected text after a closing quote");
-            FieldView f{std::string_view(b + content, close - content), content - from, true};
             if (doubled) {
                 const std::size_t put = unquoted_.size();
                 for (std::size_t k = content; k < close; ++k) {
                     unquoted_ += b[k];
                     if (b[k] == '"') ++k;  // the second of a doubled quote
                 }
-                unquoted_fields_.push_back({record_.fields.size(), put, unquoted_.size() - put});
+                unquoted_fields_.push_back({count, put, unquoted_.size() - put});
             }
-            record_.fields.push_back(f);
+            add(FieldView{std::string_view(b + content, close - content), content - from, true});
         } else {
             const std::size_t s = i;
-            while (i < n) {
-                const char c = b[i];
-                if (c == delimiter || c == '\n' || c == '\r') break;
-                if (c == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
-                ++i;
-            }
+            i += plain_end.find(b + i, n - i);
+            if (i < n && b[i] == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
             if (i >= n && more) return Parse::need_more;
-            record_.fields.push_back({std::string_view(b + s, i - s), s - from, false});
+            add(FieldView{std::string_view(b + s, i - s), s - from, false});
         }
         if (i < n && b[i] == delimiter) {
             ++i;
@@ -179,8 +184,9 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
         }
         ++lines;
     }
+    fields.resize(count);
     for (const Unquoted& u : unquoted_fields_)
-        record_.fields[u.field].text = std::string_view(unquoted_.data() + u.at, u.size);
+        fields[u.field].text = std::string_view(unquoted_.data() + u.at, u.size);
     record_.start = start;
     record_.raw = std::string_view(b + from, i - from);
     line_ += lines;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "tools/wk3export/byte_scan.h"
 #include "tools/wk3export/cp850.h"
 
 #if !defined(_WIN32)
@@ -38,8 +39,7 @@ public:
     void encode_into(std::string_view utf8, std::string& out) const override {
         std::size_t i = 0;
         while (i < utf8.size()) {
-            std::size_t run = i;
-            while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+            const std::size_t run = i + first_non_ascii(utf8.data() + i, utf8.size() - i);
             out.append(utf8.data() + i, run - i);
             if (run == utf8.size()) break;
             CodePoint c = decode_utf8(utf8, run);
@@ -113,15 +113,7 @@ bool built_in_cp850(const std::string& upper_name) {
 }  // namespace
 
 bool all_ascii(std::string_view text) {
-    std::size_t i = 0;
-    unsigned char high = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t group;
-        std::memcpy(&group, text.data() + i, 8);
-        if (group & 0x8080808080808080u) return false;
-    }
-    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
-    return high < 0x80;
+    return first_non_ascii(text.data(), text.size()) == text.size();
 }
 
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {
