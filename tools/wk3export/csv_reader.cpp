@@ -164,7 +164,8 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
         } else {
             const std::size_t s = i;
             i += plain_end.find(b + i, n - i);
-            if (i < n && b[i] == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
+            if (i < n && b[i] == '\0')
+                throw InputError(at(i), field(), "", "NUL byte in the input");
             if (i >= n && more) return Parse::need_more;
             add(FieldView{std::string_view(b + s, i - s), s - from, false});
         }
