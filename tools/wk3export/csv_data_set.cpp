@@ -228,7 +228,13 @@ std::string fields_word(std::size_t n) {
 }
 
 std::string delimiter_word(char delimiter) {
-    return delimiter == '\t' ? "tab" : "'" + std::string(1, delimiter) + "'";
+    if (delimiter == '\t') return "tab";
+    // Appended, not chained: GCC 12 at -O3 misreads "'" + ... as an
+    // overlapping copy (a false -Wrestrict).
+    std::string word = "'";
+    word += delimiter;
+    word += '\'';
+    return word;
 }
 
 // Without -d, a first line of one field that holds ';' or a tab is a file
@@ -272,11 +278,11 @@ void Survey::add(const Record& r) {
     ++rows;
     const std::size_t fields = r.fields.size();
     if (fields > width && !width_fault)
-        width_fault =
-            InputError(r.where(width), static_cast<int>(width + 1), "",
-                       "this row has " + fields_word(fields) + ", " + first_line_word(o) + " " +
-                           std::to_string(width) + ": quote a value that holds the delimiter " +
-                           delimiter_word(o.delimiter));
+        width_fault = InputError(r.where(width), static_cast<int>(width + 1), "",
+                                 std::string("this row has ") + fields_word(fields) + ", " +
+                                     first_line_word(o) + " " + std::to_string(width) +
+                                     ": quote a value that holds the delimiter " +
+                                     delimiter_word(o.delimiter));
     if (fields < width && !o.ragged && !width_fault)
         width_fault =
             InputError(Position{r.start.line, 0}, static_cast<int>(fields + 1), csv_names[fields],
