@@ -64,13 +64,14 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
     return names;
 }
 
-InputError too_many_rows(int line, bool header) {
+InputError too_many_rows(int line, bool names_row) {
     const Position at{line, 0};
-    std::size_t limit = header ? max_rows - 1 : max_rows;
-    return InputError(at, "more than " + std::to_string(limit) + " data rows" +
-                              (header ? " (the worksheet's " + std::to_string(max_rows) +
-                                            " rows less the header row)"
-                                      : ": a worksheet has " + std::to_string(max_rows)));
+    return InputError(at, "more than " + std::to_string(sheet_rows(names_row)) + " data rows" +
+                              (names_row ? " (the worksheet's " + std::to_string(max_rows) +
+                                               " rows less the names row)"
+                                         : ": a worksheet has " + std::to_string(max_rows)) +
+                              "; --split writes them as several files, --max-rows N keeps the "
+                              "first N");
 }
 
 const std::string* setting(const Assignments& list, const std::string& column) {
@@ -267,6 +268,7 @@ struct Survey {
     const TextEncoder& encoder;
     std::vector<ColumnSurvey> columns;  // none when the names are refused already
     std::size_t rows = 0;
+    std::size_t dropped = 0;
     std::size_t short_rows = 0;
     int first_short_line = 0;
     std::optional<InputError> width_fault;
@@ -275,6 +277,10 @@ struct Survey {
 };
 
 void Survey::add(const Record& r) {
+    if (rows == o.max_rows) {
+        ++dropped;
+        return;
+    }
     ++rows;
     const std::size_t fields = r.fields.size();
     if (fields > width && !width_fault)
@@ -292,7 +298,7 @@ void Survey::add(const Record& r) {
                            "values");
     if (fields < width && o.ragged && short_rows++ == 0) first_short_line = r.start.line;
     if (width_fault || columns.empty()) return;
-    if (rows > (o.names_row ? max_rows - 1 : max_rows)) {
+    if (!o.split && rows > sheet_rows(o.names_row)) {
         if (!rows_fault) rows_fault = too_many_rows(r.start.line, o.names_row);
         return;
     }
@@ -336,6 +342,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
 
     CsvPlan plan;
     plan.rows = s.rows;
+    plan.dropped = s.dropped;
     if (s.short_rows > 0)
         plan.warnings.push_back("warning: " + std::to_string(s.short_rows) +
                                 (s.short_rows == 1 ? " short row" : " short rows") +

@@ -34,11 +34,15 @@ namespace wk3export {
 struct CsvPlan {
     DataSet data_set;  // settings and columns; the rows come from CsvRows
     std::vector<ColumnPlan> columns;
-    std::size_t rows = 0;
+    std::size_t rows = 0;               // the rows written (all, or the first --max-rows)
+    std::size_t dropped = 0;            // the rows after them, which --max-rows leaves out
     int calendar_columns = 0;           // dates, times and datetimes
     std::vector<std::string> warnings;  // of the file as a whole
     std::vector<std::string> summary;   // a line per column: what it became
 };
+
+// The data rows one worksheet holds.
+constexpr std::size_t sheet_rows(bool names_row) { return names_row ? max_rows - 1 : max_rows; }
 
 // Pass one, from the source's current place to its end. The first record
 // holds the column names. Throws InputError for what the worksheet cannot

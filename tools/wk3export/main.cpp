@@ -2,10 +2,12 @@
 // the kvlwk3db engine, loaded and driven the way the host does it.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "common/text.h"
 #include "engine/host_layout.h"
 #include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
@@ -16,6 +18,14 @@
 #include "tools/wk3export/engine_run.h"
 #include "tools/wk3export/input_decoding.h"
 #include "tools/wk3export/options.h"
+#include "tools/wk3export/part_names.h"
+#include "tools/wk3export/split_run.h"
+#include "tools/wk3export/staged_files.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -62,9 +72,8 @@ std::string default_output(const std::string& input) {
 }
 
 // The directory an output name puts the file in, as typed, when it names one.
-std::string output_directory(std::string name) {
-    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
-        name = name.substr(1, name.size() - 2);
+std::string output_directory(const std::string& typed) {
+    const std::string name = common::without_quotes(typed);
     std::string::size_type base = name.find_last_of("/\\");
     return base == std::string::npos ? std::string() : name.substr(0, base + 1);
 }
@@ -121,7 +130,8 @@ Prepared from_csv(const Options& o) {
     std::string name = o.output ? *o.output : default_output(o.input);
     if (name.size() > wk3::layout::name_record::width)
         throw UsageError("the output name is longer than the host's 256 bytes: " + name);
-    check_output_directory(name);
+    if (name != "-") check_output_directory(name);
+    if (o.split) part_name(name, 1);  // another extension is refused before any reading
     Prepared p;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
@@ -154,16 +164,15 @@ int selected_columns(const DataSet& ds) {
     return n;
 }
 
-Outcome run_csv(const Options& o, Prepared& p, standin::Host& host,
-                const standin::Methods& methods) {
+// Runs `drive` with the CSV's rows, read a second time; bad input ends the run.
+template <typename Drive>
+auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     const std::string file = display_name(o.input);
     try {
         CsvRows rows(*p.source, p.plan, o, *p.encoder, [&](const InputError& warning) {
             std::cerr << describe(file, warning) << "\n";
         });
-        return run(
-            p.plan.data_set, [&](std::vector<standin::Value>& row) { return rows.next(row); }, host,
-            methods);
+        return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
     } catch (const InputError& e) {
         throw Stop{exit_bad_input, describe(file, e)};
     } catch (const DecodingError& e) {
@@ -173,22 +182,71 @@ Outcome run_csv(const Options& o, Prepared& p, standin::Host& host,
     }
 }
 
+std::string summary(const Prepared& p) {
+    return std::to_string(p.plan.rows) + " rows, " +
+           std::to_string(selected_columns(p.plan.data_set)) + " columns, " +
+           std::to_string(p.plan.calendar_columns) + " dates or times";
+}
+
+// The finished file, whole, to standard output.
+void send_to_stdout(const std::string& path) {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::ifstream in(path, std::ios::binary);
+    std::cout << in.rdbuf();
+    std::cout.flush();
+    if (!in || !std::cout) throw Stop{exit_failed, "wk3export: cannot write to standard output"};
+}
+
+void write_split(const Options& o, Prepared& p, standin::Host& host,
+                 const standin::Methods& methods) {
+    const std::size_t per_part = sheet_rows(o.names_row);
+    SplitOutcome outcome = with_csv_rows(o, p, [&](const standin::NextRow& next_row) {
+        return run_split(p.plan.data_set, p.plan.rows, per_part, next_row, p.plan.data_set.name,
+                         host, methods);
+    });
+    if (outcome.status != 0)
+        throw Stop{exit_failed, "wk3export: part " + std::to_string(outcome.failed_part) + ": " +
+                                    failure_line(host, outcome.status) + "; no part is written"};
+    if (o.quiet) return;
+    for (const WrittenPart& part : outcome.parts)
+        std::cout << part.path << ": " << part.rows << " rows\n";
+    std::cout << outcome.parts.size() << (outcome.parts.size() == 1 ? " file: " : " files: ")
+              << summary(p) << "\n";
+}
+
 int export_data_set(const Options& o) {
     Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
+    if (p.plan.dropped > 0)
+        std::cerr << describe(display_name(o.input),
+                              InputError("warning: " + std::to_string(p.plan.dropped) +
+                                         " rows after the first " + std::to_string(p.plan.rows) +
+                                         " dropped (--max-rows)"))
+                  << "\n";
 
     std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
     wk3load::EngineLibrary engine(engine_path);
     standin::Host host;
     host.sync_output(o.sync);
     standin::Methods methods = engine.install(host);
-    Outcome outcome =
-        o.dataset ? run(p.plan.data_set, host, methods) : run_csv(o, p, host, methods);
+    if (o.split) {
+        write_split(o, p, host, methods);
+        return exit_ok;
+    }
+    const bool to_stdout = o.output == std::string("-");
+    StagedFiles staged;
+    if (to_stdout) p.plan.data_set.name = staged.stage_temporary();
+    Outcome outcome = o.dataset ? run(p.plan.data_set, host, methods)
+                                : with_csv_rows(o, p, [&](const standin::NextRow& next_row) {
+                                      return run(p.plan.data_set, next_row, host, methods);
+                                  });
     if (outcome.status != 0)
         throw Stop{exit_failed, "wk3export: " + failure_line(host, outcome.status)};
+    if (to_stdout) send_to_stdout(outcome.resolved_name);
     if (!o.quiet)
-        std::cout << outcome.resolved_name << ": " << p.plan.rows << " rows, "
-                  << selected_columns(p.plan.data_set) << " columns, " << p.plan.calendar_columns
-                  << " dates or times\n";
+        (to_stdout ? std::cerr : std::cout)
+            << (to_stdout ? "<stdout>" : outcome.resolved_name) << ": " << summary(p) << "\n";
     return exit_ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/text.h"
 #include "tools/wk3export/formats.h"
 #include "wk3/limits.h"
 
@@ -51,6 +52,15 @@ void default_delimiter(Options& o) {
         o.delimiter = ';';
 }
 
+std::size_t row_count(const std::string& option, const std::string& text) {
+    std::size_t n = 0;
+    bool digits = !text.empty() && text.size() <= 9 &&
+                  text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) n = std::stoul(text);
+    if (!digits) throw UsageError(option + " wants a number of rows, not '" + text + "'");
+    return n;
+}
+
 class Arguments {
 public:
     explicit Arguments(const std::vector<std::string>& args) : args_(args) {}
@@ -82,7 +92,8 @@ bool takes_value(const std::string& name) {
                                              "--engine",
                                              "--dataset",
                                              "--date-order",
-                                             "--input-encoding"};
+                                             "--input-encoding",
+                                             "--max-rows"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
@@ -123,6 +134,8 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         o.engine = v;
     else if (name == "--dataset")
         o.dataset = v;
+    else if (name == "--max-rows")
+        o.max_rows = row_count(name, v);
 }
 
 bool apply_flag(Options& o, const std::string& name) {
@@ -140,6 +153,8 @@ bool apply_flag(Options& o, const std::string& name) {
         o.na = true;
     else if (name == "--no-count")
         o.count = false;
+    else if (name == "--split")
+        o.split = true;
     else if (name == "--no-sync")
         o.sync = false;
     else if (name == "--decimal-comma")
@@ -185,6 +200,8 @@ Options parse_options(const std::vector<std::string>& args) {
     if (o.dataset) {
         if (!operands.empty() || o.output)
             throw UsageError("--dataset takes no other input or output");
+        if (o.split || o.max_rows)
+            throw UsageError("--split and --max-rows are for CSV input, not --dataset");
         return o;
     }
     if (operands.empty()) throw UsageError("no input file (see --help)");
@@ -192,6 +209,15 @@ Options parse_options(const std::vector<std::string>& args) {
     o.input = operands[0];
     if (operands.size() == 2) set_output(o, operands[1]);
     default_delimiter(o);
+    if (o.split && o.output == std::string("-"))
+        throw UsageError("--split writes several files, not standard output: give OUTPUT a name");
+    if (o.split && o.output)
+        for (const auto& [fileref, path] : o.filerefs)
+            if (common::upper(fileref) == common::upper(*o.output))
+                throw UsageError(
+                    "--split names its files after OUTPUT: give a file name, not "
+                    "the fileref " +
+                    fileref);
     return o;
 }
 
@@ -209,8 +235,9 @@ with more fields than the header is an error; one with fewer is too, unless
 is given.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
-another extension is refused. Without OUTPUT the input's name with its last
-extension replaced by .WK3 is used (sales.2024.csv gives sales.2024.WK3).
+another extension is refused; '-' writes the finished file to standard
+output. Without OUTPUT the input's name with its last extension replaced by
+.WK3 is used (sales.2024.csv gives sales.2024.WK3).
 
 Each column's type follows from all of its values (empty and '.' are
 missing):
@@ -253,6 +280,10 @@ Options:
       --no-names-row     no first worksheet row of column names
       --na               missing numbers are written as NA cells, not left empty
       --no-count         do not announce the number of rows in advance
+      --split            a table with more rows than a worksheet holds is
+                         written as NAME.WK3, NAME_2.WK3, NAME_3.WK3, ...,
+                         each with the names row; all of them or none
+      --max-rows N       keep the first N rows (a warning counts those dropped)
       --no-sync          do not wait for the file to reach the disk before it
                          replaces OUTPUT (faster; a power loss may lose it)
       --type COL=N|C     numeric or character column COL

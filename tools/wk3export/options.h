@@ -1,6 +1,7 @@
 // The command line of wk3export.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,8 @@ struct Options {
     bool names_row = true;     // the worksheet's first row holds them
     bool na = false;           // missing numbers as NA cells, not empty ones
     bool count = true;
+    bool split = false;                   // more rows than a worksheet holds: several files
+    std::optional<std::size_t> max_rows;  // keep the first N rows
     bool sync = true;          // the finished file forced to the disk before it replaces the target
     Assignments host_options;  // --host-option
     Assignments types;         // --type COL=N|C

@@ -58,6 +58,16 @@ TEST(Options, NoHeaderMeansTheInputHasNone) {
     EXPECT_FALSE(o.names_row);
 }
 
+TEST(Options, SplitAndMaxRows) {
+    Options o = parse_options({"--split", "--max-rows", "20000", "in.csv", "big"});
+    EXPECT_TRUE(o.split);
+    EXPECT_EQ(o.max_rows, 20000u);
+    EXPECT_EQ(parse_options({"--max-rows=0", "in.csv"}).max_rows, 0u);
+    EXPECT_FALSE(parse_options({"in.csv"}).split);
+    EXPECT_FALSE(parse_options({"in.csv"}).max_rows);
+    EXPECT_EQ(parse_options({"in.csv", "-"}).output, "-");
+}
+
 TEST(Options, TabDelimiterAndAttachedShortValue) {
     EXPECT_EQ(parse_options({"-dtab", "a"}).delimiter, '\t');
     EXPECT_EQ(parse_options({"-d", "\\t", "a"}).delimiter, '\t');
@@ -134,6 +144,13 @@ TEST(Options, Misuse) {
         {"--date-order"},
         {"--ragged=1", "a"},
         {"--decimal-comma=yes", "a"},
+        {"--max-rows", "-1", "a"},
+        {"--max-rows", "ten", "a"},
+        {"--max-rows", "", "a"},
+        {"--max-rows", "9999999999", "a"},
+        {"--split", "a", "-"},
+        {"--split", "--dataset", "d.json"},
+        {"--max-rows", "5", "--dataset", "d.json"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -155,6 +172,8 @@ TEST(Options, HelpNamesEveryOption) {
                           "--na",
                           "--host-option",
                           "--no-count",
+                          "--split",
+                          "--max-rows",
                           "--type",
                           "--format",
                           "--fileref",

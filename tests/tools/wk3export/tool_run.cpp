@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/wk3export/byte_source.h"
+#include "tools/wk3export/csv_reader.h"
+
 namespace wk3export_test {
 
 namespace fs = std::filesystem;
@@ -47,6 +50,20 @@ std::vector<std::string> ScratchTest::listing() const {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::vector<std::string>> ScratchTest::gnumeric_rows(const std::string& wk3) {
+    ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", wk3, ".readback.csv"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::vector<std::string>> rows;
+    wk3export::MemorySource source(read_file(path(".readback.csv")));
+    wk3export::CsvReader reader(source);
+    while (const wk3export::Record* row = reader.next()) {
+        rows.emplace_back();
+        for (const auto& f : row->fields) rows.back().emplace_back(f.text);
+    }
+    fs::remove(path(".readback.csv"));
+    return rows;
 }
 
 }  // namespace wk3export_test

@@ -34,6 +34,9 @@ protected:
                    const std::string* input = nullptr);
     // The names in the scratch directory, sorted, without the run's own files.
     std::vector<std::string> listing() const;
+    // The cells of a WK3 file in the directory as Gnumeric's ssconvert reads
+    // them, as CSV text per row.
+    std::vector<std::vector<std::string>> gnumeric_rows(const std::string& wk3);
 
     wk3test::ScratchDir dir_{"wk3export"};
 };
