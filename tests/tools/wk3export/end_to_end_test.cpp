@@ -41,20 +41,6 @@ protected:
         if (explicit_engine) args.insert(args.begin(), {"--engine", engine});
         return run(tool, args);
     }
-    // The cells as Gnumeric reads them, as CSV text per row.
-    std::vector<std::vector<std::string>> gnumeric_cells(const std::string& wk3) {
-        ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", wk3, "readback.csv"});
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        std::vector<std::vector<std::string>> rows;
-        wk3export::MemorySource source(read_file(path("readback.csv")));
-        wk3export::CsvReader reader(source);
-        while (const wk3export::Record* row = reader.next()) {
-            rows.emplace_back();
-            for (const auto& f : row->fields) rows.back().emplace_back(f.text);
-        }
-        fs::remove(path("readback.csv"));
-        return rows;
-    }
 };
 
 const char* const round_trip_csv =
@@ -151,7 +137,7 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     expect_cells(cell_grid(path("staff.WK3")), true);
 
     if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
-    EXPECT_EQ(gnumeric_cells("staff.WK3"), gnumeric_expected(""));
+    EXPECT_EQ(gnumeric_rows("staff.WK3"), gnumeric_expected(""));
 }
 
 TEST_F(Export, NaWritesMissingNumbersAsNA) {
@@ -162,7 +148,7 @@ TEST_F(Export, NaWritesMissingNumbersAsNA) {
     expect_cells(cell_grid(path("typed.WK3")), false);
 
     if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
-    EXPECT_EQ(gnumeric_cells("typed.WK3"), gnumeric_expected("#N/A"));
+    EXPECT_EQ(gnumeric_rows("typed.WK3"), gnumeric_expected("#N/A"));
 }
 
 // An empty field of a character column gives no cell, with or without --na.
