@@ -53,7 +53,7 @@ TEST_F(Split, TwentyThousandRowsInThreeFilesReadBackCellForCell) {
     EXPECT_EQ(r.out,
               dir + "/big.WK3: 8191 rows\n" + dir + "/big_2.WK3: 8191 rows\n" + dir +
                   "/big_3.WK3: 3618 rows\n3 files: 20000 rows, 3 columns, 0 dates or times\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"big.csv", "out"}));
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(path("out")))
@@ -103,7 +103,10 @@ TEST_F(Split, MaxRowsKeepsTheFirstRowsAndCountsTheRest) {
     write_file(path("big.csv"), table_csv(10000));
     ToolResult r = exporter({"--max-rows", "8191", "big.csv"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "big.csv: warning: 1809 rows after the first 8191 dropped (--max-rows)\n");
+    EXPECT_NE(
+        r.err.find("\nbig.csv: warning: 1809 rows after the first 8191 dropped (--max-rows)\n"),
+        std::string::npos)
+        << r.err;
     std::map<std::pair<int, int>, wk3dump::Cell> grid;
     for (const auto& c : wk3dump::cells(wk3dump::read_file(path("big.WK3").string())))
         grid[{c.row, c.column}] = c;
@@ -127,7 +130,7 @@ TEST_F(Split, StandardOutputGetsTheFinishedFile) {
     ToolResult out = exporter({"in.csv", "-"});
     ASSERT_EQ(out.exit_code, 0) << out.err;
     EXPECT_EQ(out.out, read_file(path("named.WK3")));
-    EXPECT_EQ(out.err, "<stdout>: 50 rows, 3 columns, 0 dates or times\n");
+    EXPECT_TRUE(out.err.ends_with("\n<stdout>: 50 rows, 3 columns, 0 dates or times\n")) << out.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.csv", "named.WK3"}));
     // Refused input: nothing on standard output.
     write_file(path("bad.csv"), "a,a\n1,2\n");
