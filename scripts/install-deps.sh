@@ -4,8 +4,9 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ nlohmann-json3-dev)
-test_packages=("${build_packages[@]}" clang libgtest-dev libgmock-dev libbenchmark-dev gnumeric
-               clang-format)
+# libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14, for fuzz/.
+test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
+               libbenchmark-dev gnumeric clang-format)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in

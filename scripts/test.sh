@@ -2,8 +2,9 @@
 # Every test: installs what it needs, checks that the tree is formatted, then
 # builds and tests the project in each build of the matrix (GCC Debug,
 # RelWithDebInfo and Release, clang Release, and GCC under AddressSanitizer and
-# UndefinedBehaviorSanitizer), all with warnings fatal, and builds the Windows
-# DLL with mingw-w64 and checks it under wine.
+# UndefinedBehaviorSanitizer), all with warnings fatal, runs the libFuzzer
+# targets (clang, all at once, a minute each), and builds the Windows DLL with
+# mingw-w64 and checks it under wine.
 # Usage: scripts/test.sh   (from anywhere; build trees go to build-test/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,9 @@ for entry in "${matrix[@]}"; do
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 done
+
+echo "== fuzz (every target at once, 60 s each)"
+bash scripts/fuzz.sh build-test/fuzz 60
 
 echo "== windows"
 bash scripts/windows.sh build-test/windows build-test/plain

@@ -1,5 +1,6 @@
 #include "tools/wk3export/dataset_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -103,7 +104,12 @@ standin::Value character_value(const json& v, const standin::Column& col,
     if (v.is_string()) return standin::Value::text(v.get<std::string>(), col.length);
     if (v.is_object() && v.contains("text") && v.contains("length")) {
         std::string t = text(v, "text", "", where);
-        return standin::Value::text(t, integer<std::int32_t>(v, "length", 0, where));
+        const auto length = integer<std::int32_t>(v, "length", 0, where);
+        // The host's row holds a value's bytes only up to its column's length:
+        // the padding stops there, whatever length the value claims.
+        standin::Value value = standin::Value::text(t, std::min<std::int32_t>(length, col.length));
+        value.length = length;
+        return value;
     }
     wrong(where, "expected a string or {\"text\": ..., \"length\": N}");
 }
@@ -150,19 +156,37 @@ DataSet data_set(const json& doc) {
     return ds;
 }
 
+// The library's document builder, keeping where and why the text failed: a
+// number out of range is refused with its position like any other fault.
+class PositionedParser : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit PositionedParser(json& doc) : json_sax_dom_parser(doc, false) {}
+    bool parse_error(std::size_t byte, const std::string& token,
+                     const nlohmann::detail::exception& e) {
+        failed = true;
+        position = byte;
+        if (e.id == 406) {
+            message = "number out of range: " + token;
+        } else {
+            std::string what = e.what();
+            std::string::size_type colon = what.find(": ");
+            message =
+                "malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+        }
+        return false;
+    }
+    bool failed = false;
+    std::size_t position = 0;
+    std::string message;
+};
+
 }  // namespace
 
 DataSet parse_data_set(const std::string& json_text) {
     json doc;
-    try {
-        doc = json::parse(json_text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        std::string::size_type colon = what.find(": ");
-        throw InputError(
-            position_of_byte(json_text, e.byte),
-            "malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
-    }
+    PositionedParser parser(doc);
+    if (!json::sax_parse(json_text, &parser) || parser.failed)
+        throw InputError(position_of_byte(json_text, parser.position), parser.message);
     return data_set(doc);
 }
 

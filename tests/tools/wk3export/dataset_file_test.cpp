@@ -83,6 +83,38 @@ TEST(DataSetFile, MalformedJsonNamesLineAndColumn) {
     }
 }
 
+TEST(DataSetFile, NumberOutOfRangeIsRefusedWithItsPosition) {
+    for (const char* number : {"1e400", "-1e400", "1E+999999"}) {
+        try {
+            parse_data_set(std::string("{\n  \"columns\": [{}],\n  \"rows\": [[") + number + "]]}");
+            ADD_FAILURE() << number << " accepted";
+        } catch (const InputError& e) {
+            EXPECT_TRUE(e.located) << number;
+            EXPECT_EQ(e.where.line, 3) << number;
+            EXPECT_NE(std::string(e.what()).find(std::string("out of range: ") + number),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// A value may claim any length; the host holds its bytes only up to the
+// column's length, so no more is kept.
+TEST(DataSetFile, ClaimedLengthPadsOnlyToTheColumnsLength) {
+    DataSet ds = parse_data_set(
+        R"({"columns": [{"type": "C", "length": 6}],
+            "rows": [[{"text": "x", "length": 2147483647}], [{"text": "x", "length": 3}],
+                     [{"text": "abcdefgh", "length": 2147483647}], [{"text": "x", "length": -5}]]})");
+    ASSERT_EQ(ds.rows.size(), 4u);
+    EXPECT_EQ(ds.rows[0][0].bytes, "x     ");
+    EXPECT_EQ(ds.rows[0][0].length, 2147483647);
+    EXPECT_EQ(ds.rows[1][0].bytes, "x  ");
+    EXPECT_EQ(ds.rows[1][0].length, 3);
+    EXPECT_EQ(ds.rows[2][0].bytes, "abcdefgh");
+    EXPECT_EQ(ds.rows[3][0].bytes, "x");
+    EXPECT_EQ(ds.rows[3][0].length, -5);
+}
+
 TEST(DataSetFile, WrongShapesAreRefusedNamingTheMember) {
     struct Case {
         const char* json;

@@ -116,5 +116,47 @@ TEST_F(OutputSafety, ReplacedTargetKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+// A small hostile input must not take all memory or fill the disk: the tool
+// runs under an address-space ceiling and a file size limit far below what
+// the old faults took (2 GB per value, 26 GB of records).
+class Bounded : public OutputSafety {
+protected:
+    void SetUp() override {
+#ifdef WK3_SANITIZED
+        GTEST_SKIP() << "the sanitizers reserve more address space than the ceiling";
+#endif
+    }
+    ToolResult run_bounded(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"-c",
+                                     "ulimit -v " + std::to_string(ceiling_kib) + " && ulimit -f " +
+                                         std::to_string(file_limit_kib) + " && exec \"$0\" \"$@\"",
+                                     tool,
+                                     "--engine",
+                                     engine,
+                                     "--no-sync"};
+        all.insert(all.end(), args.begin(), args.end());
+        return run("sh", all);
+    }
+    static constexpr int ceiling_kib = 512 * 1024;
+    static constexpr int file_limit_kib = 64 * 1024;
+};
+
+TEST_F(Bounded, ClaimedValueLengthIsNotMaterialized) {
+    write_file(path("ds.json"),
+               R"({"name": "out", "columns": [{"name": "T", "type": "C", "length": 8}],
+        "rows": [[{"text": "x", "length": 2147483647}], [{"text": "y", "length": 2147483647}]]})");
+    ToolResult r = run_bounded({"--dataset", "ds.json"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(path("out.WK3")));
+}
+
+TEST_F(Bounded, MostNegativeRowCountWritesAnOrdinaryFile) {
+    write_file(path("ds.json"), R"({"name": "out", "rows_expected": -2147483648,
+        "columns": [{"name": "N"}], "rows": [[1], [2]]})");
+    ToolResult r = run_bounded({"--dataset", "ds.json"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_LT(fs::file_size(path("out.WK3")), 64u * 1024);
+}
+
 }  // namespace
 }  // namespace wk3export_test
