@@ -25,48 +25,87 @@ FormatError::FormatError(std::size_t offset_in_file, const std::string& what)
 
 namespace {
 
-// `base`: where the bytes stand in their file. A file begins with BOF.
-std::vector<Record> split(const std::string& bytes, std::size_t base, bool whole_file) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::vector<Record> records;
-    std::size_t offset = 0;
-    while (offset < size) {
-        if (size - offset < prefix_size) {
-            throw FormatError(base + offset, "truncated record prefix: " +
-                                                 std::to_string(size - offset) + " of 4 bytes");
+// Records parsed as the bytes arrive, so that a file is refused as soon as it
+// holds more than a worksheet can, whatever its size.
+class RecordStream {
+public:
+    // base: where the bytes stand in their file; a file begins with BOF.
+    RecordStream(std::size_t base, bool file_start) : start_(base), file_start_(file_start) {}
+
+    void feed(const char* bytes, std::size_t count) {
+        if (count > max_file_bytes - fed_)
+            throw FormatError(max_file_bytes, "larger than the largest WK3 file, " +
+                                                  std::to_string(max_file_bytes) + " bytes");
+        fed_ += count;
+        pending_.insert(pending_.end(), bytes, bytes + count);
+        std::size_t at = 0;
+        while (pending_.size() - at >= prefix_size) {
+            const std::size_t length = wk3::load_u16(pending_.data(), at + 2);
+            if (pending_.size() - at - prefix_size < length) break;
+            add(at, length);
+            at += prefix_size + length;
         }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+        start_ += at;
+    }
+
+    std::vector<Record> finish(bool whole_file) {
+        if (file_start_ && fed_ == 0) throw FormatError(0, "empty file, no BOF record");
+        if (pending_.size() >= prefix_size) {
+            throw FormatError(
+                start_, "truncated " + type_name(wk3::load_u16(pending_.data(), 0)) +
+                            " record body: " + std::to_string(pending_.size() - prefix_size) +
+                            " of " + std::to_string(wk3::load_u16(pending_.data(), 2)) + " bytes");
+        }
+        if (!pending_.empty()) {
+            throw FormatError(start_, "truncated record prefix: " +
+                                          std::to_string(pending_.size()) + " of 4 bytes");
+        }
+        if (whole_file && !ended_)
+            throw FormatError(start_, "no EOF record: the file ends without one");
+        return std::move(records_);
+    }
+
+private:
+    void add(std::size_t at, std::size_t length) {
         Record record;
-        record.offset = base + offset;
-        record.type = wk3::load_u16(data, offset);
-        const std::size_t length = wk3::load_u16(data, offset + 2);
-        const std::size_t present = size - offset - prefix_size;
-        if (length > present) {
-            throw FormatError(record.offset, "truncated " + type_name(record.type) +
-                                                 " record body: " + std::to_string(present) +
-                                                 " of " + std::to_string(length) + " bytes");
-        }
-        if (whole_file && records.empty() && record.type != wk3::record::bof) {
+        record.offset = start_ + at;
+        record.type = wk3::load_u16(pending_.data(), at);
+        if (file_start_ && records_.empty() && record.type != wk3::record::bof) {
             throw FormatError(record.offset, "not a WK3 file: the first record is " +
                                                  type_name(record.type) + ", not BOF");
         }
-        const auto* body = data + offset + prefix_size;
+        if (ended_)
+            throw FormatError(record.offset, "a " + type_name(record.type) + " record after EOF");
+        if (records_.size() == max_records)
+            throw FormatError(record.offset, "more records than a worksheet holds, " +
+                                                 std::to_string(max_records));
+        ended_ = record.type == wk3::record::eof;
+        const auto* body = pending_.data() + at + prefix_size;
         record.body.assign(body, body + length);
-        records.push_back(std::move(record));
-        offset += prefix_size + length;
+        records_.push_back(std::move(record));
     }
-    return records;
-}
+
+    std::vector<unsigned char> pending_;  // bytes of a record not yet whole
+    std::size_t start_ = 0;               // file offset of pending_'s first byte
+    bool file_start_;
+    std::size_t fed_ = 0;
+    bool ended_ = false;
+    std::vector<Record> records_;
+};
 
 }  // namespace
 
 std::vector<Record> parse_records(const std::string& file_bytes) {
-    if (file_bytes.empty()) throw FormatError(0, "empty file, no BOF record");
-    return split(file_bytes, 0, true);
+    RecordStream stream(0, true);
+    stream.feed(file_bytes.data(), file_bytes.size());
+    return stream.finish(false);
 }
 
 std::vector<Record> split_records(const std::string& bytes, std::size_t offset) {
-    return split(bytes, offset, false);
+    RecordStream stream(offset, false);
+    stream.feed(bytes.data(), bytes.size());
+    return stream.finish(false);
 }
 
 std::vector<Record> read_file(const std::string& path) {
@@ -75,14 +114,15 @@ std::vector<Record> read_file(const std::string& path) {
     };
     std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-    std::string bytes;
-    char chunk[1 << 16];
+    RecordStream stream(0, true);
+    std::vector<char> chunk(1 << 16);
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
+        stream.feed(chunk.data(), got);
     if (std::ferror(file.get())) {
         throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     }
-    return parse_records(bytes);
+    return stream.finish(true);
 }
 
 std::string type_name(std::uint16_t type) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "wk3/limits.h"
+#include "wk3/record_buffer.h"
+
 namespace wk3dump {
 
 struct Record {
@@ -16,19 +19,30 @@ struct Record {
     std::vector<unsigned char> body;
 };
 
-// A file that is not a sequence of whole records, or does not begin with BOF.
+// The most a WK3 file of one worksheet holds: a record for every cell, a
+// format record for every row, and the header and end records; each record
+// at most the largest the format's record buffer takes.
+constexpr std::size_t max_records =
+    std::size_t{wk3::limits::columns} * wk3::limits::rows + wk3::limits::rows + 1024;
+constexpr std::size_t max_file_bytes = max_records * wk3::record_buffer_size;
+
+// A file that is not a sequence of whole records from BOF to EOF, or holds
+// more than a worksheet can.
 struct FormatError : std::runtime_error {
     FormatError(std::size_t offset, const std::string& what);
     std::size_t offset;
 };
 
+// The records of bytes from BOF, up to an EOF if there is one (a test's piece
+// of a file need not end in one).
 std::vector<Record> parse_records(const std::string& file_bytes);
 // The records of bytes that start between two records of a file (its tail
 // after the header, say) at `offset`; throws FormatError unless they divide
 // into whole records.
 std::vector<Record> split_records(const std::string& bytes, std::size_t offset = 0);
-std::vector<Record> read_file(
-    const std::string& path);  // throws std::runtime_error when unreadable
+// A whole file, which must end in its EOF record; read no further than the
+// largest file could be. Throws std::runtime_error when unreadable.
+std::vector<Record> read_file(const std::string& path);
 
 // The 10 bytes of an 80-bit extended real, as the nearest double.
 double extended_to_double(const unsigned char* ten_bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #if defined(_WIN32)
@@ -72,6 +73,9 @@ void FileSource::rewind() {
 
 std::unique_ptr<ByteSource> open_input(const std::string& path) {
     if (path != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec))
+            throw ReadError(path + " is a directory, not a file");
         std::FILE* stream = std::fopen(path.c_str(), "rb");
         if (!stream) throw ReadError("cannot read " + path);
         return std::make_unique<FileSource>(stream, path);

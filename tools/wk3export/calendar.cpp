@@ -1,5 +1,7 @@
 #include "tools/wk3export/calendar.h"
 
+#include <cmath>
+
 #include <chrono>
 
 namespace wk3export {
@@ -36,5 +38,11 @@ CivilDate days_later(const CivilDate& date, long days) {
 }
 
 bool worksheet_date(const CivilDate& date) { return date.year >= 1900 && date.year <= 2099; }
+
+bool worksheet_moment(double host_seconds) {
+    const double day = std::floor(host_seconds / 86400);
+    return day >= static_cast<double>(host_days(CivilDate{1900, 1, 1})) &&
+           day <= static_cast<double>(host_days(CivilDate{2099, 12, 31}));
+}
 
 }  // namespace wk3export

@@ -26,5 +26,8 @@ CivilDate days_later(const CivilDate& date, long days);
 
 // The days a worksheet can hold: 1900-01-01 to 2099-12-31.
 bool worksheet_date(const CivilDate& date);
+// The same for host seconds as they are sent: the day they fall in once the
+// value is a double (a time just before midnight may round into the next day).
+bool worksheet_moment(double host_seconds);
 
 }  // namespace wk3export

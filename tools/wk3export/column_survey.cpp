@@ -26,7 +26,9 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
     }
     if (inference_.possible(ColumnType::datetime) && !datetime_outside_) {
         std::optional<CivilDateTime> t = parse_datetime(text, order_);
-        if (t && !worksheet_date(t->date)) first(datetime_outside_);
+        // Checked as the value sent: rounded, a moment may fall in the next day.
+        if (t && (!worksheet_date(t->date) || !worksheet_moment(host_seconds(*t))))
+            first(datetime_outside_);
     }
     // The value that ruled the calendar type out while its form stays possible.
     using I = ColumnInference;

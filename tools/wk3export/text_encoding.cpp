@@ -71,6 +71,12 @@ public:
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("unknown encoding " + name +
                                      " (iconv knows no such code page)");
+        if (!one_byte_per_character()) {
+            iconv_close(cd_);
+            throw std::runtime_error("encoding " + name +
+                                     " is not a code page of one byte per character, as labels "
+                                     "are ('none' keeps the UTF-8 bytes as they are)");
+        }
     }
     ~IconvEncoder() override { iconv_close(cd_); }
     IconvEncoder(const IconvEncoder&) = delete;
@@ -101,6 +107,25 @@ public:
     }
 
 private:
+    // Each probe character the code page holds takes one byte, with no mark
+    // before it and no shift after it (UTF-16 and UTF-8 fail, CP437 passes).
+    bool one_byte_per_character() const {
+        for (const char* probe : {"A", "0", " ", "\xC3\xA9", "\xE3\x81\x82"}) {
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            std::string input = probe;
+            char* in = input.data();
+            std::size_t in_left = input.size();
+            char buffer[64];
+            char* o = buffer;
+            std::size_t o_left = sizeof buffer;
+            if (iconv(cd_, &in, &in_left, &o, &o_left) == static_cast<std::size_t>(-1)) continue;
+            iconv(cd_, nullptr, nullptr, &o, &o_left);
+            // Nothing at all for a character the page drops (//IGNORE), but never for A.
+            if (o - buffer > 1 || (o == buffer && input == "A")) return false;
+        }
+        return true;
+    }
+
     std::string name_;
     iconv_t cd_;
 };

@@ -80,8 +80,16 @@ TEST_F(DumpTool, ExitCodesTellUnreadableFromMalformed) {
         {"not BOF first", shell_quoted(dir_.write("nobof.WK3", eof() + bof())), 2,
          "offset 0x00000000"},
         {"short cell body in --cells",
-         "--cells " + shell_quoted(dir_.write("short.WK3", bof() + record(23, address(0, 0)))), 2,
-         "offset 0x0000001e"},
+         "--cells " +
+             shell_quoted(dir_.write("short.WK3", bof() + record(23, address(0, 0)) + eof())),
+         2, "offset 0x0000001e"},
+        {"no EOF record", shell_quoted(dir_.write("noeof.WK3", bof() + number(0, 0, one))), 2,
+         "offset 0x00000030: no EOF record"},
+        {"record after EOF", shell_quoted(dir_.write("after.WK3", tiny_file() + number(0, 0, one))),
+         2, "offset 0x00000055: a NUMBER record after EOF"},
+        // Zero bytes are zero-length BOF records without end: refused at the
+        // most records a worksheet holds, not read without bound.
+        {"endless zeros", "/dev/zero", 2, "more records than a worksheet holds"},
         {"no file", "", 2, "no file"},
         {"unknown option", "--bogus x.WK3", 2, "--bogus"},
     };

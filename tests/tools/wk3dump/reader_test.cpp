@@ -153,7 +153,8 @@ TEST(Cells, BodyTooShortForItsCellIsRefusedAtThatRecord) {
                  {record(22, address(0, 0))},
                  {record(23, bytes({0, 0}))}};
     for (const auto& c : cases) {
-        const auto records = wk3dump::parse_records(bof() + eof() + c.record);
+        const auto records =
+            wk3dump::parse_records(bof() + record(0x1234, Bytes()) + c.record + eof());
         try {
             wk3dump::cells(records);
             ADD_FAILURE() << "accepted type " << records.back().type;

@@ -69,6 +69,24 @@ TEST(TextEncoding, IconvPagesAndTransliteration) {
     EXPECT_THROW(make_encoder("CP437//TRANSLIT")->encode("a\xFF"), EncodingError);
 }
 
+// Labels hold one byte per character: a page of wider or shifted characters
+// would put byte-order marks and NULs into them.
+TEST(TextEncoding, PagesNotOfOneBytePerCharacterAreRefused) {
+    for (const char* name : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-8", "UTF-7", "SHIFT_JIS",
+                             "ISO-2022-JP", "UTF-16//TRANSLIT"}) {
+        try {
+            make_encoder(name);
+            ADD_FAILURE() << name << " accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("one byte per character"), std::string::npos)
+                << name << ": " << e.what();
+        }
+    }
+    for (const char* name :
+         {"CP437", "CP1252", "ISO-8859-15", "CP437//TRANSLIT", "CP437//IGNORE", "EBCDIC-US"})
+        EXPECT_NO_THROW(make_encoder(name)) << name;
+}
+
 TEST(TextEncoding, UnknownEncodingIsRefused) {
     EXPECT_THROW(make_encoder("NO-SUCH-PAGE-42"), std::runtime_error);
 }
