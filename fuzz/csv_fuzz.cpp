@@ -7,8 +7,8 @@
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "fuzz/fuzz_scratch.h"
+#include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/csv_data_set.h"
-#include "tools/wk3export/csv_reader.h"
 #include "tools/wk3export/engine_run.h"
 #include "tools/wk3export/options.h"
 #include "tools/wk3export/text_encoding.h"
@@ -34,20 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.count = (pick & 16) == 0;
         bytes.erase(0, 1);
     }
-    wk3export::DataSet data_set;
+    wk3export::MemorySource source(std::move(bytes));
+    wk3export::CsvPlan plan;
     try {
-        auto records = wk3export::read_csv(bytes, options.delimiter);
-        data_set = wk3export::build_data_set(records, options, *encoder).data_set;
+        plan = wk3export::survey_csv(source, options, *encoder);
     } catch (const wk3export::InputError&) {
         return 0;  // refused with a position: the tool's exit 2
     }
-    data_set.name = "out";
+    plan.data_set.name = "out";
     standin::Host host;
-    host.record_write_bytes(false);
     wk3::host_vector = host.vector();
     const std::vector<std::string> filerefs = host.assigned_filerefs();
     const standin::Methods engine{&wk3::wk3_open, &wk3::wk3_assign, &wk3::wk3_io};
-    const wk3export::Outcome outcome = wk3export::run(data_set, host, engine);
+    wk3export::Outcome outcome;
+    bool refused_midway = false;
+    try {
+        wk3export::CsvRows rows(source, plan, options, *encoder,
+                                [](wk3export::Position, const std::string&) {});
+        outcome = wk3export::run(
+            plan.data_set, [&](std::vector<standin::Value>& row) { return rows.next(row); }, host,
+            engine);
+    } catch (const wk3export::InputError&) {
+        refused_midway = true;  // the second pass found what the first did not
+    }
+    if (refused_midway) wk3fuzz::broken("the second pass refused what the first accepted");
     wk3::host_vector = nullptr;
     wk3fuzz::check_host(host, filerefs);
     wk3fuzz::check_target(scratch.work() / "out.WK3", outcome.status == 0, old_contents);

@@ -117,7 +117,6 @@ inline void check_target(const fs::path& target, bool succeeded, const std::stri
 inline void run_and_check(const wk3export::DataSet& data_set, const Scratch& scratch,
                           const std::string& old_contents) {
     standin::Host host;
-    host.record_write_bytes(false);
     wk3::host_vector = host.vector();
     const standin::Methods engine{&wk3::wk3_open, &wk3::wk3_assign, &wk3::wk3_io};
     wk3export::Outcome outcome;
