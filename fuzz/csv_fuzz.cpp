@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool refused_midway = false;
     try {
         wk3export::CsvRows rows(source, plan, options, *encoder,
-                                [](wk3export::Position, const std::string&) {});
+                                [](const wk3export::InputError&) {});
         outcome = wk3export::run(
             plan.data_set, [&](std::vector<standin::Value>& row) { return rows.next(row); }, host,
             engine);

@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, Refuses,
     testing::Values(
         // Rounded to the double the engine is sent, the moment is in 2100.
-        Refusal{"DatetimeRoundingIntoTheNextCentury", {"in.csv", "out"}, "in.csv:2:1: datetime"},
+        Refusal{"DatetimeRoundingIntoTheNextCentury",
+                {"in.csv", "out"},
+                "in.csv:2: field 1 (d): datetime"},
         Refusal{"NumberOutOfRange", {"--dataset", "ds.json"}, "ds.json:1:"},
         Refusal{"DirectoryAsCsv", {"folder", "out"}, "folder is a directory"},
         Refusal{"DirectoryAsDataSet", {"--dataset", "folder"}, "folder is a directory"},
