@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "engine/host_layout.h"
+#include "engine/status.h"
 #include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
@@ -17,6 +18,7 @@
 #include "tools/wk3export/dataset_file.h"
 #include "tools/wk3export/engine_run.h"
 #include "tools/wk3export/input_decoding.h"
+#include "tools/wk3export/name_problem.h"
 #include "tools/wk3export/options.h"
 #include "tools/wk3export/part_names.h"
 #include "tools/wk3export/split_run.h"
@@ -241,8 +243,16 @@ int export_data_set(const Options& o) {
                                 : with_csv_rows(o, p, [&](const standin::NextRow& next_row) {
                                       return run(p.plan.data_set, next_row, host, methods);
                                   });
-    if (outcome.status != 0)
-        throw Stop{exit_failed, "wk3export: " + failure_line(host, outcome.status)};
+    if (outcome.status != 0) {
+        std::string line = failure_line(host, outcome.status);
+        std::error_code ec;
+        const std::string why =
+            outcome.status == wk3::status::bad_name
+                ? name_problem(p.plan.data_set.name, std::filesystem::current_path(ec))
+                : std::string();
+        if (!why.empty()) line += ": " + why;
+        throw Stop{exit_failed, "wk3export: " + line};
+    }
     if (to_stdout) send_to_stdout(outcome.resolved_name);
     if (!o.quiet)
         (to_stdout ? std::cerr : std::cout)

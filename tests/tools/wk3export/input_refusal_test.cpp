@@ -20,6 +20,7 @@ struct Refusal {
     std::string says;
 };
 
+class NameRefusal : public ScratchTest {};
 class Refuses : public ScratchTest, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(Refuses, WithExitTwoAndOneLineSayingWhy) {
@@ -51,6 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{
             "Utf32Labels", {"--encoding", "UTF-32LE", "in.csv", "out"}, "one byte per character"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The engine refuses these names (exit 1); the line says what is wrong with them.
+TEST_F(NameRefusal, NamesThatCannotBeOutputsSayWhy) {
+    write_file(path("in.csv"), "a\n1\n");
+    for (const auto& [name, says] : std::vector<std::pair<std::string, std::string>>{
+             {"out.abcdefgh", "extension \"abcdefgh\" is 8 bytes"},
+             {std::string(253, 'n'), "more than the 256 the host's name holds"}}) {
+        ToolResult r = run(tool, {"--engine", engine, "in.csv", name});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+        EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
+    }
+}
 
 }  // namespace
 }  // namespace wk3export_test
