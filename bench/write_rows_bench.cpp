@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "host/context.h"
 #include "host/host.h"
 #include "host/run_data_set.h"
+#include "tests/host/file_steps.h"
 #include "wk3/limits.h"
 
 extern "C" const void* mcn_main(const void* vector, void* unused) noexcept;
@@ -79,44 +81,130 @@ DataSet mixed_set() {
     return set;
 }
 
+// A full worksheet of numbers as wk3export makes it from a CSV file: a
+// header row and 8191 rows of 256 columns.
+DataSet sheet_set() {
+    DataSet set;
+    for (int c = 0; c < 256; ++c)
+        set.columns.push_back({.name = std::string("X").append(std::to_string(c + 1))});
+    for (int r = 0; r < row_count - 1; ++r) {
+        std::vector<standin::Value> row;
+        for (int c = 0; c < 256; ++c)
+            row.push_back(standin::Value::number((r * 256 + c) * 1.125 - 99999.5));
+        set.rows.push_back(std::move(row));
+    }
+    return set;
+}
+
+// The stand-in as wk3export configures it: no call record (only counts),
+// missing numbers left empty. The file is not forced to the disk, so that
+// the disk's speed is not measured.
+class ToolHost {
+public:
+    ToolHost() {
+        host_.sync_output(false);
+        host_.set_option("SS_MISS", "NULLS");
+        mcn_main(host_.vector(), nullptr);  // as the host does when it loads the module
+    }
+    standin::Host& host() { return host_; }
+
+private:
+    standin::Host host_;
+};
+
+std::int32_t run_once(standin::Host& host, const DataSet& set, const std::string& name) {
+    const standin::Methods methods{wk3::wk3_open, wk3::wk3_assign, wk3::wk3_io};
+    standin::Context context(host, name, set.columns);
+    context.set_header_row(set.rows.size() < static_cast<std::size_t>(row_count));
+    context.set_rows_expected(static_cast<std::int32_t>(set.rows.size()));
+    return standin::run_data_set(methods, context, set.rows);
+}
+
+void count_cells(benchmark::State& state, const DataSet& set, const std::string& written) {
+    const auto cells =
+        static_cast<std::int64_t>(set.rows.size()) * static_cast<std::int64_t>(set.columns.size());
+    state.SetItemsProcessed(state.iterations() * cells);
+    if (std::filesystem::exists(written))
+        state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(written));
+}
+
 void write_data_set(benchmark::State& state, const DataSet& set) {
     OutputDir dir;
-    standin::Host host;
-    host.record_write_bytes(false);
-    mcn_main(host.vector(), nullptr);  // as the host does when it loads the module
-    const standin::Methods methods{wk3::wk3_open, wk3::wk3_assign, wk3::wk3_io};
+    ToolHost tool;
     for (auto _ : state) {
-        standin::Context context(host, dir.file("out"), set.columns);
-        context.set_rows_expected(row_count);
-        const std::int32_t status = standin::run_data_set(methods, context, set.rows);
+        const std::int32_t status = run_once(tool.host(), set, dir.file("out"));
         if (status != 0) {
             state.SkipWithError(("data set failed with status " + std::to_string(status)).c_str());
             break;
         }
-        state.PauseTiming();
-        host.clear_calls();
-        state.ResumeTiming();
     }
-    const auto cells =
-        static_cast<std::int64_t>(row_count) * static_cast<std::int64_t>(set.columns.size());
-    state.SetItemsProcessed(state.iterations() * cells);
-    const std::string written = dir.file("out.WK3");
-    if (std::filesystem::exists(written)) {
-        state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(written));
-    }
+    count_cells(state, set, dir.file("out.WK3"));
 }
 
-void numeric(benchmark::State& state) {
+// The baseline of the engine: the same host write calls, of the same bytes,
+// from buffers prepared beforehand (the records the engine wrote once), with
+// the same open, end operations and close. What the engine costs is the
+// ratio of the two.
+void prepared_writes(benchmark::State& state, const DataSet& set) {
+    OutputDir dir;
+    std::vector<std::string> records;
+    {
+        ToolHost once;
+        once.host().record_calls(true);
+        if (run_once(once.host(), set, dir.file("once")) != 0) {
+            state.SkipWithError("the data set failed");
+            return;
+        }
+        for (const standin::Call& c : once.host().calls_of(standin::Service::file_write))
+            records.push_back(c.text);
+    }
+    ToolHost tool;
+    tool.host().assign_fileref("OUT", dir.file("out.WK3"));
+    wk3::host_vector = tool.host().vector();
+    char scratch[4096] = {};
+    for (auto _ : state) {
+        void* h = nullptr;
+        std::int32_t status = hosttest::open_output("OUT     ", &h);
+        for (std::size_t i = 0; status == 0 && i < records.size(); ++i)
+            status = hosttest::write(h, records[i]);
+        if (status == 0) status = hosttest::prepare(h, scratch);
+        if (status == 0) status = hosttest::complete(h, scratch);
+        const std::int32_t closed = h ? wk3::host_file_close(h) : 0;
+        if (status != 0 || closed != 0) {
+            state.SkipWithError("the prepared writes failed");
+            break;
+        }
+    }
+    wk3::host_vector = nullptr;
+    state.counters["writes"] = static_cast<double>(records.size());
+    count_cells(state, set, dir.file("out.WK3"));
+}
+
+const DataSet& numeric() {
     static const DataSet set = numeric_set();
-    write_data_set(state, set);
+    return set;
 }
-
-void mixed(benchmark::State& state) {
+const DataSet& mixed() {
     static const DataSet set = mixed_set();
-    write_data_set(state, set);
+    return set;
+}
+const DataSet& sheet() {
+    static const DataSet set = sheet_set();
+    return set;
 }
 
-BENCHMARK(numeric)->Name("write_rows/8192x10_numeric")->Unit(benchmark::kMillisecond);
-BENCHMARK(mixed)->Name("write_rows/8192x10_mixed")->Unit(benchmark::kMillisecond);
+void engine_numeric(benchmark::State& s) { write_data_set(s, numeric()); }
+void engine_mixed(benchmark::State& s) { write_data_set(s, mixed()); }
+void engine_sheet(benchmark::State& s) { write_data_set(s, sheet()); }
+void baseline_numeric(benchmark::State& s) { prepared_writes(s, numeric()); }
+void baseline_mixed(benchmark::State& s) { prepared_writes(s, mixed()); }
+void baseline_sheet(benchmark::State& s) { prepared_writes(s, sheet()); }
+
+BENCHMARK(engine_numeric)->Name("write_rows/8192x10_numeric")->Unit(benchmark::kMillisecond);
+BENCHMARK(baseline_numeric)->Name("prepared_writes/8192x10_numeric")->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_mixed)->Name("write_rows/8192x10_mixed")->Unit(benchmark::kMillisecond);
+BENCHMARK(baseline_mixed)->Name("prepared_writes/8192x10_mixed")->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_sheet)->Name("write_rows/8191x256_numeric")->Unit(benchmark::kMillisecond);
+BENCHMARK(baseline_sheet)->Name("prepared_writes/8191x256_numeric")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,7 +30,7 @@ bool calendar_type(ColumnType type) {
 
 bool ColumnInference::number_fits(std::string_view v) {
     if (leading_zero(v)) return false;
-    auto n = parse_written_number(v, decimal_);
+    auto n = written_number_form(v, decimal_);
     if (!n) return false;
     if (numbers_seen_) {
         bool uniform = percent_or_currency(n->style) || percent_or_currency(style_)

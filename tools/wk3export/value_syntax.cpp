@@ -272,6 +272,20 @@ bool leading_zero(std::string_view text) {
     return t.size() >= 2 && t[0] == '0' && digit(t[1]);
 }
 
+std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalSeparator decimal) {
+    std::string_view t = trimmed(text);
+    // Up to 300 characters without an exponent lie within 1e-300 and 1e300, or are 0.
+    bool short_plain = decimal == DecimalSeparator::point && t.size() <= 300;
+    for (std::size_t i = 0; short_plain && i < t.size(); ++i)
+        short_plain = t[i] != 'e' && t[i] != 'E';
+    if (!short_plain || !number_syntax(t)) return parse_written_number(text, decimal);
+    WrittenNumber number;
+    std::size_t point = t.find('.');
+    if (point != std::string_view::npos)
+        number.decimals = static_cast<int>(digit_run(t, point + 1));
+    return number;
+}
+
 std::optional<WrittenNumber> parse_written_number(std::string_view text, DecimalSeparator decimal) {
     std::string_view t = trimmed(text);
     WrittenNumber number;

@@ -42,6 +42,11 @@ enum class DecimalSeparator { point, comma };
 // only in the plain style; percent and currency do not combine.
 std::optional<WrittenNumber> parse_written_number(
     std::string_view text, DecimalSeparator decimal = DecimalSeparator::point);
+// The same for telling a column's form: the value is left 0 where only a
+// conversion would give it (a plain number without exponent, short enough to
+// be finite), so the form is known without converting.
+std::optional<WrittenNumber> written_number_form(
+    std::string_view text, DecimalSeparator decimal = DecimalSeparator::point);
 
 // What --type COL=N reads: a written number, or one with another currency
 // symbol (U+00A2 to U+00A5, U+20A0 to U+20CF) before it (after a sign) or

@@ -80,6 +80,30 @@ TEST(ValueSyntax, NumbersAsPeopleWriteThem) {
     }
 }
 
+// The form alone agrees with the full reading: the same numbers, styles and
+// decimals, also where only a conversion tells (out of range).
+TEST(ValueSyntax, NumberFormAgreesWithTheFullReading) {
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string huge = std::string(320, '9');
+    const std::string long_but_fine = "0." + std::string(290, '0') + "1";
+    for (const std::string& t :
+         {std::string("42"), std::string(" -2.5 "), std::string("+3.250"), std::string("5."),
+          std::string("1e3"), std::string("1e999"), std::string("1e-999"), std::string("1e"),
+          std::string("inf"), std::string(""), std::string("1,234.5"), std::string("12%"),
+          std::string("$5.00"), std::string("1,5"), tiny, huge, long_but_fine})
+        for (DecimalSeparator d : {point, comma}) {
+            auto full = parse_written_number(t, d);
+            auto form = written_number_form(t, d);
+            ASSERT_EQ(form.has_value(), full.has_value()) << t;
+            if (!full) continue;
+            EXPECT_EQ(form->style, full->style) << t;
+            EXPECT_EQ(form->decimals, full->decimals) << t;
+        }
+    EXPECT_FALSE(written_number_form(tiny));
+    EXPECT_FALSE(written_number_form(huge));
+    EXPECT_TRUE(written_number_form(long_but_fine));
+}
+
 TEST(ValueSyntax, WhatIsNoWrittenNumber) {
     struct Case {
         const char* text;
