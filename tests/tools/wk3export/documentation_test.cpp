@@ -1,5 +1,6 @@
 // --help, the manual pages and the bash completion name the same options, and
 // the installed tree holds the pages and the completion.
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -77,6 +78,31 @@ TEST_F(Documentation, HelpManualPageAndCompletionNameTheSameOptions) {
         EXPECT_GE(from_help.size(), 5u) << t.page;
         EXPECT_EQ(man_options(read_file(doc_dir / t.page)), from_help) << t.page;
         EXPECT_EQ(completion_options(completion, t.list), from_help) << t.page;
+    }
+}
+
+TEST_F(Documentation, BashCompletesOptionsAndValues) {
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+    const std::string script = (doc_dir / "wk3export.bash-completion").string();
+    const struct {
+        const char* function;
+        const char* words;  // the last one is being completed
+        const char* offered;
+    } cases[] = {
+        {"_wk3export", "wk3export --sp", "--split"},
+        {"_wk3export", "wk3export --no-n", "--no-names-row"},
+        {"_wk3export", "wk3export --encoding CP8", "CP850 CP850//TRANSLIT"},
+        {"_wk3export", "wk3export --format amount = com", "comma"},
+        {"_wk3dump", "wk3dump --r", "--raw"},
+        {"_wk3dump", "wk3dump --encoding no", "none"},
+    };
+    for (const auto& c : cases) {
+        const std::string program = "source " + wk3test::shell_quoted(script) + " && COMP_WORDS=(" +
+                                    c.words + ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && " +
+                                    c.function + " && echo \"${COMPREPLY[*]}\"";
+        ToolResult r = run("bash", {"-c", program});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.offered) + "\n") << c.words;
     }
 }
 
