@@ -1,5 +1,6 @@
 #include "tools/wk3export/name_problem.h"
 
+#include "common/text.h"
 #include "destination/control_block.h"
 #include "destination/path_parts.h"
 
@@ -19,9 +20,7 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 std::string name_problem(const std::string& typed, const std::filesystem::path& directory) {
-    std::string name = trimmed(typed);
-    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
-        name = name.substr(1, name.size() - 2);
+    const std::string name = common::without_quotes(trimmed(typed));
     if (name.empty()) return "the name is empty";
     const std::filesystem::path path(name);
     const std::string file = path.filename().string();

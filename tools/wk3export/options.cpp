@@ -26,8 +26,7 @@ char delimiter(const std::string& text) {
 }
 
 DateOrder date_order(const std::string& text) {
-    std::string u;
-    for (char c : text) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string u = common::upper(text);
     if (u == "YMD") return DateOrder::ymd;
     if (u == "DMY") return DateOrder::dmy;
     if (u == "MDY") return DateOrder::mdy;

@@ -19,9 +19,7 @@ namespace wk3export {
 namespace {
 
 std::string code_point_name(char32_t c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-    return text;
+    return "U+" + common::hex(static_cast<std::uint32_t>(c), 4, common::HexCase::upper);
 }
 
 // Throws for the first byte of the text that does not start a valid sequence.
