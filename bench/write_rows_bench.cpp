@@ -101,8 +101,10 @@ DataSet sheet_set() {
 // the disk's speed is not measured.
 class ToolHost {
 public:
-    ToolHost() {
-        host_.sync_output(false);
+    // synced: as wk3export without --no-sync, the file and its directory entry
+    // forced to the disk around the replacement.
+    explicit ToolHost(bool synced = false) {
+        host_.sync_output(synced);
         host_.set_option("SS_MISS", "NULLS");
         mcn_main(host_.vector(), nullptr);  // as the host does when it loads the module
     }
@@ -128,9 +130,9 @@ void count_cells(benchmark::State& state, const DataSet& set, const std::string&
         state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(written));
 }
 
-void write_data_set(benchmark::State& state, const DataSet& set) {
+void write_data_set(benchmark::State& state, const DataSet& set, bool synced = false) {
     OutputDir dir;
-    ToolHost tool;
+    ToolHost tool(synced);
     for (auto _ : state) {
         const std::int32_t status = run_once(tool.host(), set, dir.file("out"));
         if (status != 0) {
@@ -196,6 +198,8 @@ const DataSet& sheet() {
 void engine_numeric(benchmark::State& s) { write_data_set(s, numeric()); }
 void engine_mixed(benchmark::State& s) { write_data_set(s, mixed()); }
 void engine_sheet(benchmark::State& s) { write_data_set(s, sheet()); }
+void engine_numeric_synced(benchmark::State& s) { write_data_set(s, numeric(), true); }
+void engine_mixed_synced(benchmark::State& s) { write_data_set(s, mixed(), true); }
 void baseline_numeric(benchmark::State& s) { prepared_writes(s, numeric()); }
 void baseline_mixed(benchmark::State& s) { prepared_writes(s, mixed()); }
 void baseline_sheet(benchmark::State& s) { prepared_writes(s, sheet()); }
@@ -204,6 +208,12 @@ BENCHMARK(engine_numeric)->Name("write_rows/8192x10_numeric")->Unit(benchmark::k
 BENCHMARK(baseline_numeric)->Name("prepared_writes/8192x10_numeric")->Unit(benchmark::kMillisecond);
 BENCHMARK(engine_mixed)->Name("write_rows/8192x10_mixed")->Unit(benchmark::kMillisecond);
 BENCHMARK(baseline_mixed)->Name("prepared_writes/8192x10_mixed")->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_numeric_synced)
+    ->Name("write_rows/8192x10_numeric_synced")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_mixed_synced)
+    ->Name("write_rows/8192x10_mixed_synced")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(engine_sheet)->Name("write_rows/8191x256_numeric")->Unit(benchmark::kMillisecond);
 BENCHMARK(baseline_sheet)->Name("prepared_writes/8191x256_numeric")->Unit(benchmark::kMillisecond);
 

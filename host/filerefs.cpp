@@ -216,12 +216,12 @@ std::int32_t dir_open(void** dir, const char* fileref, void* pool) {
     const std::string* path = status == 0 ? path_of(h, name) : nullptr;
     if (status == 0 && path == nullptr) status = status_no_fileref;
     if (status == 0) {
-        DIR* d = ::opendir(path->c_str());
+        OpenDirectory d(::opendir(path->c_str()));
         if (d == nullptr) {
             status = status_no_directory;
         } else {
-            h.dirs.insert(d);
-            *dir = d;
+            *dir = d.get();
+            h.dirs.emplace(d.get(), std::move(d));
         }
     }
     h.record(Service::dir_open, name, 0, status);
@@ -231,12 +231,10 @@ std::int32_t dir_open(void** dir, const char* fileref, void* pool) {
 std::int32_t dir_close(void* dir) {
     Host::Impl& h = active_impl();
     std::int32_t status = h.next_call(Service::dir_close);
+    // A failed close still gives the directory back.
     if (h.dirs.erase(dir) == 0) {
         h.misuse("host_dir_close was called with a handle the host did not open");
         if (status == 0) status = status_bad_handle;
-    } else {
-        // A failed close still gives the directory back.
-        ::closedir(static_cast<DIR*>(dir));
     }
     h.record(Service::dir_close, {}, 0, status);
     return status;

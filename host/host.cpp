@@ -1,6 +1,5 @@
 // The Host object: builds the service vector and its records, makes itself the
 // active host, and keeps the call record and the fault plan.
-#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +96,7 @@ Host::Host() {
 Host::~Host() {
     impl_->free_all_blocks();
     discard_open_files();
-    for (void* dir : impl_->dirs) ::closedir(static_cast<DIR*>(dir));
+    impl_->dirs.clear();
     active = nullptr;
     active_state = nullptr;
 }

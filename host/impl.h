@@ -16,6 +16,7 @@
 #include "engine/host_layout.h"
 #include "engine/host_services.h"
 #include "host/host.h"
+#include "host/open_directory.h"
 #include "host/output_file.h"
 
 namespace standin {
@@ -85,7 +86,7 @@ struct Host::Impl {
     std::string io_detail;
 
     std::vector<std::unique_ptr<OpenFile>> files;
-    std::set<void*> dirs;
+    std::map<void*, OpenDirectory> dirs;  // by the handle the engine holds
     bool own_write_table = false;
     std::int32_t scratch_size = 4096;
     bool refuse_empty_allocations = false;

@@ -150,6 +150,27 @@ TEST_F(Bounded, ClaimedValueLengthIsNotMaterialized) {
     EXPECT_TRUE(fs::exists(path("out.WK3")));
 }
 
+// 4.7 MB of CSV: every column has one value of the longest label. Held
+// padded to each column's widest value it once took 9 GB.
+TEST_F(Bounded, OneLongLabelPerColumnIsNotPaddedThroughTheTable) {
+    const int columns = 256, rows = 8190;
+    std::string csv;
+    for (int c = 0; c < columns; ++c) csv += (c ? ",c" : "c") + std::to_string(c);
+    csv += '\n';
+    const std::string label(2032, 'L');
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (c) csv += ',';
+            csv += r == c ? label : "x";
+        }
+        csv += '\n';
+    }
+    write_file(path("wide.csv"), csv);
+    ToolResult r = run_bounded({"-q", "wide.csv", "wide"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(path("wide.WK3")));
+}
+
 TEST_F(Bounded, MostNegativeRowCountWritesAnOrdinaryFile) {
     write_file(path("ds.json"), R"({"name": "out", "rows_expected": -2147483648,
         "columns": [{"name": "N"}], "rows": [[1], [2]]})");
