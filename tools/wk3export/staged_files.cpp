@@ -2,38 +2,23 @@
 
 #include <stdexcept>
 #include <system_error>
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+
+#include "host/output_file.h"
 
 namespace wk3export {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-long process_id() {
-#ifdef _WIN32
-    return static_cast<long>(::_getpid());
-#else
-    return static_cast<long>(::getpid());
-#endif
-}
-
-}  // namespace
-
 StagedFiles::~StagedFiles() {
-    for (const Entry& e : entries_) {
-        std::error_code ec;
-        fs::remove(e.staged, ec);
-    }
+    std::error_code ec;
+    for (const Entry& e : entries_) fs::remove(e.staged, ec);
+    if (!private_directory_.empty()) fs::remove_all(private_directory_, ec);
 }
 
+// Names nobody can foresee: the output follows a symlinked target, so a link
+// planted at a staged name would take the worksheet elsewhere.
 std::string StagedFiles::add(const fs::path& directory, const fs::path& final_path) {
-    std::string name = ".wk3export-" + std::to_string(process_id()) + "-" +
-                       std::to_string(entries_.size() + 1) + ".WK3";
+    std::string name = standin::temporary_name() + ".WK3";
     fs::path staged = directory.empty() ? fs::path(name) : directory / name;
     entries_.push_back({staged, final_path});
     return staged.string();
@@ -43,7 +28,24 @@ std::string StagedFiles::stage(const fs::path& final_path) {
     return add(final_path.parent_path(), final_path);
 }
 
-std::string StagedFiles::stage_temporary() { return add(fs::temp_directory_path(), {}); }
+// In a directory of its own, its owner's alone: the system's temporary
+// directory is everyone's.
+std::string StagedFiles::stage_temporary() {
+    if (private_directory_.empty()) {
+        for (int attempt = 0; attempt < 100 && private_directory_.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() / standin::temporary_name();
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec)) {
+                fs::permissions(candidate, fs::perms::owner_all, ec);
+                private_directory_ = candidate;
+            }
+        }
+        if (private_directory_.empty())
+            throw std::runtime_error("cannot make a private directory in " +
+                                     fs::temp_directory_path().string());
+    }
+    return add(private_directory_, {});
+}
 
 void StagedFiles::commit() {
     for (Entry& e : entries_) {

@@ -21,7 +21,8 @@ public:
     // name with the WK3 extension in the same directory, so that putting it
     // in place is a rename.
     std::string stage(const std::filesystem::path& final_path);
-    // A name in the system's temporary directory, for a file to be sent elsewhere.
+    // A name in a private directory under the system's temporary directory,
+    // for a file to be sent elsewhere.
     std::string stage_temporary();
 
     // Renames every staged file to its final place, in the order staged.
@@ -36,6 +37,7 @@ private:
     std::string add(const std::filesystem::path& directory,
                     const std::filesystem::path& final_path);
     std::vector<Entry> entries_;
+    std::filesystem::path private_directory_;  // of the temporaries, made at the first
 };
 
 }  // namespace wk3export

@@ -1,6 +1,7 @@
 #include "tools/wk3export/staged_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
@@ -46,6 +47,33 @@ TEST(StagedFiles, WithoutCommitNothingIsLeftAndNothingReplaced) {
     EXPECT_FALSE(fs::exists(t));
     EXPECT_EQ(read_file(dir / "a.WK3"), "old");
     EXPECT_FALSE(fs::exists(dir / "never_written.WK3"));
+}
+
+// The system's temporary directory is everyone's: a staged name there must be
+// in a directory of its owner's alone, and no staged name can be foreseen
+// (the engine writes through a symlink planted at its output's name).
+TEST(StagedFiles, NamesCannotBeForeseenAndTemporariesArePrivate) {
+    wk3test::ScratchDir dir{"staged"};
+    std::string t1, t2;
+    fs::path private_directory;
+    {
+        StagedFiles staged;
+        t1 = staged.stage_temporary();
+        t2 = staged.stage_temporary();
+        const std::string a = staged.stage(dir / "a.WK3");
+        const std::string b = staged.stage(dir / "a.WK3");
+        private_directory = fs::path(t1).parent_path();
+        EXPECT_NE(private_directory, fs::temp_directory_path());
+        EXPECT_EQ(fs::path(t2).parent_path(), private_directory);
+        EXPECT_EQ(fs::status(private_directory).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
+        for (const std::string& name : {t1, t2, a, b})
+            EXPECT_EQ(fs::path(name).filename().string().find(std::to_string(::getpid())),
+                      std::string::npos)
+                << name;
+        EXPECT_NE(fs::path(a).filename(), fs::path(b).filename());
+    }
+    EXPECT_FALSE(fs::exists(private_directory));
 }
 
 }  // namespace
