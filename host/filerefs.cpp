@@ -91,6 +91,9 @@ std::string resolve_path(const std::string& text) {
 std::int32_t Host::assign_fileref(const std::string& name, const std::string& path) {
     const std::string resolved = unquote(path);
     if (!usable_user_name(name)) return status_no_fileref;
+    // Trimmed away, or read by the system only up to it, a NUL would make
+    // the path name another file.
+    if (path.find('\0') != std::string::npos) return status_nul_in_path;
     if (resolved.empty()) return status_empty_path;
     impl_->filerefs[upper(name)] = std::make_unique<std::string>(resolve_path(resolved));
     return 0;

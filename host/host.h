@@ -96,6 +96,7 @@ constexpr std::int32_t status_no_directory = static_cast<std::int32_t>(0x8000c00
 constexpr std::int32_t status_too_long = static_cast<std::int32_t>(0x8000c00a);  // split component
 constexpr std::int32_t status_bad_pool = static_cast<std::int32_t>(0x8000c00b);
 constexpr std::int32_t status_bad_selector = static_cast<std::int32_t>(0x8000c00c);
+constexpr std::int32_t status_nul_in_path = static_cast<std::int32_t>(0x8000c00d);
 constexpr std::int32_t status_not_equal = 1;  // host_text_equal
 
 class Host {

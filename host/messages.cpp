@@ -48,6 +48,7 @@ constexpr Sentence fixed_sentences[] = {
     {status_too_long, "a part of the path is too long for its buffer"},
     {status_bad_pool, "the service was called without the host's current pool"},
     {status_bad_selector, "the information item is not known"},
+    {status_nul_in_path, "the path holds a NUL byte, which no file name can"},
     {injected_status, "an injected failure"},
 };
 

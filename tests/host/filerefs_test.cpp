@@ -53,6 +53,18 @@ TEST_F(Filerefs, UserNamesAreOneToEightWordCharacters) {
     EXPECT_EQ(host_.fileref_path("Out"), cwd_path("x.WK3"));
 }
 
+// Found by fuzzing: "\0/A x.WK3" was assigned and the file written at the
+// root. No file name holds a NUL; such a path names another file.
+TEST_F(Filerefs, PathWithANulByteIsRefused) {
+    for (const std::string& p :
+         {std::string("\0/A x.WK3", 9), std::string("x\0.WK3", 6), std::string("x.WK3\0", 6)}) {
+        EXPECT_EQ(host_.assign_fileref("OUT", p), standin::status_nul_in_path);
+        EXPECT_FALSE(host_.fileref_assigned("OUT"));
+    }
+    EXPECT_EQ(host_.message(standin::status_nul_in_path),
+              "the path holds a NUL byte, which no file name can");
+}
+
 TEST_F(Filerefs, CheckReadsTheNameFromTheFieldsStartAndIgnoresCase) {
     ASSERT_EQ(host_.assign_fileref("Report", path("r.WK3")), 0);
     struct Case {
