@@ -66,6 +66,16 @@ std::optional<double> finite_value(const char* first, const char* last) {
     return v;
 }
 
+// The common case read at once: a number from_chars takes whole that starts
+// with a digit (after an optional minus) has no blank, sign, group, percent
+// or currency for the full reading to remove, so the full reading would make
+// this same call. Anything else is left to it.
+std::optional<double> bare_number_value(std::string_view t) {
+    const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
+    if (t.size() <= first_digit || !digit(t[first_digit])) return std::nullopt;
+    return finite_value(t.data(), t.data() + t.size());
+}
+
 // The digits of a number rewritten for from_chars: no group separators, a
 // point for the decimals. Longer numbers than this are not written by people.
 class NumberText {
@@ -272,7 +282,29 @@ bool leading_zero(std::string_view text) {
     return t.size() >= 2 && t[0] == '0' && digit(t[1]);
 }
 
+namespace {
+
+// The common case in one scan: digits with an optional minus and point, as
+// the general path below would find them (no blank to trim, no exponent).
+std::optional<WrittenNumber> bare_number_form(std::string_view t) {
+    std::size_t i = !t.empty() && t.front() == '-' ? 1 : 0;
+    if (i >= t.size() || !digit(t[i]) || t.size() > 300) return std::nullopt;
+    while (i < t.size() && digit(t[i])) ++i;
+    WrittenNumber number;
+    if (i < t.size() && t[i] == '.') {
+        const std::size_t decimals = digit_run(t, i + 1);
+        number.decimals = static_cast<int>(decimals);
+        i += 1 + decimals;
+    }
+    if (i != t.size()) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
 std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalSeparator decimal) {
+    if (decimal == DecimalSeparator::point)
+        if (auto n = bare_number_form(text)) return n;
     std::string_view t = trimmed(text);
     // Up to 300 characters without an exponent lie within 1e-300 and 1e300, or are 0.
     bool short_plain = decimal == DecimalSeparator::point && t.size() <= 300;
@@ -350,6 +382,8 @@ std::size_t currency_symbol(std::string_view t, std::size_t at) {
 }  // namespace
 
 std::optional<double> parse_any_currency_number(std::string_view text, DecimalSeparator decimal) {
+    if (decimal == DecimalSeparator::point)
+        if (auto v = bare_number_value(text)) return v;
     if (auto n = parse_written_number(text, decimal)) return n->value;
     std::string_view t = trimmed(text);
     bool negative = !t.empty() && t.front() == '-';

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "tools/wk3export/calendar.h"
 
 namespace wk3export {
@@ -86,11 +89,34 @@ TEST(ValueSyntax, NumberFormAgreesWithTheFullReading) {
     const std::string tiny = "0." + std::string(400, '0') + "1";
     const std::string huge = std::string(320, '9');
     const std::string long_but_fine = "0." + std::string(290, '0') + "1";
-    for (const std::string& t :
-         {std::string("42"), std::string(" -2.5 "), std::string("+3.250"), std::string("5."),
-          std::string("1e3"), std::string("1e999"), std::string("1e-999"), std::string("1e"),
-          std::string("inf"), std::string(""), std::string("1,234.5"), std::string("12%"),
-          std::string("$5.00"), std::string("1,5"), tiny, huge, long_but_fine})
+    for (const std::string& t : {std::string("42"),
+                                 std::string(" -2.5 "),
+                                 std::string("+3.250"),
+                                 std::string("5."),
+                                 std::string("1e3"),
+                                 std::string("1e999"),
+                                 std::string("1e-999"),
+                                 std::string("1e"),
+                                 std::string("inf"),
+                                 std::string(""),
+                                 std::string("1,234.5"),
+                                 std::string("12%"),
+                                 std::string("$5.00"),
+                                 std::string("1,5"),
+                                 std::string("-0"),
+                                 std::string("-"),
+                                 std::string("-.5"),
+                                 std::string(".5"),
+                                 std::string("00.5"),
+                                 std::string("123.456"),
+                                 std::string("1.5 "),
+                                 std::string("-1.5%"),
+                                 std::string("12.5.1"),
+                                 std::string(300, '7'),
+                                 std::string(301, '7'),
+                                 tiny,
+                                 huge,
+                                 long_but_fine})
         for (DecimalSeparator d : {point, comma}) {
             auto full = parse_written_number(t, d);
             auto form = written_number_form(t, d);
@@ -102,6 +128,43 @@ TEST(ValueSyntax, NumberFormAgreesWithTheFullReading) {
     EXPECT_FALSE(written_number_form(tiny));
     EXPECT_FALSE(written_number_form(huge));
     EXPECT_TRUE(written_number_form(long_but_fine));
+}
+
+// The quick reading of a bare number gives the full reading's value, bit for
+// bit, and leaves everything else to it.
+TEST(ValueSyntax, AnyCurrencyNumberReadsBareNumbersAsTheFullReading) {
+    for (const char* t : {"42",
+                          "-0",
+                          "0.1",
+                          "-2.5",
+                          "5.",
+                          "1e3",
+                          "-1.5E-7",
+                          "5e-324",
+                          "1e400",
+                          "1e-400",
+                          "123456789012345678901234567890",
+                          "0.30000000000000004",
+                          "-",
+                          "-.5",
+                          ".5",
+                          " 7",
+                          "7 ",
+                          "+7",
+                          "1,234.5",
+                          "12.5%",
+                          "-$5.00",
+                          "inf",
+                          "nan",
+                          "0x10",
+                          "1_000"}) {
+        const auto full = parse_written_number(t, point);
+        const auto quick = parse_any_currency_number(t, point);
+        ASSERT_EQ(quick.has_value(), full.has_value()) << t;
+        if (!full) continue;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*quick), std::bit_cast<std::uint64_t>(full->value))
+            << t;
+    }
 }
 
 TEST(ValueSyntax, WhatIsNoWrittenNumber) {
