@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+static_assert(temporary_name_length <= registered_name_length);
+
 constexpr int symlink_hops = 40;  // as the system's own bound on a path's links
 constexpr int name_attempts = 100;
 

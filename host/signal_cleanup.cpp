@@ -7,8 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-
-#include "host/output_file.h"
+#include <utility>
 #endif
 
 namespace standin {
@@ -16,6 +15,10 @@ namespace standin {
 #ifdef _WIN32
 
 void clean_up_on_termination_signals() {}
+
+RemovedOnSignal::RemovedOnSignal(const std::filesystem::path&, const std::string&, bool) {}
+RemovedOnSignal::~RemovedOnSignal() = default;
+RemovedOnSignal::RemovedOnSignal(RemovedOnSignal&&) noexcept {}
 
 #else
 
@@ -27,14 +30,18 @@ constexpr int termination_signals[] = {SIGINT, SIGTERM, SIGHUP};
 struct Slot {
     std::atomic<bool> used{false};
     int directory = -1;
-    char name[temporary_name_length + 1] = {};
+    bool is_directory = false;
+    char name[registered_name_length + 1] = {};
 };
-std::array<Slot, 64> slots;
+std::array<Slot, 256> slots;
 std::atomic_flag slot_claim = ATOMIC_FLAG_INIT;
 
 void remove_temporaries_and_end(int signal_number) {
-    for (Slot& s : slots)
-        if (s.used.load(std::memory_order_acquire)) ::unlinkat(s.directory, s.name, 0);
+    // Files first: a directory goes only once it is empty.
+    for (bool directories : {false, true})
+        for (Slot& s : slots)
+            if (s.used.load(std::memory_order_acquire) && s.is_directory == directories)
+                ::unlinkat(s.directory, s.name, directories ? AT_REMOVEDIR : 0);
     // Held while the handler runs; delivered with the default action on return.
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
@@ -42,14 +49,15 @@ void remove_temporaries_and_end(int signal_number) {
 
 }  // namespace
 
-int register_temporary(int directory_fd, const char* name) {
-    if (std::strlen(name) > temporary_name_length) return -1;
+int register_temporary(int directory_fd, const char* name, bool is_directory) {
+    if (std::strlen(name) > registered_name_length) return -1;
     while (slot_claim.test_and_set(std::memory_order_acquire)) {}
     int found = -1;
     for (std::size_t i = 0; i < slots.size() && found < 0; ++i) {
         Slot& s = slots[i];
         if (s.used.load(std::memory_order_relaxed)) continue;
         s.directory = directory_fd;
+        s.is_directory = is_directory;
         std::strcpy(s.name, name);
         s.used.store(true, std::memory_order_release);
         found = static_cast<int>(i);
@@ -62,6 +70,21 @@ void unregister_temporary(int slot) {
     if (slot >= 0 && static_cast<std::size_t>(slot) < slots.size())
         slots[static_cast<std::size_t>(slot)].used.store(false, std::memory_order_release);
 }
+
+RemovedOnSignal::RemovedOnSignal(const std::filesystem::path& directory, const std::string& name,
+                                 bool is_directory) {
+    const std::filesystem::path at = directory.empty() ? "." : directory;
+    directory_ = ::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory_ >= 0) slot_ = register_temporary(directory_, name.c_str(), is_directory);
+}
+
+RemovedOnSignal::~RemovedOnSignal() {
+    unregister_temporary(slot_);
+    if (directory_ >= 0) ::close(directory_);
+}
+
+RemovedOnSignal::RemovedOnSignal(RemovedOnSignal&& other) noexcept
+    : directory_(std::exchange(other.directory_, -1)), slot_(std::exchange(other.slot_, -1)) {}
 
 TerminationSignalsHeld::TerminationSignalsHeld() {
     sigset_t held;

@@ -1,6 +1,9 @@
 // Temporary output files a terminating signal must not leave behind.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+#include <string>
 #ifndef _WIN32
 #include <signal.h>
 #endif
@@ -14,10 +17,31 @@ namespace standin {
 // process was started with ignored stays ignored. Nothing on Windows.
 void clean_up_on_termination_signals();
 
+// A name in `directory` that a terminating signal removes for as long as
+// this lives, whether or not it exists yet: for files the program names
+// itself. Does nothing on Windows, or when no slot is free.
+class RemovedOnSignal {
+public:
+    RemovedOnSignal(const std::filesystem::path& directory, const std::string& name,
+                    bool is_directory = false);
+    ~RemovedOnSignal();
+    RemovedOnSignal(RemovedOnSignal&& other) noexcept;
+    RemovedOnSignal& operator=(RemovedOnSignal&&) = delete;
+    RemovedOnSignal(const RemovedOnSignal&) = delete;
+    RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+private:
+    int directory_ = -1;
+    int slot_ = -1;
+};
+
 #ifndef _WIN32
 // The names the handler removes: a name in the directory open as directory_fd,
-// kept until unregistered. Returns a slot, or -1 when every slot is taken.
-int register_temporary(int directory_fd, const char* name);
+// kept until unregistered; a directory (is_directory) goes after the files.
+// Returns a slot, or -1 when every slot is taken or the name is longer than
+// registered_name_length.
+constexpr std::size_t registered_name_length = 64;
+int register_temporary(int directory_fd, const char* name, bool is_directory = false);
 void unregister_temporary(int slot);
 
 // Holds the termination signals back while a temporary file is created and

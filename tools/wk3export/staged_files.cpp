@@ -20,7 +20,7 @@ StagedFiles::~StagedFiles() {
 std::string StagedFiles::add(const fs::path& directory, const fs::path& final_path) {
     std::string name = standin::temporary_name() + ".WK3";
     fs::path staged = directory.empty() ? fs::path(name) : directory / name;
-    entries_.push_back({staged, final_path});
+    entries_.push_back({staged, final_path, standin::RemovedOnSignal(directory, name)});
     return staged.string();
 }
 
@@ -33,11 +33,16 @@ std::string StagedFiles::stage(const fs::path& final_path) {
 std::string StagedFiles::stage_temporary() {
     if (private_directory_.empty()) {
         for (int attempt = 0; attempt < 100 && private_directory_.empty(); ++attempt) {
-            const fs::path candidate = fs::temp_directory_path() / standin::temporary_name();
+            const std::string name = standin::temporary_name();
+            const fs::path candidate = fs::temp_directory_path() / name;
+            // Registered first: a signal between the two still finds it.
+            private_directory_on_signal_.emplace(fs::temp_directory_path(), name, true);
             std::error_code ec;
             if (fs::create_directory(candidate, ec)) {
                 fs::permissions(candidate, fs::perms::owner_all, ec);
                 private_directory_ = candidate;
+            } else {
+                private_directory_on_signal_.reset();  // not ours
             }
         }
         if (private_directory_.empty())

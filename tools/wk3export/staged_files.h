@@ -5,8 +5,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/signal_cleanup.h"
 
 namespace wk3export {
 
@@ -25,6 +28,8 @@ public:
     // for a file to be sent elsewhere.
     std::string stage_temporary();
 
+    // A terminating signal removes every staged file and the private directory.
+
     // Renames every staged file to its final place, in the order staged.
     // Throws std::runtime_error naming the file when one cannot be moved.
     void commit();
@@ -33,11 +38,13 @@ private:
     struct Entry {
         std::filesystem::path staged;
         std::filesystem::path final_path;  // empty for a temporary
+        standin::RemovedOnSignal on_signal;
     };
     std::string add(const std::filesystem::path& directory,
                     const std::filesystem::path& final_path);
     std::vector<Entry> entries_;
     std::filesystem::path private_directory_;  // of the temporaries, made at the first
+    std::optional<standin::RemovedOnSignal> private_directory_on_signal_;
 };
 
 }  // namespace wk3export

@@ -1,7 +1,14 @@
 #include "tools/wk3export/staged_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "host/signal_cleanup.h"
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
@@ -74,6 +81,46 @@ TEST(StagedFiles, NamesCannotBeForeseenAndTemporariesArePrivate) {
         EXPECT_NE(fs::path(a).filename(), fs::path(b).filename());
     }
     EXPECT_FALSE(fs::exists(private_directory));
+}
+
+// A terminating signal between the parts, or before the file bound for
+// standard output is sent, leaves neither a hidden part nor the private
+// directory behind.
+TEST(StagedFiles, TerminatingSignalRemovesEveryStagedFile) {
+    wk3test::ScratchDir dir{"staged"};
+    write_file(dir / "a.WK3", "old");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        standin::clean_up_on_termination_signals();
+        StagedFiles staged;
+        write_file(staged.stage(dir / "a.WK3"), "complete part");
+        write_file(staged.stage(dir / "a_2.WK3"), "complete part");
+        const std::string t = staged.stage_temporary();
+        write_file(t, "complete file");
+        const std::string name = t + "\n";
+        if (::write(pipe_ends[1], name.data(), name.size()) < 0) ::_exit(2);
+        ::raise(SIGTERM);
+        ::_exit(3);  // not reached: the handler ends the process by the signal
+    }
+    ::close(pipe_ends[1]);
+    std::string temporary;
+    char c = 0;
+    while (::read(pipe_ends[0], &c, 1) == 1 && c != '\n') temporary += c;
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_FALSE(fs::exists(fs::path(temporary).parent_path())) << temporary;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a.WK3"});
+    EXPECT_EQ(read_file(dir / "a.WK3"), "old");
 }
 
 }  // namespace
