@@ -127,6 +127,20 @@ std::string undecodable(const std::string& file, const DecodingError& e) {
                                          ": give --input-encoding with the file's encoding"));
 }
 
+// Runs `work` over the input; what is wrong with the input ends the run.
+template <typename Work>
+auto stopping_at_bad_input(const std::string& file, Work work) {
+    try {
+        return work();
+    } catch (const InputError& e) {
+        throw Stop{exit_bad_input, describe(file, e)};
+    } catch (const DecodingError& e) {
+        throw Stop{exit_bad_input, undecodable(file, e)};
+    } catch (const ReadError& e) {
+        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+    }
+}
+
 Prepared from_csv(const Options& o) {
     std::string file = display_name(o.input);
     std::string name = o.output ? *o.output : default_output(o.input);
@@ -142,7 +156,7 @@ Prepared from_csv(const Options& o) {
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
-    try {
+    return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;
         for (const std::string& warning : p.plan.warnings)
@@ -150,14 +164,8 @@ Prepared from_csv(const Options& o) {
         if (!o.quiet)
             for (const std::string& line : p.plan.summary)
                 std::cerr << file << ": " << line << "\n";
-        return p;
-    } catch (const InputError& e) {
-        throw Stop{exit_bad_input, describe(file, e)};
-    } catch (const DecodingError& e) {
-        throw Stop{exit_bad_input, undecodable(file, e)};
-    } catch (const ReadError& e) {
-        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
-    }
+        return std::move(p);
+    });
 }
 
 int selected_columns(const DataSet& ds) {
@@ -170,18 +178,12 @@ int selected_columns(const DataSet& ds) {
 template <typename Drive>
 auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     const std::string file = display_name(o.input);
-    try {
+    return stopping_at_bad_input(file, [&] {
         CsvRows rows(*p.source, p.plan, o, *p.encoder, [&](const InputError& warning) {
             std::cerr << describe(file, warning) << "\n";
         });
         return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
-    } catch (const InputError& e) {
-        throw Stop{exit_bad_input, describe(file, e)};
-    } catch (const DecodingError& e) {
-        throw Stop{exit_bad_input, undecodable(file, e)};
-    } catch (const ReadError& e) {
-        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
-    }
+    });
 }
 
 std::string summary(const Prepared& p) {
