@@ -1,6 +1,7 @@
 // Building shell command lines from a test.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 namespace wk3test {
@@ -11,5 +12,8 @@ inline std::string shell_quoted(const std::string& text) {
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
+
+// Gnumeric's ssconvert, the independent reader the round trips use, is on PATH.
+inline bool ssconvert_present() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
 
 }  // namespace wk3test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell.h"
 #include "tests/wk3/writer_fixture.h"
 #include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/csv_reader.h"
@@ -18,8 +19,6 @@ namespace {
 using namespace wk3test;
 using standin::Column;
 using standin::Value;
-
-bool have_ssconvert() { return std::system("command -v ssconvert > /dev/null 2>&1") == 0; }
 
 // Converts and returns the CSV text.
 std::string to_csv(const std::filesystem::path& wk3, const std::filesystem::path& csv) {
@@ -32,7 +31,7 @@ std::string to_csv(const std::filesystem::path& wk3, const std::filesystem::path
 class RoundTrip : public Writer {
 protected:
     void SetUp() override {
-        if (!have_ssconvert()) GTEST_SKIP() << "ssconvert is not on PATH";
+        if (!wk3test::ssconvert_present()) GTEST_SKIP() << "ssconvert is not on PATH";
     }
 };
 

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 const std::string tool = WK3EXPORT_EXECUTABLE;
 const std::string engine = ENGINE_LIBRARY;
 
-bool ssconvert_present() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
+using wk3test::ssconvert_present;
 
 // Per output column: the format byte and the width the header gives it.
 struct ColumnLook {

@@ -33,7 +33,7 @@ Grid cell_grid(const fs::path& file) {
     return grid;
 }
 
-bool ssconvert_present() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
+using wk3test::ssconvert_present;
 
 class Export : public ScratchTest {
 protected:

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 const std::string tool = WK3EXPORT_EXECUTABLE;
 const std::string engine = ENGINE_LIBRARY;
 
-bool ssconvert_present() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
+using wk3test::ssconvert_present;
 
 // Row i of the big table: a number, an accented label, a missing amount now and then.
 std::vector<std::string> table_row(int i) {
