@@ -96,7 +96,7 @@ std::string utf8_of(char32_t c) {
 std::unique_ptr<LabelDecoder> make_label_decoder(const std::string& name) {
     std::string u = common::upper(name);
     if (u == "NONE") return std::make_unique<PassThrough>();
-    if (u == "CP850" || u == "IBM850" || u == "850") return std::make_unique<Cp850Decoder>();
+    if (wk3export::cp850_name(u)) return std::make_unique<Cp850Decoder>();
 #if defined(_WIN32)
     throw std::runtime_error("encoding " + name +
                              " is not available in this build: only CP850 and none");

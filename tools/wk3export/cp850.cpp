@@ -51,4 +51,8 @@ std::optional<unsigned char> cp850_byte(char32_t code_point) {
     return byte_of.bytes[code_point];
 }
 
+bool cp850_name(std::string_view upper_name) {
+    return upper_name == "CP850" || upper_name == "IBM850" || upper_name == "850";
+}
+
 }  // namespace wk3export

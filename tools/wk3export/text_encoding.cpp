@@ -129,10 +129,6 @@ private:
 };
 #endif
 
-bool built_in_cp850(const std::string& upper_name) {
-    return upper_name == "CP850" || upper_name == "IBM850" || upper_name == "850";
-}
-
 }  // namespace
 
 bool all_ascii(std::string_view text) {
@@ -142,7 +138,7 @@ bool all_ascii(std::string_view text) {
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {
     std::string u = common::upper(name);
     if (u == "NONE") return std::make_unique<PassThrough>();
-    if (built_in_cp850(u)) return std::make_unique<Cp850Encoder>();
+    if (cp850_name(u)) return std::make_unique<Cp850Encoder>();
 #if defined(_WIN32)
     throw std::runtime_error("encoding " + name +
                              " is not available in this build: only CP850 and none");
