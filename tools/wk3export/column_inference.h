@@ -28,6 +28,10 @@ public:
     // Takes one value into account; returns the types it ruled out, as bits
     // of `bit(type)`.
     unsigned add(std::string_view value);
+    // add() of a value that, once only numbers are left, can change nothing
+    // but the decimals: a bare number (bare_number_form) without a leading
+    // zero. False, having taken nothing, for any other value or state.
+    bool took_bare_number(std::string_view value);
     ColumnType type() const;
     // Whether `type` is still possible (character always is).
     bool possible(ColumnType type) const {

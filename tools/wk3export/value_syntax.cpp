@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace wk3export {
 namespace {
@@ -66,6 +67,26 @@ std::optional<double> finite_value(const char* first, const char* last) {
     return v;
 }
 
+// Up to 15 digits with up to 22 decimals, no exponent: the digits as an
+// integer and the power of ten are both exact doubles, so their quotient, one
+// correctly rounded division, is the correctly rounded value from_chars gives.
+std::optional<double> short_decimal_value(std::string_view t, std::size_t first_digit) {
+    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t digits = 0;
+    std::size_t count = 0, i = first_digit, n = t.size();
+    for (; i < n && digit(t[i]); ++i, ++count)
+        digits = digits * 10 + static_cast<unsigned>(t[i] - '0');
+    std::size_t decimals = 0;
+    if (i < n && t[i] == '.')
+        for (++i; i < n && digit(t[i]); ++i, ++count, ++decimals)
+            digits = digits * 10 + static_cast<unsigned>(t[i] - '0');
+    if (i != n || count > 15 || decimals > 22) return std::nullopt;
+    const double value = static_cast<double>(digits) / powers_of_ten[decimals];
+    return first_digit ? -value : value;
+}
+
 // The common case read at once: a number from_chars takes whole that starts
 // with a digit (after an optional minus) has no blank, sign, group, percent
 // or currency for the full reading to remove, so the full reading would make
@@ -73,6 +94,7 @@ std::optional<double> finite_value(const char* first, const char* last) {
 std::optional<double> bare_number_value(std::string_view t) {
     const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
     if (t.size() <= first_digit || !digit(t[first_digit])) return std::nullopt;
+    if (auto v = short_decimal_value(t, first_digit)) return v;
     return finite_value(t.data(), t.data() + t.size());
 }
 
@@ -282,10 +304,6 @@ bool leading_zero(std::string_view text) {
     return t.size() >= 2 && t[0] == '0' && digit(t[1]);
 }
 
-namespace {
-
-// The common case in one scan: digits with an optional minus and point, as
-// the general path below would find them (no blank to trim, no exponent).
 std::optional<WrittenNumber> bare_number_form(std::string_view t) {
     std::size_t i = !t.empty() && t.front() == '-' ? 1 : 0;
     if (i >= t.size() || !digit(t[i]) || t.size() > 300) return std::nullopt;
@@ -299,8 +317,6 @@ std::optional<WrittenNumber> bare_number_form(std::string_view t) {
     if (i != t.size()) return std::nullopt;
     return number;
 }
-
-}  // namespace
 
 std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalSeparator decimal) {
     if (decimal == DecimalSeparator::point)

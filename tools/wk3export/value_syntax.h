@@ -48,6 +48,11 @@ std::optional<WrittenNumber> parse_written_number(
 std::optional<WrittenNumber> written_number_form(
     std::string_view text, DecimalSeparator decimal = DecimalSeparator::point);
 
+// The common form in one scan: digits with an optional minus and point, no
+// blank, group or exponent, as written_number_form would read it; nullopt for
+// anything else, which written_number_form may still read.
+std::optional<WrittenNumber> bare_number_form(std::string_view text);
+
 // What --type COL=N reads: a written number, or one with another currency
 // symbol (U+00A2 to U+00A5, U+20A0 to U+20CF) before it (after a sign) or
 // after it (a blank between allowed): "€5", "-£3.50", "12,50 €".

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
+#include <random>
+#include <string>
 
 #include "tools/wk3export/calendar.h"
 
@@ -163,6 +166,31 @@ TEST(ValueSyntax, AnyCurrencyNumberReadsBareNumbersAsTheFullReading) {
         ASSERT_EQ(quick.has_value(), full.has_value()) << t;
         if (!full) continue;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*quick), std::bit_cast<std::uint64_t>(full->value))
+            << t;
+    }
+}
+
+// Numbers of up to 15 digits, the quick reading's own arithmetic, against
+// from_chars: every digit count, every place of the point, both signs.
+TEST(ValueSyntax, ShortDecimalsReadBitForBitAsFromChars) {
+    std::mt19937_64 random(20261223);
+    std::string t;
+    for (int round = 0; round < 200000; ++round) {
+        const int digits = 1 + static_cast<int>(random() % 17);  // 16 and 17 take the long way
+        const int dot_at = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+        t.clear();
+        if (random() % 2) t += '-';
+        for (int d = 0; d < digits; ++d) {
+            if (d == dot_at && d > 0) t += '.';
+            t += static_cast<char>('0' + random() % 10);
+        }
+        if (dot_at == digits) t += '.';
+        double expected = 0;
+        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), expected);
+        ASSERT_TRUE(error == std::errc() && end == t.data() + t.size()) << t;
+        const auto quick = parse_any_currency_number(t, point);
+        ASSERT_TRUE(quick) << t;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*quick), std::bit_cast<std::uint64_t>(expected))
             << t;
     }
 }
