@@ -43,6 +43,8 @@ TEST(ColumnInference, TheWholeColumnDecides) {
         {{"NA", "1"}, ColumnType::character},
         {{"02134", "10001"}, ColumnType::character},
         {{"1", "007"}, ColumnType::character},
+        {{"1", "2", "-01"}, ColumnType::character},
+        {{"1", "2", "2024-01-02"}, ColumnType::character},
         {{"0", "0.5", "-0.25"}, ColumnType::numeric},
         {{"12.5%", "3%"}, ColumnType::numeric},
         {{"12.5%", "0.3"}, ColumnType::character},
@@ -70,6 +72,8 @@ TEST(ColumnInference, HowTheNumbersWereWritten) {
     };
     const StyleCase cases[] = {
         {{"1", "2.25"}, NumberStyle::plain, 2},
+        {{"1", "-2.5", "3.125", "4"}, NumberStyle::plain, 3},
+        {{"1,234", "5", "6.75"}, NumberStyle::grouped, 2},
         {{"12", "1,234,567", "5.5"}, NumberStyle::grouped, 1},
         {{"1,234", "12"}, NumberStyle::grouped, 0},
         {{"12.5%", "", "3%"}, NumberStyle::percent, 1},
