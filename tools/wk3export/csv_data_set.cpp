@@ -10,6 +10,8 @@
 #include "tools/wk3export/column_summary.h"
 #include "tools/wk3export/column_survey.h"
 #include "tools/wk3export/formats.h"
+#include "tools/wk3export/read_ahead.h"
+#include "tools/wk3export/record_batch.h"
 
 namespace wk3export {
 namespace {
@@ -220,6 +222,26 @@ const Record* next_record(CsvReader& reader, std::size_t width) {
     return r;
 }
 
+// The records after the first, read ahead for the survey.
+bool fill_batch(RecordBatch& batch, CsvReader& reader, std::size_t width) {
+    batch.clear();
+    bool more = true;
+    try {
+        while (more && batch.size() < 1024 && batch.bytes() < (256u << 10)) {
+            const Record* r = next_record(reader, width);
+            if (r)
+                batch.add(*r);
+            else
+                more = false;
+        }
+    } catch (...) {  // the records before the fault are still surveyed
+        batch.seal();
+        throw;
+    }
+    batch.seal();
+    return more;
+}
+
 const char* first_line_word(const Options& o) {
     return o.input_header ? "the header" : "the first line";
 }
@@ -329,7 +351,10 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order));
     if (!o.input_header) s.add(*first);
     try {
-        while (const Record* r = next_record(reader, width)) s.add(*r);
+        ReadAhead<RecordBatch> ahead(
+            [&](RecordBatch& batch) { return fill_batch(batch, reader, width); });
+        while (const RecordBatch* batch = ahead.next())
+            for (std::size_t i = 0; i < batch->size(); ++i) s.add((*batch)[i]);
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
             e.field_name = csv_names[static_cast<std::size_t>(e.field) - 1];
@@ -370,25 +395,68 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     return plan;
 }
 
+namespace {
+
+// Rows enough for a handover to be cheap beside them, few enough to keep the
+// batches small however wide the labels.
+std::size_t rows_per_batch(const CsvPlan& plan) {
+    std::size_t row_bytes = 1;
+    for (const ColumnPlan& c : plan.columns)
+        row_bytes += sizeof(standin::Value) + (c.type == ColumnType::character ? c.width : 0);
+    return std::clamp<std::size_t>((256u << 10) / row_bytes, 1, 512);
+}
+
+}  // namespace
+
 CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
                  const TextEncoder& encoder, WarningSink warn)
     : reader_((source.rewind(), source), o.delimiter),
-      converter_(plan.columns, ValueForms{o.decimal, o.date_order}, encoder, std::move(warn)),
+      converter_(
+          plan.columns, ValueForms{o.decimal, o.date_order}, encoder,
+          [this](const InputError& w) { filling_->warnings.emplace_back(filling_->count, w); }),
       rows_left_(plan.rows),
       width_(plan.columns.size()),
-      first_(!o.input_header) {
+      first_(!o.input_header),
+      rows_per_batch_(rows_per_batch(plan)),
+      warn_(std::move(warn)) {
     if (o.input_header && !next_record(reader_, 0))
         throw InputError("the file changed while it was read");
+    ahead_.emplace([this](Batch& batch) { return fill(batch); });
+}
+
+bool CsvRows::fill(Batch& batch) {
+    batch.count = 0;
+    batch.warnings.clear();
+    filling_ = &batch;
+    while (batch.count < rows_per_batch_ && rows_left_ > 0) {
+        const Record* r = next_record(reader_, first_ ? 0 : width_);
+        first_ = false;
+        if (!r) throw InputError("the file changed while it was read: it has fewer rows");
+        if (batch.count == batch.rows.size()) batch.rows.emplace_back();
+        converter_.convert(*r, batch.rows[batch.count]);
+        ++batch.count;
+        --rows_left_;
+    }
+    return rows_left_ > 0;
 }
 
 bool CsvRows::next(std::vector<standin::Value>& row) {
-    if (rows_left_ == 0) return false;
-    const Record* r = next_record(reader_, first_ ? 0 : width_);
-    first_ = false;
-    if (!r) throw InputError("the file changed while it was read: it has fewer rows");
-    converter_.convert(*r, row);
-    --rows_left_;
-    return true;
+    for (;;) {
+        if (batch_) {
+            // A row's warnings are said before it goes, as it is converted.
+            auto& warnings = batch_->warnings;
+            while (warned_ < warnings.size() && warnings[warned_].first <= at_)
+                warn_(warnings[warned_++].second);
+            if (at_ < batch_->count) {
+                std::swap(row, batch_->rows[at_++]);
+                return true;
+            }
+        }
+        batch_ = ahead_->next();
+        at_ = 0;
+        warned_ = 0;
+        if (!batch_) return false;
+    }
 }
 
 }  // namespace wk3export

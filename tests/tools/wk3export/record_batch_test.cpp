@@ -1,0 +1,82 @@
+#include "tools/wk3export/record_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace wk3export {
+namespace {
+
+struct Seen {
+    std::string raw;
+    std::vector<std::string> texts;
+    std::vector<Position> places;
+    bool blank;
+};
+
+Seen seen(const Record& r) {
+    Seen s{std::string(r.raw), {}, {}, r.blank()};
+    for (std::size_t k = 0; k < r.fields.size(); ++k) {
+        s.texts.emplace_back(r.fields[k].text);
+        s.places.push_back(r.where_in(k, r.fields[k].text.size()));
+    }
+    return s;
+}
+
+void expect_same(const Seen& a, const Seen& b, std::size_t i) {
+    EXPECT_EQ(a.raw, b.raw) << i;
+    EXPECT_EQ(a.texts, b.texts) << i;
+    EXPECT_EQ(a.blank, b.blank) << i;
+    ASSERT_EQ(a.places.size(), b.places.size()) << i;
+    for (std::size_t k = 0; k < a.places.size(); ++k) {
+        EXPECT_EQ(a.places[k].line, b.places[k].line) << i << " " << k;
+        EXPECT_EQ(a.places[k].column, b.places[k].column) << i << " " << k;
+    }
+}
+
+// The copies read as the reader's records did, after the reader has moved
+// on: texts with doubled quotes undone, line breaks in quotes, blank
+// records, and where each byte stands; a batch reused keeps nothing of the
+// one before.
+TEST(RecordBatch, CopiesReadAsTheRecords) {
+    const std::string csv =
+        "a,\"say \"\"hi\"\"\",c\r\n"
+        "\n"
+        "\"two\nlines\",,\"\"\n"
+        "\xC3\xA9t\xC3\xA9,\"\"\"\",x\n"
+        "last,\"q\"\"\",\"\"\"\"\"\"\n";
+    std::vector<Seen> expected;
+    {
+        MemorySource source(csv);
+        CsvReader reader(source);
+        while (const Record* r = reader.next()) expected.push_back(seen(*r));
+    }
+    ASSERT_EQ(expected.size(), 5u);
+    RecordBatch batch;
+    for (std::size_t per_batch : {1u, 2u, 5u}) {
+        MemorySource source(csv);
+        CsvReader reader(source);
+        std::size_t i = 0;
+        for (bool more = true; more;) {
+            batch.clear();
+            while (batch.size() < per_batch) {
+                const Record* r = reader.next();
+                if (!r) {
+                    more = false;
+                    break;
+                }
+                batch.add(*r);
+            }
+            batch.seal();
+            for (std::size_t j = 0; j < batch.size(); ++j, ++i) {
+                ASSERT_LT(i, expected.size());
+                expect_same(seen(batch[j]), expected[i], i);
+            }
+        }
+        EXPECT_EQ(i, expected.size()) << per_batch;
+    }
+}
+
+}  // namespace
+}  // namespace wk3export
