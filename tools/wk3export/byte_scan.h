@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wk3export {
 
 // The first place in p[0, n) holding one of the four bytes, or n.
@@ -36,6 +40,64 @@ private:
     static std::uint64_t zero_bytes(std::uint64_t x) { return (x - ones) & ~x & (ones << 7); }
 
     char a_, b_, c_, d_;
+};
+
+// The places in p[0, n) holding one of four bytes, found in turn: the bytes
+// are marked 64 at a time, so that many short fields in a row (a record of
+// numbers) cost a shift and a count each.
+class StopScan {
+public:
+    StopScan(const char* p, std::size_t n, char a, char b, char c, char d)
+        : p_(p), n_(n), a_(a), b_(b), c_(c), d_(d) {}
+
+    // The first place at or after `from` holding one of the bytes, or n.
+    std::size_t find(std::size_t from) {
+        std::size_t window = from & ~std::size_t{63};
+        while (window < n_) {
+            if (window != window_) {
+                mask_ = marks(window);
+                window_ = window;
+            }
+            const std::uint64_t after =
+                from > window ? mask_ >> (from - window) << (from - window) : mask_;
+            if (after) return window + static_cast<std::size_t>(std::countr_zero(after));
+            window += 64;
+        }
+        return n_;
+    }
+
+private:
+    // Bit i for p[window + i] being one of the bytes, within [0, n).
+    std::uint64_t marks(std::size_t window) const {
+        const char* q = p_ + window;
+#if defined(__SSE2__)
+        if (window + 64 <= n_) {
+            const __m128i a = _mm_set1_epi8(a_), b = _mm_set1_epi8(b_), c = _mm_set1_epi8(c_),
+                          d = _mm_set1_epi8(d_);
+            std::uint64_t m = 0;
+            for (int part = 0; part < 4; ++part) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * part));
+                const __m128i hit =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+                m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
+                     << (16 * part);
+            }
+            return m;
+        }
+#endif
+        std::uint64_t m = 0;
+        const std::size_t count = n_ - window < 64 ? n_ - window : 64;
+        for (std::size_t i = 0; i < count; ++i)
+            if (q[i] == a_ || q[i] == b_ || q[i] == c_ || q[i] == d_) m |= std::uint64_t{1} << i;
+        return m;
+    }
+
+    const char* p_;
+    std::size_t n_;
+    char a_, b_, c_, d_;
+    std::size_t window_ = ~std::size_t{0};
+    std::uint64_t mask_ = 0;
 };
 
 // The first place in p[0, n) holding a byte of 0x80 or above, or n.

@@ -44,17 +44,6 @@ bool ColumnInference::number_fits(std::string_view v) {
     return true;
 }
 
-bool ColumnInference::took_bare_number(std::string_view v) {
-    if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
-        percent_or_currency(style_) || !numbers_seen_)
-        return false;
-    const auto n = bare_number_form(v);
-    if (!n || leading_zero(v)) return false;
-    ++values_;
-    if (n->decimals > decimals_) decimals_ = n->decimals;
-    return true;
-}
-
 unsigned ColumnInference::add(std::string_view value) {
     // Once only numbers are left, most values are bare numbers: one scan
     // tells that they leave everything as it was, but the decimals.

@@ -29,9 +29,22 @@ public:
     // of `bit(type)`.
     unsigned add(std::string_view value);
     // add() of a value that, once only numbers are left, can change nothing
-    // but the decimals: a bare number (bare_number_form) without a leading
+    // but the decimals: a bare number (bare_number_decimals) without a leading
     // zero. False, having taken nothing, for any other value or state.
-    bool took_bare_number(std::string_view value);
+    bool took_bare_number(std::string_view value) {
+        if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
+            style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
+            return false;
+        const int decimals = bare_number_decimals(value);
+        // A zero before a digit ("007", "-01") is an identifier's form.
+        const std::size_t first = value.front() == '-' ? 1 : 0;
+        if (decimals < 0 || (value[first] == '0' && value.size() > first + 1 &&
+                             static_cast<unsigned char>(value[first + 1] - '0') <= 9))
+            return false;
+        ++values_;
+        if (decimals > decimals_) decimals_ = decimals;
+        return true;
+    }
     ColumnType type() const;
     // Whether `type` is still possible (character always is).
     bool possible(ColumnType type) const {

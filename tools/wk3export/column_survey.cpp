@@ -11,11 +11,7 @@ namespace wk3export {
 void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& encoder,
                        std::string& scratch) {
     const std::string_view text = record.fields[k].text;
-    // A bare number in a column of numbers rules nothing out and is ASCII.
-    if (!unconvertible_ && encoder.keeps_ascii() && inference_.took_bare_number(text)) {
-        label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
-        return;
-    }
+    if (encoder.keeps_ascii() && took_bare_number(text)) return;
     auto first = [&](std::optional<FirstValue>& slot) {
         if (!slot) slot = FirstValue{record.where(k), std::string(text)};
     };

@@ -3,6 +3,7 @@
 // first value that each possible outcome would refuse.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "tools/wk3export/column_inference.h"
 #include "tools/wk3export/csv_reader.h"
 #include "tools/wk3export/text_encoding.h"
+#include "tools/wk3export/worksheet_limits.h"
 
 namespace wk3export {
 
@@ -28,6 +30,14 @@ public:
 
     // Field k of the record; `scratch` is reused between calls.
     void add(const Record& record, std::size_t k, const TextEncoder& encoder, std::string& scratch);
+    // add() of a bare number in a column of numbers, which rules nothing out,
+    // for an encoder that keeps ASCII: false, having taken nothing, for
+    // anything else. Inline, for it is most cells of most files.
+    bool took_bare_number(std::string_view text) {
+        if (unconvertible_ || !inference_.took_bare_number(text)) return false;
+        label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
+        return true;
+    }
 
     const ColumnInference& inference() const { return inference_; }
     // The longest value in the encoder's bytes, cut to what a label holds.

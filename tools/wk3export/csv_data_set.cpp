@@ -10,8 +10,7 @@
 #include "tools/wk3export/column_summary.h"
 #include "tools/wk3export/column_survey.h"
 #include "tools/wk3export/formats.h"
-#include "tools/wk3export/read_ahead.h"
-#include "tools/wk3export/record_batch.h"
+#include "tools/wk3export/records_ahead.h"
 
 namespace wk3export {
 namespace {
@@ -214,34 +213,6 @@ standin::Column column_of(ColumnType type, const DisplayFormat& format, const st
     return col;
 }
 
-// A blank line is skipped where it cannot be a value: in a file of more
-// than one column. The first record, header or not, is never blank.
-const Record* next_record(CsvReader& reader, std::size_t width) {
-    const Record* r = reader.next();
-    while (r && r->blank() && width != 1) r = reader.next();
-    return r;
-}
-
-// The records after the first, read ahead for the survey.
-bool fill_batch(RecordBatch& batch, CsvReader& reader, std::size_t width) {
-    batch.clear();
-    bool more = true;
-    try {
-        while (more && batch.size() < 1024 && batch.bytes() < (256u << 10)) {
-            const Record* r = next_record(reader, width);
-            if (r)
-                batch.add(*r);
-            else
-                more = false;
-        }
-    } catch (...) {  // the records before the fault are still surveyed
-        batch.seal();
-        throw;
-    }
-    batch.seal();
-    return more;
-}
-
 const char* first_line_word(const Options& o) {
     return o.input_header ? "the header" : "the first line";
 }
@@ -281,13 +252,18 @@ void check_delimiter(const Record& first, const Options& o) {
 struct Survey {
     Survey(std::size_t width, const Options& o, const std::vector<std::string>& csv_names,
            const TextEncoder& encoder)
-        : width(width), o(o), csv_names(csv_names), encoder(encoder) {}
+        : width(width),
+          o(o),
+          csv_names(csv_names),
+          encoder(encoder),
+          ascii_kept(encoder.keeps_ascii()) {}
     void add(const Record& r);
 
     const std::size_t width;
     const Options& o;
     const std::vector<std::string>& csv_names;
     const TextEncoder& encoder;
+    const bool ascii_kept;
     std::vector<ColumnSurvey> columns;  // none when the names are refused already
     std::size_t rows = 0;
     std::size_t dropped = 0;
@@ -324,7 +300,9 @@ void Survey::add(const Record& r) {
         if (!rows_fault) rows_fault = too_many_rows(r.start.line, o.names_row);
         return;
     }
-    for (std::size_t k = 0; k < fields; ++k) columns[k].add(r, k, encoder, scratch);
+    for (std::size_t k = 0; k < fields; ++k)
+        if (!ascii_kept || !columns[k].took_bare_number(r.fields[k].text))
+            columns[k].add(r, k, encoder, scratch);
 }
 
 }  // namespace
@@ -351,10 +329,8 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order));
     if (!o.input_header) s.add(*first);
     try {
-        ReadAhead<RecordBatch> ahead(
-            [&](RecordBatch& batch) { return fill_batch(batch, reader, width); });
-        while (const RecordBatch* batch = ahead.next())
-            for (std::size_t i = 0; i < batch->size(); ++i) s.add((*batch)[i]);
+        RecordsAhead records(reader, width, false);
+        while (const Record* r = records.next()) s.add(*r);
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
             e.field_name = csv_names[static_cast<std::size_t>(e.field) - 1];
@@ -397,13 +373,13 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
 
 namespace {
 
-// Rows enough for a handover to be cheap beside them, few enough to keep the
-// batches small however wide the labels.
+// Rows enough for a handover to be cheap beside them, few enough for the
+// batches in flight to stay in the cores' caches however wide the labels.
 std::size_t rows_per_batch(const CsvPlan& plan) {
     std::size_t row_bytes = 1;
     for (const ColumnPlan& c : plan.columns)
-        row_bytes += sizeof(standin::Value) + (c.type == ColumnType::character ? c.width : 0);
-    return std::clamp<std::size_t>((256u << 10) / row_bytes, 1, 512);
+        row_bytes += c.type == ColumnType::character ? 32 + c.width : 16;
+    return std::clamp<std::size_t>((64u << 10) / row_bytes, 1, 512);
 }
 
 }  // namespace
@@ -411,30 +387,30 @@ std::size_t rows_per_batch(const CsvPlan& plan) {
 CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
                  const TextEncoder& encoder, WarningSink warn)
     : reader_((source.rewind(), source), o.delimiter),
-      converter_(
-          plan.columns, ValueForms{o.decimal, o.date_order}, encoder,
-          [this](const InputError& w) { filling_->warnings.emplace_back(filling_->count, w); }),
+      converter_(plan.columns, ValueForms{o.decimal, o.date_order}, encoder,
+                 [this](const InputError& w) {
+                     filling_->warnings.emplace_back(filling_->rows.size(), w);
+                 }),
       rows_left_(plan.rows),
-      width_(plan.columns.size()),
-      first_(!o.input_header),
       rows_per_batch_(rows_per_batch(plan)),
       warn_(std::move(warn)) {
     if (o.input_header && !next_record(reader_, 0))
         throw InputError("the file changed while it was read");
+    // Three threads: reading records, converting them, and this one
+    // driving the engine.
+    records_.emplace(reader_, plan.columns.size(), !o.input_header);
     ahead_.emplace([this](Batch& batch) { return fill(batch); });
 }
 
 bool CsvRows::fill(Batch& batch) {
-    batch.count = 0;
+    batch.rows.clear();
     batch.warnings.clear();
     filling_ = &batch;
-    while (batch.count < rows_per_batch_ && rows_left_ > 0) {
-        const Record* r = next_record(reader_, first_ ? 0 : width_);
-        first_ = false;
+    while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0) {
+        const Record* r = records_->next();
         if (!r) throw InputError("the file changed while it was read: it has fewer rows");
-        if (batch.count == batch.rows.size()) batch.rows.emplace_back();
-        converter_.convert(*r, batch.rows[batch.count]);
-        ++batch.count;
+        converter_.convert(*r, row_);
+        batch.rows.add(row_);
         --rows_left_;
     }
     return rows_left_ > 0;
@@ -447,8 +423,8 @@ bool CsvRows::next(std::vector<standin::Value>& row) {
             auto& warnings = batch_->warnings;
             while (warned_ < warnings.size() && warnings[warned_].first <= at_)
                 warn_(warnings[warned_++].second);
-            if (at_ < batch_->count) {
-                std::swap(row, batch_->rows[at_++]);
+            if (at_ < batch_->rows.size()) {
+                batch_->rows.unpack(at_++, row);
                 return true;
             }
         }

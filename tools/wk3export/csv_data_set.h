@@ -27,7 +27,9 @@
 #include "tools/wk3export/csv_reader.h"
 #include "tools/wk3export/data_set.h"
 #include "tools/wk3export/options.h"
+#include "tools/wk3export/packed_rows.h"
 #include "tools/wk3export/read_ahead.h"
+#include "tools/wk3export/records_ahead.h"
 #include "tools/wk3export/row_conversion.h"
 #include "tools/wk3export/text_encoding.h"
 #include "tools/wk3export/worksheet_limits.h"
@@ -53,40 +55,40 @@ constexpr std::size_t sheet_rows(bool names_row) { return names_row ? max_rows -
 CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder);
 
 // Pass two: the rows of a surveyed source, read again from its start.
-// The rows are read and converted ahead, on a thread of their own.
+// The rows are read and converted ahead, on threads of their own.
 class CsvRows {
 public:
     CsvRows(ByteSource& source, const CsvPlan& plan, const Options& options,
             const TextEncoder& encoder, WarningSink warn);
 
-    // The next row's values into `row` (what it held goes back to be
-    // reused); false after the last row. Throws InputError when the file no
-    // longer is what the first pass read.
+    // The next row's values into `row`; false after the last row. Throws
+    // InputError when the file no longer is what the first pass read.
     bool next(std::vector<standin::Value>& row);
 
 private:
     struct Batch {
-        std::vector<std::vector<standin::Value>> rows;  // kept between batches
-        std::size_t count = 0;
+        PackedRows rows;
         std::vector<std::pair<std::size_t, InputError>> warnings;  // said before row .first
     };
-    bool fill(Batch& batch);  // on the reading thread
+    bool fill(Batch& batch);  // on the converting thread
 
-    // The reading thread's.
+    // The converting thread's.
     CsvReader reader_;
     RowConverter converter_;
     std::size_t rows_left_;
-    std::size_t width_;
-    bool first_;  // the next record is the first, without a header line
     std::size_t rows_per_batch_;
     Batch* filling_ = nullptr;
+    std::vector<standin::Value> row_;  // converted here, then packed
 
     // The calling thread's.
     WarningSink warn_;
     Batch* batch_ = nullptr;
-    std::size_t at_ = 0;                     // the next row of batch_
-    std::size_t warned_ = 0;                 // the warnings of batch_ said
-    std::optional<ReadAhead<Batch>> ahead_;  // last: stopped first
+    std::size_t at_ = 0;      // the next row of batch_
+    std::size_t warned_ = 0;  // the warnings of batch_ said
+
+    // Stopped in turn from the last: the converting thread reads records.
+    std::optional<RecordsAhead> records_;
+    std::optional<ReadAhead<Batch>> ahead_;
 };
 
 }  // namespace wk3export

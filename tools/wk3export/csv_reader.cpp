@@ -103,7 +103,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     const std::size_t n = end_;
     const char delimiter = delimiter_;
     const bool more = !at_eof_;
-    const ByteScan plain_end(delimiter, '\n', '\r', '\0');
+    StopScan plain_end(b, n, delimiter, '\n', '\r', '\0');
     const ByteScan quoted_stop('"', '\n', '\r', '\0');
     std::vector<FieldView>& fields = record_.fields;
     std::size_t count = 0;  // fields of this record; the vector keeps its size between records
@@ -163,7 +163,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
             add(FieldView{std::string_view(b + content, close - content), content - from, true});
         } else {
             const std::size_t s = i;
-            i += plain_end.find(b + i, n - i);
+            i = plain_end.find(i);
             if (i < n && b[i] == '\0')
                 throw InputError(at(i), field(), "", "NUL byte in the input");
             if (i >= n && more) return Parse::need_more;

@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t slots = 3;
+    static constexpr std::size_t slots = 4;
 
     void read() {
         std::size_t put = 0;

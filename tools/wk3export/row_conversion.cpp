@@ -30,6 +30,9 @@ RowConverter::RowConverter(std::vector<ColumnPlan> plans, ValueForms forms,
 
 double RowConverter::numeric_value(ColumnType type, const Record& record, std::size_t k) const {
     const std::string_view text = record.fields[k].text;
+    if (double v = 0; type == ColumnType::numeric && forms_.decimal == DecimalSeparator::point &&
+                      bare_number_value(text, v))
+        return v;
     if (is_missing(text)) return missing;
     switch (type) {
         case ColumnType::date:

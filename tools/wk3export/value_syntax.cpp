@@ -70,7 +70,7 @@ std::optional<double> finite_value(const char* first, const char* last) {
 // Up to 15 digits with up to 22 decimals, no exponent: the digits as an
 // integer and the power of ten are both exact doubles, so their quotient, one
 // correctly rounded division, is the correctly rounded value from_chars gives.
-std::optional<double> short_decimal_value(std::string_view t, std::size_t first_digit) {
+bool short_decimal_value(std::string_view t, std::size_t first_digit, double& value) {
     static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -82,20 +82,10 @@ std::optional<double> short_decimal_value(std::string_view t, std::size_t first_
     if (i < n && t[i] == '.')
         for (++i; i < n && digit(t[i]); ++i, ++count, ++decimals)
             digits = digits * 10 + static_cast<unsigned>(t[i] - '0');
-    if (i != n || count > 15 || decimals > 22) return std::nullopt;
-    const double value = static_cast<double>(digits) / powers_of_ten[decimals];
-    return first_digit ? -value : value;
-}
-
-// The common case read at once: a number from_chars takes whole that starts
-// with a digit (after an optional minus) has no blank, sign, group, percent
-// or currency for the full reading to remove, so the full reading would make
-// this same call. Anything else is left to it.
-std::optional<double> bare_number_value(std::string_view t) {
-    const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
-    if (t.size() <= first_digit || !digit(t[first_digit])) return std::nullopt;
-    if (auto v = short_decimal_value(t, first_digit)) return v;
-    return finite_value(t.data(), t.data() + t.size());
+    if (i != n || count > 15 || decimals > 22) return false;
+    const double quotient = static_cast<double>(digits) / powers_of_ten[decimals];
+    value = first_digit ? -quotient : quotient;
+    return true;
 }
 
 // The digits of a number rewritten for from_chars: no group separators, a
@@ -304,23 +294,22 @@ bool leading_zero(std::string_view text) {
     return t.size() >= 2 && t[0] == '0' && digit(t[1]);
 }
 
-std::optional<WrittenNumber> bare_number_form(std::string_view t) {
-    std::size_t i = !t.empty() && t.front() == '-' ? 1 : 0;
-    if (i >= t.size() || !digit(t[i]) || t.size() > 300) return std::nullopt;
-    while (i < t.size() && digit(t[i])) ++i;
-    WrittenNumber number;
-    if (i < t.size() && t[i] == '.') {
-        const std::size_t decimals = digit_run(t, i + 1);
-        number.decimals = static_cast<int>(decimals);
-        i += 1 + decimals;
-    }
-    if (i != t.size()) return std::nullopt;
-    return number;
+// A number from_chars takes whole that starts with a digit (after an optional
+// minus) has no blank, sign, group, percent or currency for the full reading
+// to remove, so the full reading would make this same call.
+bool bare_number_value(std::string_view t, double& value) {
+    const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
+    if (t.size() <= first_digit || !digit(t[first_digit])) return false;
+    if (short_decimal_value(t, first_digit, value)) return true;
+    const auto v = finite_value(t.data(), t.data() + t.size());
+    if (v) value = *v;
+    return v.has_value();
 }
 
 std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalSeparator decimal) {
     if (decimal == DecimalSeparator::point)
-        if (auto n = bare_number_form(text)) return n;
+        if (const int decimals = bare_number_decimals(text); decimals >= 0)
+            return WrittenNumber{0, NumberStyle::plain, decimals};
     std::string_view t = trimmed(text);
     // Up to 300 characters without an exponent lie within 1e-300 and 1e300, or are 0.
     bool short_plain = decimal == DecimalSeparator::point && t.size() <= 300;
@@ -398,8 +387,7 @@ std::size_t currency_symbol(std::string_view t, std::size_t at) {
 }  // namespace
 
 std::optional<double> parse_any_currency_number(std::string_view text, DecimalSeparator decimal) {
-    if (decimal == DecimalSeparator::point)
-        if (auto v = bare_number_value(text)) return v;
+    if (double v = 0; decimal == DecimalSeparator::point && bare_number_value(text, v)) return v;
     if (auto n = parse_written_number(text, decimal)) return n->value;
     std::string_view t = trimmed(text);
     bool negative = !t.empty() && t.front() == '-';

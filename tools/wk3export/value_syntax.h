@@ -49,9 +49,27 @@ std::optional<WrittenNumber> written_number_form(
     std::string_view text, DecimalSeparator decimal = DecimalSeparator::point);
 
 // The common form in one scan: digits with an optional minus and point, no
-// blank, group or exponent, as written_number_form would read it; nullopt for
-// anything else, which written_number_form may still read.
-std::optional<WrittenNumber> bare_number_form(std::string_view text);
+// blank, group or exponent. Its digits after the point, as written_number_form
+// would count them (its style is plain); -1 for anything else, which
+// written_number_form may still read. Plain values rather than optionals, for
+// these are called for every cell.
+// Inline, as the survey asks it of every cell.
+inline int bare_number_decimals(std::string_view text) {
+    auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p != end && *p == '-') ++p;
+    if (p == end || !digit(*p) || text.size() > 300) return -1;
+    while (p != end && digit(*p)) ++p;
+    if (p == end) return 0;
+    if (*p != '.') return -1;
+    const char* const decimals = ++p;
+    while (p != end && digit(*p)) ++p;
+    return p == end ? static_cast<int>(p - decimals) : -1;
+}
+// The same form's value, as parse_any_currency_number reads it: false, with
+// `value` untouched, for what is not that form or not finite.
+bool bare_number_value(std::string_view text, double& value);
 
 // What --type COL=N reads: a written number, or one with another currency
 // symbol (U+00A2 to U+00A5, U+20A0 to U+20CF) before it (after a sign) or

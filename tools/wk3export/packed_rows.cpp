@@ -1,0 +1,69 @@
+#include "tools/wk3export/packed_rows.h"
+
+#include <cstring>
+
+namespace wk3export {
+namespace {
+
+// The bytes before the trailing blanks, eight at a time over a wide padding.
+std::size_t before_trailing_blanks(const std::string& bytes) {
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    std::size_t kept = bytes.size();
+    for (std::uint64_t w; kept >= 8; kept -= 8) {
+        std::memcpy(&w, bytes.data() + kept - 8, 8);
+        if (w != blanks) break;
+    }
+    while (kept > 0 && bytes[kept - 1] == ' ') --kept;
+    return kept;
+}
+
+const std::int32_t number_length = standin::Value::number(0).length;
+
+}  // namespace
+
+void PackedRows::clear() {
+    rows_.clear();
+    is_text_.clear();
+    numbers_.clear();
+    labels_.clear();
+    label_bytes_.clear();
+}
+
+void PackedRows::add(const std::vector<standin::Value>& row) {
+    rows_.push_back(Row{is_text_.size(), numbers_.size(), labels_.size()});
+    for (const standin::Value& v : row) {
+        is_text_.push_back(v.is_text);
+        if (!v.is_text) {
+            numbers_.push_back(v.num);
+            continue;
+        }
+        const std::size_t kept = before_trailing_blanks(v.bytes);
+        labels_.push_back(Label{label_bytes_.size(), static_cast<std::uint32_t>(kept),
+                                static_cast<std::uint32_t>(v.bytes.size()), v.length});
+        label_bytes_.append(v.bytes, 0, kept);
+    }
+}
+
+void PackedRows::unpack(std::size_t i, std::vector<standin::Value>& row) const {
+    const Row& r = rows_[i];
+    const std::size_t end = i + 1 < rows_.size() ? rows_[i + 1].cells : is_text_.size();
+    row.resize(end - r.cells);
+    std::size_t number = r.numbers, label = r.labels;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+        standin::Value& v = row[k];
+        v.is_text = is_text_[r.cells + k] != 0;
+        if (!v.is_text) {
+            v.num = numbers_[number++];
+            v.length = number_length;
+            v.bytes.clear();
+            continue;
+        }
+        const Label& l = labels_[label++];
+        v.bytes.assign(label_bytes_, l.at, l.kept);
+        v.bytes.resize(l.size, ' ');
+        v.length = l.length;
+        v.num = 0;
+    }
+}
+
+}  // namespace wk3export

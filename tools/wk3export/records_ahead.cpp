@@ -1,0 +1,49 @@
+#include "tools/wk3export/records_ahead.h"
+
+namespace wk3export {
+
+const Record* next_record(CsvReader& reader, std::size_t width) {
+    const Record* r = reader.next();
+    while (r && r->blank() && width != 1) r = reader.next();
+    return r;
+}
+
+RecordsAhead::RecordsAhead(CsvReader& reader, std::size_t width, bool first_of_file)
+    : reader_(reader),
+      width_(width),
+      first_(first_of_file),
+      ahead_([this](RecordBatch& batch) { return fill(batch); }) {}
+
+bool RecordsAhead::fill(RecordBatch& batch) {
+    // Enough records for a handover to be cheap beside them, few enough bytes
+    // for the batches in flight to stay in the caches.
+    constexpr std::size_t most_records = 1024, most_bytes = 64u << 10;
+    batch.clear();
+    bool more = true;
+    try {
+        while (more && batch.size() < most_records && batch.bytes() < most_bytes) {
+            const Record* r = next_record(reader_, first_ ? 0 : width_);
+            first_ = false;
+            if (r)
+                batch.add(*r);
+            else
+                more = false;
+        }
+    } catch (...) {  // the records before the fault still go
+        batch.seal();
+        throw;
+    }
+    batch.seal();
+    return more;
+}
+
+const Record* RecordsAhead::next() {
+    while (!batch_ || at_ == batch_->size()) {
+        batch_ = ahead_.next();
+        at_ = 0;
+        if (!batch_) return nullptr;
+    }
+    return &(*batch_)[at_++];
+}
+
+}  // namespace wk3export
