@@ -145,15 +145,30 @@ void write_data_set(benchmark::State& state, const DataSet& set, bool synced = f
 
 // The baseline of the engine: the same host write calls, of the same bytes,
 // from buffers prepared beforehand (the records the engine wrote once), with
-// the same open, end operations and close. What the engine costs is the
-// ratio of the two.
+// the same open, end operations and close, and the host's own part of each
+// row, handing its values over (Context::set_row), before that row's writes.
+// What the engine costs is the ratio of the two.
 void prepared_writes(benchmark::State& state, const DataSet& set) {
     OutputDir dir;
     std::vector<std::string> records;
+    std::vector<std::size_t> row_starts;  // the first write of each row
     {
         ToolHost once;
         once.host().record_calls(true);
-        if (run_once(once.host(), set, dir.file("once")) != 0) {
+        const standin::Methods methods{wk3::wk3_open, wk3::wk3_assign, wk3::wk3_io};
+        standin::Context context(once.host(), dir.file("once"), set.columns);
+        context.set_header_row(set.rows.size() < static_cast<std::size_t>(row_count));
+        context.set_rows_expected(static_cast<std::int32_t>(set.rows.size()));
+        std::size_t next = 0;
+        const std::int32_t status =
+            standin::run_data_set(methods, context, [&](std::vector<standin::Value>& row) {
+                if (next == set.rows.size()) return false;
+                row_starts.push_back(
+                    static_cast<std::size_t>(once.host().call_count(standin::Service::file_write)));
+                row = set.rows[next++];
+                return true;
+            });
+        if (status != 0) {
             state.SkipWithError("the data set failed");
             return;
         }
@@ -162,13 +177,18 @@ void prepared_writes(benchmark::State& state, const DataSet& set) {
     }
     ToolHost tool;
     tool.host().assign_fileref("OUT", dir.file("out.WK3"));
+    standin::Context context(tool.host(), dir.file("unused"), set.columns);
     wk3::host_vector = tool.host().vector();
     char scratch[4096] = {};
     for (auto _ : state) {
         void* h = nullptr;
         std::int32_t status = hosttest::open_output("OUT     ", &h);
-        for (std::size_t i = 0; status == 0 && i < records.size(); ++i)
+        std::size_t row = 0;
+        for (std::size_t i = 0; status == 0 && i < records.size(); ++i) {
+            while (row < row_starts.size() && row_starts[row] == i)
+                context.set_row(set.rows[row++]);
             status = hosttest::write(h, records[i]);
+        }
         if (status == 0) status = hosttest::prepare(h, scratch);
         if (status == 0) status = hosttest::complete(h, scratch);
         const std::int32_t closed = h ? wk3::host_file_close(h) : 0;

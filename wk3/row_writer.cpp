@@ -134,6 +134,12 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
 // out of descriptors is left to the writing walk, which cleans up.
 [[nodiscard]] std::int32_t check_calendar_values(const void* context, const wk3_ctl* block,
                                                  std::int32_t count) {
+    // Without a calendar kind in the table no value is converted: nothing to check.
+    const std::int32_t descriptors = ctx_i32(context, ctx::descriptor_count);
+    bool any_calendar = false;
+    for (std::int32_t i = 0; i < descriptors && !any_calendar; ++i)
+        any_calendar = block->kinds[i] != wk3_kind_plain;
+    if (!any_calendar) return status::ok;
     const void* values = load_ptr(context, ctx::values);
     column_walk walk;
     for (std::int32_t k = 0; k < count; ++k) {
