@@ -2,6 +2,7 @@
 // read and written only through these, so every build agrees byte for byte.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,20 +18,40 @@ inline unsigned char* at(void* base, std::size_t offset) {
 
 inline std::uint8_t load_u8(const void* base, std::size_t offset) { return *at(base, offset); }
 
+// On a little-endian machine the bytes are the value's own, and one copy
+// moves them; elsewhere they are put together a byte at a time.
+constexpr bool native_little = std::endian::native == std::endian::little;
+
+template <typename T>
+inline T load_le(const void* base, std::size_t offset) {
+    const unsigned char* p = at(base, offset);
+    T v = 0;
+    if constexpr (native_little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (std::size_t i = 0; i < sizeof v; ++i) v |= static_cast<T>(T{p[i]} << (8 * i));
+    }
+    return v;
+}
+
+template <typename T>
+inline void store_le(void* base, std::size_t offset, T v) {
+    unsigned char* p = at(base, offset);
+    if constexpr (native_little) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        for (std::size_t i = 0; i < sizeof v; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    }
+}
+
 inline std::uint16_t load_u16(const void* base, std::size_t offset) {
-    const unsigned char* p = at(base, offset);
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return load_le<std::uint16_t>(base, offset);
 }
-
 inline std::uint32_t load_u32(const void* base, std::size_t offset) {
-    const unsigned char* p = at(base, offset);
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return load_le<std::uint32_t>(base, offset);
 }
-
 inline std::uint64_t load_u64(const void* base, std::size_t offset) {
-    return static_cast<std::uint64_t>(load_u32(base, offset)) |
-           static_cast<std::uint64_t>(load_u32(base, offset + 4)) << 32;
+    return load_le<std::uint64_t>(base, offset);
 }
 
 inline std::int16_t load_i16(const void* base, std::size_t offset) {
@@ -43,19 +64,13 @@ inline std::int32_t load_i32(const void* base, std::size_t offset) {
 inline void store_u8(void* base, std::size_t offset, std::uint8_t v) { *at(base, offset) = v; }
 
 inline void store_u16(void* base, std::size_t offset, std::uint16_t v) {
-    unsigned char* p = at(base, offset);
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
+    store_le(base, offset, v);
 }
-
 inline void store_u32(void* base, std::size_t offset, std::uint32_t v) {
-    unsigned char* p = at(base, offset);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    store_le(base, offset, v);
 }
-
 inline void store_u64(void* base, std::size_t offset, std::uint64_t v) {
-    store_u32(base, offset, static_cast<std::uint32_t>(v));
-    store_u32(base, offset + 4, static_cast<std::uint32_t>(v >> 32));
+    store_le(base, offset, v);
 }
 
 inline void store_i16(void* base, std::size_t offset, std::int16_t v) {

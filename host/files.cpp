@@ -15,6 +15,18 @@ namespace {
 
 constexpr std::size_t buffer_limit = 64 * 1024;
 
+}  // namespace
+
+void WriteBuffer::grow(std::size_t n) {
+    const std::size_t capacity = std::max({2 * capacity_, size_ + n, buffer_limit});
+    auto data = std::make_unique<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+namespace {
+
 bool flush(OpenFile& f) {
     if (f.output == nullptr) return false;
     if (!f.buffer.empty() && !f.output->write(f.buffer.data(), f.buffer.size(), f.error))
@@ -28,9 +40,11 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
     return status_write_failed;
 }
 
-std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_t count,
-                      std::int32_t mode, const char* table) {
-    std::int32_t status = h.next_call(Service::file_write);
+// A write with its checks, its faults and its record; out of line, so that
+// the plain path below need not set up its frame.
+[[gnu::noinline]] std::int32_t checked_write(Host::Impl& h, std::int32_t status, OpenFile* f,
+                                             const void* bytes, std::int64_t count,
+                                             std::int32_t mode, const char* table) {
     if (f == nullptr) {
         h.misuse(std::string("a write through the ") + table +
                  " table named no file the host has open");
@@ -46,11 +60,11 @@ std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_
     if (status == 0 && f->failed) status = write_failure(h, *f);
     if (status == 0) {
         const char* p = static_cast<const char*>(bytes);
-        f->buffer.insert(f->buffer.end(), p, p + n);
+        f->buffer.append(p, n);
         if (f->buffer.size() >= buffer_limit && !flush(*f)) status = write_failure(h, *f);
     }
     if (status != 0 && f != nullptr) f->failed = true;
-    if (!h.record_calls) {  // the path of every record of a long run
+    if (!h.record_calls) {
         h.count(Service::file_write);
         return status;
     }
@@ -58,6 +72,20 @@ std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_
     if (h.record_write_bytes && bytes != nullptr) text.assign(static_cast<const char*>(bytes), n);
     h.record(Service::file_write, std::move(text), count, status, table);
     return status;
+}
+
+std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_t count,
+                      std::int32_t mode, const char* table) {
+    const std::int32_t status = h.next_call(Service::file_write);
+    // The path of every record of a long run, kept apart so that it stays short.
+    const bool plain = status == 0 && f != nullptr && mode == layout::write_mode && count >= 0 &&
+                       !f->completed && !f->failed && !h.record_calls;
+    if (!plain) return checked_write(h, status, f, bytes, count, mode, table);
+    f->buffer.append(bytes, static_cast<std::size_t>(count));
+    h.count(Service::file_write);
+    if (f->buffer.size() < buffer_limit || flush(*f)) return 0;
+    f->failed = true;
+    return write_failure(h, *f);
 }
 
 std::int32_t write_operations(void* private_data, const void* bytes, std::int64_t count,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,6 +39,28 @@ struct MemoryTable {
 
 // An output file: the handle the engine holds and the temporary file beside
 // the target that becomes the target only on a complete, clean close.
+// The bytes gathered for the next write to a file, appended a record at a
+// time: a copy and a count, none of a vector's bookkeeping per call.
+class WriteBuffer {
+public:
+    void append(const void* bytes, std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        if (n > 0) std::memcpy(data_.get() + size_, bytes, n);
+        size_ += n;
+    }
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+
+private:
+    void grow(std::size_t n);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 struct OpenFile {
     // Not the first member: the handle and the private data (this object)
     // must differ, or a write through the wrong table would go unnoticed.
@@ -46,7 +69,7 @@ struct OpenFile {
     std::array<unsigned char, 24> handle{};
     std::unique_ptr<OutputFile> output;  // null once discarded
     std::filesystem::path target;
-    std::vector<char> buffer;
+    WriteBuffer buffer;
     bool failed = false;
     bool prepared = false;
     bool completed = false;

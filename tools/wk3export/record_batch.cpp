@@ -1,43 +1,60 @@
 #include "tools/wk3export/record_batch.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace wk3export {
 
 void RecordBatch::clear() {
     bytes_.clear();
-    spans_.clear();
-    count_ = 0;
+    records_.clear();
+    fields_.clear();
+    undone_.clear();
 }
 
 void RecordBatch::add(const Record& record) {
-    if (count_ == records_.size()) records_.emplace_back();
-    Record& copy = records_[count_++];
     const std::size_t raw_at = bytes_.size();
     bytes_.append(record.raw);
-    spans_.push_back({raw_at, record.raw.size()});
-    copy.start = record.start;
-    copy.fields.assign(record.fields.begin(), record.fields.end());
+    records_.push_back(
+        Kept{record.start, raw_at, record.raw.size(), fields_.size(), record.fields.size()});
     const char* const raw = record.raw.data();
     for (const FieldView& f : record.fields) {
         const std::string_view t = f.text;
-        const bool in_raw =
-            !t.empty() && t.data() >= raw && t.data() + t.size() <= raw + record.raw.size();
+        const std::uint64_t size_quoted = std::uint64_t{t.size()} << 1 | (f.quoted ? 1 : 0);
+        // A text in the raw bytes starts at its raw offset; an empty one may as well.
+        const std::less_equal<const char*> before;
+        const bool in_raw = t.empty() || (before(raw, t.data()) &&
+                                          before(t.data() + t.size(), raw + record.raw.size()) &&
+                                          f.raw_offset == static_cast<std::size_t>(t.data() - raw));
         if (in_raw) {
-            spans_.push_back({raw_at + static_cast<std::size_t>(t.data() - raw), t.size()});
-        } else {  // undone doubled quotes, kept apart by the reader
-            spans_.push_back({bytes_.size(), t.size()});
+            fields_.push_back(Field{raw_at + f.raw_offset, size_quoted});
+        } else {  // doubled quotes undone, kept apart by the reader
+            undone_.push_back(Undone{fields_.size(), f.raw_offset});
+            fields_.push_back(Field{bytes_.size(), size_quoted});
             bytes_.append(t);
         }
     }
 }
 
-void RecordBatch::seal() {
+void RecordBatch::get(std::size_t i, Record& out) const {
+    const Kept& r = records_[i];
     const char* const base = bytes_.data();
-    auto view = [&](const Span& s) { return std::string_view(base + s.at, s.size); };
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
-        Record& r = records_[i];
-        r.raw = view(spans_[next++]);
-        for (FieldView& f : r.fields) f.text = view(spans_[next++]);
+    out.start = r.start;
+    out.raw = std::string_view(base + r.raw_at, r.raw_size);
+    out.fields.resize(r.fields);
+    auto undone = std::lower_bound(undone_.begin(), undone_.end(), r.first_field,
+                                   [](const Undone& u, std::size_t k) { return u.field < k; });
+    for (std::size_t k = 0; k < r.fields; ++k) {
+        const Field& f = fields_[r.first_field + k];
+        FieldView& v = out.fields[k];
+        v.text = std::string_view(base + f.at, static_cast<std::size_t>(f.size_quoted >> 1));
+        v.quoted = (f.size_quoted & 1) != 0;
+        if (undone != undone_.end() && undone->field == r.first_field + k) {
+            v.raw_offset = undone->raw_offset;
+            ++undone;
+        } else {
+            v.raw_offset = static_cast<std::size_t>(f.at - r.raw_at);
+        }
     }
 }
 

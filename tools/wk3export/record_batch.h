@@ -1,8 +1,12 @@
 // Records copied out of the reader's block, so that another thread can go
-// through them while the reader reads on (read_ahead.h).
+// through them while the reader reads on (read_ahead.h). A field is kept in
+// 16 bytes, not as the reader's view: the copy, and what crosses from one
+// core to the other, is about half the size; the thread that reads the
+// batch rebuilds a record at a time in its own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,22 +19,31 @@ public:
     void clear();
     // A copy of the record: its bytes, its fields' texts, where it stands.
     void add(const Record& record);
-    // Points the copies' views at the bytes, which no longer move; the
-    // records are read only after it.
-    void seal();
 
-    std::size_t size() const { return count_; }
+    std::size_t size() const { return records_.size(); }
     std::size_t bytes() const { return bytes_.size(); }
-    const Record& operator[](std::size_t i) const { return records_[i]; }
+    // Record i as it was added, into `out`, whose views hold as long as the
+    // batch is not changed.
+    void get(std::size_t i, Record& out) const;
 
 private:
-    struct Span {
-        std::size_t at, size;
+    struct Kept {
+        Position start;
+        std::size_t raw_at, raw_size;
+        std::size_t first_field, fields;
+    };
+    struct Field {
+        std::uint64_t at;           // of the text in bytes_
+        std::uint64_t size_quoted;  // size << 1 | quoted
+    };
+    struct Undone {         // a text apart from the raw bytes
+        std::size_t field;  // its index in fields_
+        std::size_t raw_offset;
     };
     std::string bytes_;
-    std::vector<Record> records_;  // kept between batches, with their fields' room
-    std::vector<Span> spans_;      // per record its raw bytes, then each field's text
-    std::size_t count_ = 0;
+    std::vector<Kept> records_;
+    std::vector<Field> fields_;
+    std::vector<Undone> undone_;  // in field order
 };
 
 }  // namespace wk3export

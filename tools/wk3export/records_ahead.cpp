@@ -19,22 +19,14 @@ bool RecordsAhead::fill(RecordBatch& batch) {
     // for the batches in flight to stay in the caches.
     constexpr std::size_t most_records = 1024, most_bytes = 64u << 10;
     batch.clear();
-    bool more = true;
-    try {
-        while (more && batch.size() < most_records && batch.bytes() < most_bytes) {
-            const Record* r = next_record(reader_, first_ ? 0 : width_);
-            first_ = false;
-            if (r)
-                batch.add(*r);
-            else
-                more = false;
-        }
-    } catch (...) {  // the records before the fault still go
-        batch.seal();
-        throw;
+    // A fault of the reader leaves the records before it in the batch: they still go.
+    while (batch.size() < most_records && batch.bytes() < most_bytes) {
+        const Record* r = next_record(reader_, first_ ? 0 : width_);
+        first_ = false;
+        if (!r) return false;
+        batch.add(*r);
     }
-    batch.seal();
-    return more;
+    return true;
 }
 
 const Record* RecordsAhead::next() {
@@ -43,7 +35,8 @@ const Record* RecordsAhead::next() {
         at_ = 0;
         if (!batch_) return nullptr;
     }
-    return &(*batch_)[at_++];
+    batch_->get(at_++, record_);
+    return &record_;
 }
 
 }  // namespace wk3export

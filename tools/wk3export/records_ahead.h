@@ -33,6 +33,7 @@ private:
     bool first_;
     const RecordBatch* batch_ = nullptr;
     std::size_t at_ = 0;
+    Record record_;                 // the one handed out, rebuilt here from the batch
     ReadAhead<RecordBatch> ahead_;  // last: it starts once the rest is in place
 };
 
