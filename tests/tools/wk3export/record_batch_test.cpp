@@ -68,10 +68,11 @@ TEST(RecordBatch, CopiesReadAsTheRecords) {
                 }
                 batch.add(*r);
             }
-            batch.seal();
+            Record record;
             for (std::size_t j = 0; j < batch.size(); ++j, ++i) {
                 ASSERT_LT(i, expected.size());
-                expect_same(seen(batch[j]), expected[i], i);
+                batch.get(j, record);
+                expect_same(seen(record), expected[i], i);
             }
         }
         EXPECT_EQ(i, expected.size()) << per_batch;
