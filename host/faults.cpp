@@ -16,37 +16,7 @@ const char* service_name(Service s) {
     return k >= 0 && k < service_count ? names[k] : "unknown";
 }
 
-namespace {
-
-// The numbered table a service lives in, or -1.
-int table_of(Service s) {
-    namespace sv = wk3::services;
-    switch (s) {
-        case Service::file_open: return static_cast<int>(sv::file_open.table);
-        case Service::file_close: return static_cast<int>(sv::file_close.table);
-        case Service::fileref_assign: return static_cast<int>(sv::fileref_assign.table);
-        case Service::fileref_clear: return static_cast<int>(sv::fileref_clear.table);
-        case Service::fileref_check: return static_cast<int>(sv::fileref_check.table);
-        case Service::fileref_info: return static_cast<int>(sv::fileref_info.table);
-        case Service::fileref_probe: return static_cast<int>(sv::fileref_probe.table);
-        case Service::dir_open: return static_cast<int>(sv::dir_open.table);
-        case Service::dir_close: return static_cast<int>(sv::dir_close.table);
-        case Service::option_get: return static_cast<int>(sv::option_get.table);
-        case Service::upcase: return static_cast<int>(sv::upcase.table);
-        case Service::message_arg: return static_cast<int>(sv::message_arg.table);
-        case Service::path_split: return static_cast<int>(sv::path_split.table);
-        case Service::path_build: return static_cast<int>(sv::path_build.table);
-        case Service::text_equal: return static_cast<int>(sv::text_equal.table);
-        default: return -1;
-    }
-}
-
-}  // namespace
-
-std::int32_t Host::Impl::next_call(Service s) {
-    const int table = table_of(s);
-    entry_flag = table < 0 ? -1 : usage_flags[static_cast<std::size_t>(table)];
-    const std::uint64_t number = ++call_numbers[static_cast<int>(s)];
+std::int32_t Host::Impl::due_fault(Service s, std::uint64_t number) {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->first == s && it->second.call_number == number) {
             const std::int32_t status = it->second.status;

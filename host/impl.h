@@ -39,13 +39,45 @@ struct MemoryTable {
 
 // An output file: the handle the engine holds and the temporary file beside
 // the target that becomes the target only on a complete, clean close.
+// The numbered table a service lives in, or -1.
+constexpr int service_table(Service s) {
+    namespace sv = wk3::services;
+    switch (s) {
+        case Service::file_open: return static_cast<int>(sv::file_open.table);
+        case Service::file_close: return static_cast<int>(sv::file_close.table);
+        case Service::fileref_assign: return static_cast<int>(sv::fileref_assign.table);
+        case Service::fileref_clear: return static_cast<int>(sv::fileref_clear.table);
+        case Service::fileref_check: return static_cast<int>(sv::fileref_check.table);
+        case Service::fileref_info: return static_cast<int>(sv::fileref_info.table);
+        case Service::fileref_probe: return static_cast<int>(sv::fileref_probe.table);
+        case Service::dir_open: return static_cast<int>(sv::dir_open.table);
+        case Service::dir_close: return static_cast<int>(sv::dir_close.table);
+        case Service::option_get: return static_cast<int>(sv::option_get.table);
+        case Service::upcase: return static_cast<int>(sv::upcase.table);
+        case Service::message_arg: return static_cast<int>(sv::message_arg.table);
+        case Service::path_split: return static_cast<int>(sv::path_split.table);
+        case Service::path_build: return static_cast<int>(sv::path_build.table);
+        case Service::text_equal: return static_cast<int>(sv::text_equal.table);
+        default: return -1;
+    }
+}
+
 // The bytes gathered for the next write to a file, appended a record at a
 // time: a copy and a count, none of a vector's bookkeeping per call.
 class WriteBuffer {
 public:
     void append(const void* bytes, std::size_t n) {
         if (capacity_ - size_ < n) grow(n);
-        if (n > 0) std::memcpy(data_.get() + size_, bytes, n);
+        char* to = data_.get() + size_;
+        const char* from = static_cast<const char*>(bytes);
+        // A record of up to 32 bytes (a number's is 18) in two copies of a
+        // fixed size, which need no call.
+        if (n >= 16 && n <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n > 0) {
+            std::memcpy(to, from, n);
+        }
         size_ += n;
     }
     const char* data() const { return data_.get(); }
@@ -127,7 +159,14 @@ struct Host::Impl {
     int entry_flag = -1;  // of the call now in progress
 
     // Counts the call of s and returns the injected status due for it, or 0.
-    std::int32_t next_call(Service s);
+    // Inline, as every host write of a long run passes here.
+    std::int32_t next_call(Service s) {
+        const int table = service_table(s);
+        entry_flag = table < 0 ? -1 : usage_flags[static_cast<std::size_t>(table)];
+        const std::uint64_t number = ++call_numbers[static_cast<int>(s)];
+        return faults.empty() ? 0 : due_fault(s, number);
+    }
+    std::int32_t due_fault(Service s, std::uint64_t number);
     // Counts the call; keeps it only when calls are recorded.
     void record(Service s, std::string text, std::int64_t number, std::int64_t result,
                 std::string text2 = {});

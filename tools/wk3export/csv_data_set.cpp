@@ -43,6 +43,7 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
                     "more than " + std::to_string(max_columns) + " columns: a worksheet has " +
                         std::to_string(max_columns));
     std::vector<std::string> names;
+    std::vector<std::string> keys;  // of the names so far, for comparing
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const std::string& text = texts[k];
         std::string name;
@@ -55,11 +56,12 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
             throw fault(k, header.where(k),
                         "the column name is longer than " + std::to_string(max_name_bytes) +
                             " bytes: shorten it");
-        for (const std::string& earlier : names)
-            if (name_key(earlier) == name_key(name))
-                throw fault(k, header.where(k),
-                            "the column name appears twice (case and trailing blanks aside): "
-                            "rename one");
+        std::string key = name_key(name);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            throw fault(k, header.where(k),
+                        "the column name appears twice (case and trailing blanks aside): "
+                        "rename one");
+        keys.push_back(std::move(key));
         names.push_back(name);
     }
     return names;
