@@ -74,22 +74,27 @@ void Context::set_physical_name(const std::string& name) {
 }
 
 void Context::set_row(const std::vector<Value>& values) {
-    // The same storage row after row: no allocation once it has grown.
-    value_storage_.resize(values.size());
-    value_pointers_.resize(values.size());
-    value_lengths_.resize(values.size());
-    for (std::size_t k = 0; k < values.size(); ++k) {
+    // The same storage row after row: no allocation once it has grown. A
+    // number has its own 8 bytes in one block; a text its own vector.
+    const std::size_t n = values.size();
+    if (value_pointers_.size() != n) {
+        value_storage_.resize(n);
+        value_pointers_.resize(n);
+        value_lengths_.resize(n);
+        number_slots_.resize(8 * n);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
         const Value& v = values[k];
-        auto& storage = value_storage_[k];
         if (v.is_text) {
-            storage.resize(v.bytes.size());
-            if (!v.bytes.empty()) std::memcpy(storage.data(), v.bytes.data(), v.bytes.size());
+            auto& storage = value_storage_[k];
+            storage.assign(v.bytes.begin(), v.bytes.end());
+            if (storage.empty()) storage.push_back(0);  // a pointer to something, even for ""
+            value_pointers_[k] = storage.data();
         } else {
-            storage.resize(sizeof v.num);
-            std::memcpy(storage.data(), &v.num, sizeof v.num);
+            unsigned char* slot = number_slots_.data() + 8 * k;
+            std::memcpy(slot, &v.num, sizeof v.num);
+            value_pointers_[k] = slot;
         }
-        if (storage.empty()) storage.push_back(0);  // a pointer to something, even for ""
-        value_pointers_[k] = storage.data();
         value_lengths_[k] = v.length;
     }
     wk3::store_ptr(context_.data(), ctx::values, value_pointers_.data());
@@ -98,8 +103,8 @@ void Context::set_row(const std::vector<Value>& values) {
 
 double Context::number_value(std::size_t k) const {
     double v = 0;
-    if (k < value_storage_.size() && value_storage_[k].size() >= sizeof v)
-        std::memcpy(&v, value_storage_[k].data(), sizeof v);
+    if (k < value_pointers_.size() && value_pointers_[k] == number_slots_.data() + 8 * k)
+        std::memcpy(&v, value_pointers_[k], sizeof v);
     return v;
 }
 

@@ -45,7 +45,8 @@ private:
     std::vector<unsigned char> context_;
     std::vector<unsigned char> name_record_;
     std::vector<unsigned char> descriptors_;
-    std::vector<std::vector<unsigned char>> value_storage_;
+    std::vector<std::vector<unsigned char>> value_storage_;  // of texts
+    std::vector<unsigned char> number_slots_;                // 8 bytes per value
     std::vector<void*> value_pointers_;
     std::vector<std::int32_t> value_lengths_;
 };

@@ -55,7 +55,7 @@ void PackedRows::unpack(std::size_t i, std::vector<standin::Value>& row) const {
         if (!v.is_text) {
             v.num = numbers_[number++];
             v.length = number_length;
-            v.bytes.clear();
+            if (!v.bytes.empty()) v.bytes.clear();
             continue;
         }
         const Label& l = labels_[label++];
