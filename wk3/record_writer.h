@@ -4,13 +4,18 @@
 #include <cstdint>
 
 #include "destination/control_block.h"
+#include "wk3/output_handle.h"
 #include "wk3/record_buffer.h"
 
 namespace wk3 {
 
 // Writes the record at the start of `record` (its body length + 4 bytes)
 // through the block's output handle: 0, or the host's status unchanged.
-[[nodiscard]] std::int32_t wk3_put_record(wk3_ctl* block, const unsigned char* record);
+// Inline: every record passes here.
+[[nodiscard]] inline std::int32_t wk3_put_record(wk3_ctl* block, const unsigned char* record) {
+    std::int64_t count = record_prefix_size + load_u16(record, record_prefix::length);
+    return handle_write(block->output_handle, record, count);
+}
 
 [[nodiscard]] inline std::int32_t put(wk3_ctl* block, const record_buffer& buffer) {
     return wk3_put_record(block, buffer.record());
