@@ -83,19 +83,22 @@ void Context::set_row(const std::vector<Value>& values) {
         value_lengths_.resize(n);
         number_slots_.resize(8 * n);
     }
+    // Held apart, so that no store is taken to change the vectors themselves.
+    void** const pointers = value_pointers_.data();
+    std::int32_t* const lengths = value_lengths_.data();
+    unsigned char* const slots = number_slots_.data();
     for (std::size_t k = 0; k < n; ++k) {
         const Value& v = values[k];
         if (v.is_text) {
             auto& storage = value_storage_[k];
             storage.assign(v.bytes.begin(), v.bytes.end());
             if (storage.empty()) storage.push_back(0);  // a pointer to something, even for ""
-            value_pointers_[k] = storage.data();
+            pointers[k] = storage.data();
         } else {
-            unsigned char* slot = number_slots_.data() + 8 * k;
-            std::memcpy(slot, &v.num, sizeof v.num);
-            value_pointers_[k] = slot;
+            std::memcpy(slots + 8 * k, &v.num, sizeof v.num);
+            pointers[k] = slots + 8 * k;
         }
-        value_lengths_[k] = v.length;
+        lengths[k] = v.length;
     }
     wk3::store_ptr(context_.data(), ctx::values, value_pointers_.data());
     wk3::store_ptr(context_.data(), ctx::lengths, value_lengths_.data());

@@ -47,18 +47,26 @@ void PackedRows::add(const std::vector<standin::Value>& row) {
 void PackedRows::unpack(std::size_t i, std::vector<standin::Value>& row) const {
     const Row& r = rows_[i];
     const std::size_t end = i + 1 < rows_.size() ? rows_[i + 1].cells : is_text_.size();
-    row.resize(end - r.cells);
-    std::size_t number = r.numbers, label = r.labels;
-    for (std::size_t k = 0; k < row.size(); ++k) {
-        standin::Value& v = row[k];
-        v.is_text = is_text_[r.cells + k] != 0;
+    const std::size_t n = end - r.cells;
+    row.resize(n);
+    // Held apart, as the stores into the row might otherwise be taken to
+    // change the vectors' own fields, which would then be read again.
+    standin::Value* const out = row.data();
+    const std::uint8_t* const is_text = is_text_.data() + r.cells;
+    const double* number = numbers_.data() + r.numbers;
+    const Label* label = labels_.data() + r.labels;
+    for (std::size_t k = 0; k < n; ++k) {
+        standin::Value& v = out[k];
+        v.is_text = is_text[k] != 0;
         if (!v.is_text) {
-            v.num = numbers_[number++];
-            v.length = number_length;
+            v.num = *number++;
+            // As the row it goes into most often was a row like it, most of
+            // a number's fields are as they should be already.
+            if (v.length != number_length) v.length = number_length;
             if (!v.bytes.empty()) v.bytes.clear();
             continue;
         }
-        const Label& l = labels_[label++];
+        const Label& l = *label++;
         v.bytes.assign(label_bytes_, l.at, l.kept);
         v.bytes.resize(l.size, ' ');
         v.length = l.length;
