@@ -302,9 +302,13 @@ void Survey::add(const Record& r) {
         if (!rows_fault) rows_fault = too_many_rows(r.start.line, o.names_row);
         return;
     }
+    // Held apart, as the stores into a column's survey might otherwise be
+    // taken to change the vectors' own fields, which would then be read again.
+    ColumnSurvey* const column = columns.data();
+    const FieldView* const field = r.fields.data();
     for (std::size_t k = 0; k < fields; ++k)
-        if (!ascii_kept || !columns[k].took_bare_number(r.fields[k].text))
-            columns[k].add(r, k, encoder, scratch);
+        if (!ascii_kept || !column[k].took_bare_number(field[k].text))
+            column[k].add(r, k, encoder, scratch);
 }
 
 }  // namespace
