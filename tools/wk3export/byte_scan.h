@@ -59,7 +59,7 @@ public:
                 window_ = window;
             }
             const std::uint64_t after =
-                from > window ? mask_ >> (from - window) << (from - window) : mask_;
+                mask_ & (~std::uint64_t{0} << (from > window ? from - window : 0));
             if (after) return window + static_cast<std::size_t>(std::countr_zero(after));
             window += 64;
         }

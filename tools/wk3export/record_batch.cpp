@@ -1,7 +1,6 @@
 #include "tools/wk3export/record_batch.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace wk3export {
 
@@ -21,14 +20,11 @@ void RecordBatch::add(const Record& record) {
     for (const FieldView& f : record.fields) {
         const std::string_view t = f.text;
         const std::uint64_t size_quoted = std::uint64_t{t.size()} << 1 | (f.quoted ? 1 : 0);
-        // A text in the raw bytes starts at its raw offset; an empty one may as well.
-        const std::less_equal<const char*> before;
-        const bool in_raw = t.empty() || (before(raw, t.data()) &&
-                                          before(t.data() + t.size(), raw + record.raw.size()) &&
-                                          f.raw_offset == static_cast<std::size_t>(t.data() - raw));
-        if (in_raw) {
+        // A text in the raw bytes starts at its raw offset; the reader keeps
+        // the others (doubled quotes undone) apart.
+        if (t.data() == raw + f.raw_offset) {
             fields_.push_back(Field{raw_at + f.raw_offset, size_quoted});
-        } else {  // doubled quotes undone, kept apart by the reader
+        } else {
             undone_.push_back(Undone{fields_.size(), f.raw_offset});
             fields_.push_back(Field{bytes_.size(), size_quoted});
             bytes_.append(t);
