@@ -34,18 +34,25 @@ for kind in numeric text; do
     "${tool[@]}"
     size=$(stat -c %s "$work/$kind.WK3")
     : >"$work/tool.times"
-    : >"$work/floor.times"
+    : >"$work/tool.walls"
+    : >"$work/floor.walls"
+    # Wall times from the shell's clock to the microsecond (GNU time gives
+    # hundredths), user and system time and peak memory from GNU time.
     for ((i = 0; i < runs; i++)); do
-        "$gnu_time" -f '%e %U %S %M' -a -o "$work/tool.times" "${tool[@]}"
-        "$gnu_time" -f '%e' -a -o "$work/floor.times" \
+        start=$EPOCHREALTIME
+        "$gnu_time" -f '%U %S %M' -a -o "$work/tool.times" "${tool[@]}"
+        echo "$start $EPOCHREALTIME" >>"$work/tool.walls"
+        start=$EPOCHREALTIME  # under GNU time as well, so that both pay for it
+        "$gnu_time" -f '' -o /dev/null \
             sh -c 'cat "$1" >/dev/null; head -c "$2" /dev/zero >"$3"' floor "$csv" "$size" \
             "$work/floor.out"
+        echo "$start $EPOCHREALTIME" >>"$work/floor.walls"
     done
-    wall=$(awk '{print $1}' "$work/tool.times" | median)
-    user=$(awk '{print $2}' "$work/tool.times" | median)
-    sys=$(awk '{print $3}' "$work/tool.times" | median)
-    peak=$(awk '{print $4 / 1024}' "$work/tool.times" | median)
-    floor=$(median <"$work/floor.times")
+    wall=$(awk '{print $2 - $1}' "$work/tool.walls" | median)
+    user=$(awk '{print $1}' "$work/tool.times" | median)
+    sys=$(awk '{print $2}' "$work/tool.times" | median)
+    peak=$(awk '{print $3 / 1024}' "$work/tool.times" | median)
+    floor=$(awk '{print $2 - $1}' "$work/floor.walls" | median)
     input=$(awk -v b="$(stat -c %s "$csv")" 'BEGIN {print b / 1e6}')
     ratio=$(awk -v a="$wall" -v b="$floor" 'BEGIN {print (b > 0) ? a / b : "inf"}')
     printf '%-8s %9.1f %9.3f %9.3f %9.3f %9.1f %9.3f %9.2f\n' "$kind" "$input" "$wall" "$user" \
