@@ -30,9 +30,6 @@ RowConverter::RowConverter(std::vector<ColumnPlan> plans, ValueForms forms,
 
 double RowConverter::numeric_value(ColumnType type, const Record& record, std::size_t k) const {
     const std::string_view text = record.fields[k].text;
-    if (double v = 0; type == ColumnType::numeric && forms_.decimal == DecimalSeparator::point &&
-                      bare_number_value(text, v))
-        return v;
     if (is_missing(text)) return missing;
     switch (type) {
         case ColumnType::date:
@@ -55,9 +52,19 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
             row[k].is_text = plans_[k].type == ColumnType::character;
     }
     const std::size_t present = record.fields.size();
-    for (std::size_t k = 0; k < plans_.size(); ++k) {
-        standin::Value& v = row[k];
-        const ColumnPlan& plan = plans_[k];
+    // Held apart, as the stores into the row might otherwise be taken to
+    // change the vectors' own fields, which would then be read again.
+    standin::Value* const out = row.data();
+    const ColumnPlan* const plans = plans_.data();
+    const FieldView* const fields = record.fields.data();
+    const std::size_t width = plans_.size();
+    const bool point = forms_.decimal == DecimalSeparator::point;
+    for (std::size_t k = 0; k < width; ++k) {
+        standin::Value& v = out[k];
+        const ColumnPlan& plan = plans[k];
+        if (plan.type == ColumnType::numeric && point && k < present &&
+            bare_number_value(fields[k].text, v.num))
+            continue;  // the most common cell, read at once
         if (plan.type != ColumnType::character) {
             v.num = k < present ? numeric_value(plan.type, record, k) : missing;
             continue;
