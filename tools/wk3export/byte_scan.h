@@ -100,6 +100,47 @@ private:
     std::uint64_t mask_ = 0;
 };
 
+// Words of up to eight bytes, each byte tested on its own (no carry from one
+// to the next): for reading short fields without a branch on their bytes.
+namespace word_bytes {
+
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t highs = 0x8080808080808080u;
+
+// p[0, n), n of 1 to 8, in the low bytes of a word; nothing outside read.
+inline std::uint64_t load(const char* p, std::size_t n) {
+    std::uint64_t w = 0;
+    if (n >= 8) {
+        std::memcpy(&w, p, 8);
+    } else if (n >= 4) {  // two words of four that overlap
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        w = a | std::uint64_t{b} << (8 * (n - 4));
+    } else {
+        auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        w = byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+    }
+    return w;
+}
+
+// The high bit of each of the first n bytes (n of 0 to 8).
+inline std::uint64_t first(std::size_t n) {
+    return n >= 8 ? highs : highs & ((std::uint64_t{1} << (8 * n)) - 1);
+}
+
+// The high bit of each byte that equals c, or that is no ASCII digit.
+inline std::uint64_t equal(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (ones * static_cast<unsigned char>(c));
+    return ~(((x & ~highs) + ~highs) | x) & highs;
+}
+inline std::uint64_t non_digits(std::uint64_t w) {
+    const std::uint64_t x = w ^ (ones * '0');
+    return (((x | highs) - ones * 10) | x) & highs;
+}
+
+}  // namespace word_bytes
+
 // The first place in p[0, n) holding a byte of 0x80 or above, or n.
 inline std::size_t first_non_ascii(const char* p, std::size_t n) {
     std::size_t i = 0;

@@ -3,9 +3,12 @@
 // Surrounding blanks are ignored. Nothing here allocates.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "tools/wk3export/byte_scan.h"
 #include "tools/wk3export/calendar.h"
 
 namespace wk3export {
@@ -53,19 +56,41 @@ std::optional<WrittenNumber> written_number_form(
 // would count them (its style is plain); -1 for anything else, which
 // written_number_form may still read. Plain values rather than optionals, for
 // these are called for every cell.
-// Inline, as the survey asks it of every cell.
+// Inline, as the survey asks it of every cell; up to 16 bytes after the
+// sign are tested as two words, without a branch on the bytes.
 inline int bare_number_decimals(std::string_view text) {
+    namespace wb = word_bytes;
+    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+    const char* const p = text.data() + first;
+    const std::size_t n = text.size() - first;
+    if (n == 0 || static_cast<unsigned char>(p[0] - '0') > 9) return -1;
+    if (n <= 16) {
+        const std::uint64_t lo = wb::load(p, n < 8 ? n : 8);
+        const std::uint64_t hi = n > 8 ? wb::load(p + n - 8, 8) >> (8 * (16 - n)) : 0;
+        const std::uint64_t in_lo = wb::first(n), in_hi = wb::first(n > 8 ? n - 8 : 0);
+        const std::uint64_t points_lo = wb::equal(lo, '.') & in_lo;
+        const std::uint64_t points_hi = wb::equal(hi, '.') & in_hi;
+        const std::uint64_t others =
+            (wb::non_digits(lo) & in_lo & ~points_lo) | (wb::non_digits(hi) & in_hi & ~points_hi);
+        // No other byte, and no second point: none in a word after one, nor one in each.
+        if (others != 0 || (points_lo & (points_lo - 1)) != 0 ||
+            (points_hi & (points_hi - 1)) != 0 || (points_lo != 0 && points_hi != 0))
+            return -1;
+        if (points_lo == 0 && points_hi == 0) return 0;
+        const int at =
+            points_lo != 0 ? std::countr_zero(points_lo) / 8 : 8 + std::countr_zero(points_hi) / 8;
+        return static_cast<int>(n) - at - 1;
+    }
+    if (text.size() > 300) return -1;
     auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    if (p != end && *p == '-') ++p;
-    if (p == end || !digit(*p) || text.size() > 300) return -1;
-    while (p != end && digit(*p)) ++p;
-    if (p == end) return 0;
-    if (*p != '.') return -1;
-    const char* const decimals = ++p;
-    while (p != end && digit(*p)) ++p;
-    return p == end ? static_cast<int>(p - decimals) : -1;
+    const char* q = p;
+    const char* const end = p + n;
+    while (q != end && digit(*q)) ++q;
+    if (q == end) return 0;
+    if (*q != '.') return -1;
+    const char* const decimals = ++q;
+    while (q != end && digit(*q)) ++q;
+    return q == end ? static_cast<int>(q - decimals) : -1;
 }
 // The same form's value, as parse_any_currency_number reads it: false, with
 // `value` untouched, for what is not that form or not finite.

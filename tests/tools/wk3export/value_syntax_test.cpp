@@ -195,6 +195,35 @@ TEST(ValueSyntax, ShortDecimalsReadBitForBitAsFromChars) {
     }
 }
 
+// The quick form test against its definition, spelled out: random texts of
+// digits, points, signs and other bytes, of every length around the two
+// words it tests and beyond them.
+TEST(ValueSyntax, BareNumberDecimalsAsDefined) {
+    auto defined = [](std::string_view t) {
+        std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        if (i == start || t.size() > 300) return -1;
+        if (i == t.size()) return 0;
+        if (t[i] != '.') return -1;
+        const std::size_t point = i++;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        return i == t.size() ? static_cast<int>(i - point - 1) : -1;
+    };
+    const char alphabet[] = "0123456789012345678901234567890123456789..-e ,/:\x00\x7f\x80\xff";
+    std::mt19937 random(16);
+    std::string t;
+    for (int round = 0; round < 300000; ++round) {
+        t.assign(random() % 22, '0');
+        for (char& c : t) c = alphabet[random() % (sizeof alphabet - 1)];
+        if (round % 3 == 0 && !t.empty()) t[0] = '-';
+        ASSERT_EQ(bare_number_decimals(t), defined(t)) << t;
+    }
+    for (const char* t : {"", "-", ".", "-.", "5.", "-0", "1234567890123456", "12345678.0123456",
+                          "1234567.890123456", "1.2.3", "0.000000000000000000001"})
+        EXPECT_EQ(bare_number_decimals(t), defined(t)) << t;
+}
+
 TEST(ValueSyntax, WhatIsNoWrittenNumber) {
     struct Case {
         const char* text;
