@@ -13,6 +13,12 @@
 //                                  the values (value_syntax.h, TextEncoder) into one reused row
 //                                  that engine_run.h hands to the engine
 //
+// Each pass reads ahead (read_ahead.h): a thread splits the records into
+// batches (records_ahead.h, record_batch.h) for the thread that surveys them;
+// in pass two a second thread converts them into packed rows (packed_rows.h)
+// for the calling thread, which alone drives the engine, as the host does.
+// A fault reaches the caller in its place, after the rows before it.
+//
 // A new value form belongs in value_syntax.h and ColumnInference; the rest
 // follows from the plan.
 #pragma once
