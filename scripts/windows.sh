@@ -40,6 +40,10 @@ compare typed --na --no-count examples/staff.csv
 printf 'rate,amount,when,at,name\n12.5%%,$1.50,31.12.2024,2024-05-07T17:42Z,caf\xe9\n3%%,($2.00),1.1.2024,5:30 PM,x\n' \
     > "$out/forms.csv"
 compare forms --date-order DMY --input-encoding CP1252 "$out/forms.csv"
+# Rows enough for the reading threads to hand over many batches.
+awk 'BEGIN { print "n,x,t"; for (i = 0; i < 8000; i++) printf "%d,%.3f,r%d\n", i, i * 1.25 - 999, i }' \
+    >"$out/rows.csv"
+compare rows "$out/rows.csv"
 
 # The dump tool reads the file alike on both systems.
 "$linux/bin/wk3dump" --cells "$out/linux/staff.WK3" > "$out/linux/staff.cells"
