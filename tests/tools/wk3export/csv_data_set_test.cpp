@@ -1,8 +1,9 @@
 #include "tools/wk3export/csv_data_set.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
 
 namespace wk3export {
 namespace {
@@ -292,6 +293,50 @@ TEST(CsvDataSet, AFileChangedBetweenThePassesIsRefused) {
             EXPECT_EQ(e.located ? e.where.line : 0, c.line) << c.name;
         }
     }
+}
+
+// A file of many batches, each pass read ahead on threads of its own: every
+// row in order, each cut label's warning once and in its place, and a value
+// the second pass finds changed near the end refused at its line, after the
+// rows before it.
+TEST(CsvDataSet, ManyBatchesKeepRowsWarningsAndFaultsInTheirPlaces) {
+    const std::string long_text(3000, 'y');
+    const std::set<int> cut = {7, 1500, 3999, 5000};
+    auto file = [&](int changed_row) {
+        std::string s = "n,x,t\n";
+        for (int i = 0; i < 6000; ++i) {
+            s += i == changed_row ? "x" : std::to_string(i);
+            s += "," + std::to_string(i) + ".25," +
+                 (cut.count(i) ? long_text : "t" + std::to_string(i));
+            s += "\n";
+        }
+        return s;
+    };
+    MemorySource whole(file(-1));
+    const Built out = build_with(whole, Options{}, *make_encoder(default_encoding));
+    ASSERT_EQ(out.data_set.rows.size(), 6000u);
+    for (int i = 0; i < 6000; i += 997) {
+        EXPECT_EQ(out.data_set.rows[i][0].num, i);
+        EXPECT_EQ(out.data_set.rows[i][1].num, i + 0.25);
+    }
+    ASSERT_EQ(out.warnings.size(), cut.size());
+    auto line = cut.begin();
+    for (const auto& [at, text] : out.warnings) EXPECT_EQ(at.line, *line++ + 2) << text;
+
+    ChangingSource changed(file(-1), file(5800));
+    std::vector<standin::Value> row;
+    std::size_t rows_before = 0;
+    try {
+        const Options o;
+        const auto encoder = make_encoder(default_encoding);
+        CsvPlan plan = survey_csv(changed, o, *encoder);
+        CsvRows rows(changed, plan, o, *encoder, [](const InputError&) {});
+        while (rows.next(row)) ++rows_before;
+        ADD_FAILURE() << "the changed file was accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.where.line, 5802) << e.what();
+    }
+    EXPECT_EQ(rows_before, 5800u);
 }
 
 TEST(CsvDataSet, TypeAndFormatMisuse) {
