@@ -74,8 +74,10 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
     return status;
 }
 
-std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes, std::int64_t count,
-                      std::int32_t mode, const char* table) {
+// Inlined into the two write entries, whose calls it makes most of.
+[[gnu::always_inline]] inline std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes,
+                                                    std::int64_t count, std::int32_t mode,
+                                                    const char* table) {
     const std::int32_t status = h.next_call(Service::file_write);
     // The path of every record of a long run, kept apart so that it stays short.
     const bool plain = status == 0 && f != nullptr && mode == layout::write_mode && count >= 0 &&

@@ -13,7 +13,6 @@ namespace standin {
 namespace {
 
 Host* active = nullptr;
-Host::Impl* active_state = nullptr;
 
 namespace services = wk3::services;
 
@@ -26,12 +25,11 @@ void install(std::vector<unsigned char>& table, wk3::services::service_slot s, F
 
 Host* active_host() { return active; }
 
-Host::Impl& active_impl() {
-    if (active_state == nullptr) {
-        std::fputs("host stand-in: a service was called with no active host\n", stderr);
-        std::abort();
-    }
-    return *active_state;
+Host::Impl* active_state = nullptr;
+
+void no_active_host() {
+    std::fputs("host stand-in: a service was called with no active host\n", stderr);
+    std::abort();
 }
 
 void Host::Impl::build_vector() {

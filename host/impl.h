@@ -186,7 +186,13 @@ struct Host::Impl {
 };
 
 // The state of the active host; a service called without one is a fatal fault.
-Host::Impl& active_impl();
+extern Host::Impl* active_state;
+[[noreturn]] void no_active_host();
+// Inline, as every host write of a long run asks for it.
+inline Host::Impl& active_impl() {
+    if (active_state == nullptr) no_active_host();
+    return *active_state;
+}
 
 // Shared text helpers.
 using common::upper;
