@@ -1,5 +1,6 @@
 #include "tools/wk3export/value_syntax.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -67,22 +68,68 @@ std::optional<double> finite_value(const char* first, const char* last) {
     return v;
 }
 
-// Up to 15 digits with up to 22 decimals, no exponent: the digits as an
-// integer and the power of ten are both exact doubles, so their quotient, one
-// correctly rounded division, is the correctly rounded value from_chars gives.
+// Eight digits, the first in the lowest byte, as a number: pairs, then
+// fours, then the whole, by multiplications that keep the parts apart.
+std::uint64_t eight_digits(std::uint64_t w) {
+    constexpr std::uint64_t pair_mask = 0x000000FF000000FFu;
+    constexpr std::uint64_t high_pairs = 100 + (std::uint64_t{1000000} << 32);
+    constexpr std::uint64_t low_pairs = 1 + (std::uint64_t{10000} << 32);
+    w -= word_bytes::ones * '0';
+    w = w * 10 + (w >> 8);
+    return (((w & pair_mask) * high_pairs + ((w >> 16) & pair_mask) * low_pairs) >> 32) &
+           0xFFFFFFFFu;
+}
+
+// m digits (1 to 8) in the low bytes, with zeros before them to make eight.
+std::uint64_t eight_with_zeros(std::uint64_t w, std::size_t m) {
+    return m == 8 ? w : (w << (8 * (8 - m))) | ((word_bytes::ones * '0') >> (8 * m));
+}
+
+// Up to 15 digits, no exponent: the digits as an integer and the power of
+// ten are both exact doubles, so their quotient, one correctly rounded
+// division, is the correctly rounded value from_chars gives. Up to 16 bytes
+// after the sign are read as two words, without a branch on the bytes (as
+// bare_number_decimals); t[first_digit] is a digit.
 bool short_decimal_value(std::string_view t, std::size_t first_digit, double& value) {
-    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::uint64_t digits = 0;
-    std::size_t count = 0, i = first_digit, n = t.size();
-    for (; i < n && digit(t[i]); ++i, ++count)
-        digits = digits * 10 + static_cast<unsigned>(t[i] - '0');
-    std::size_t decimals = 0;
-    if (i < n && t[i] == '.')
-        for (++i; i < n && digit(t[i]); ++i, ++count, ++decimals)
-            digits = digits * 10 + static_cast<unsigned>(t[i] - '0');
-    if (i != n || count > 15 || decimals > 22) return false;
+    namespace wb = word_bytes;
+    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr std::uint64_t ten_to[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+    const char* const p = t.data() + first_digit;
+    const std::size_t n = t.size() - first_digit;
+    if (n > 16) return false;  // more than 15 digits and a point
+    std::uint64_t lo = wb::load(p, n < 8 ? n : 8);
+    std::uint64_t hi = n > 8 ? wb::load(p + n - 8, 8) >> (8 * (16 - n)) : 0;
+    const std::uint64_t in_lo = wb::first(n), in_hi = wb::first(n > 8 ? n - 8 : 0);
+    const std::uint64_t points_lo = wb::equal(lo, '.') & in_lo;
+    const std::uint64_t points_hi = wb::equal(hi, '.') & in_hi;
+    if (((wb::non_digits(lo) & in_lo & ~points_lo) | (wb::non_digits(hi) & in_hi & ~points_hi)) !=
+            0 ||
+        (points_lo & (points_lo - 1)) != 0 || (points_hi & (points_hi - 1)) != 0 ||
+        (points_lo != 0 && points_hi != 0))
+        return false;
+    // The point out, the digits after it moved down a byte.
+    std::size_t count = n, decimals = 0;
+    if (points_lo != 0 || points_hi != 0) {
+        const std::size_t at = points_lo != 0
+                                   ? static_cast<std::size_t>(std::countr_zero(points_lo) / 8)
+                                   : static_cast<std::size_t>(std::countr_zero(points_hi) / 8);
+        const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
+        if (points_lo != 0) {
+            lo = (lo & below) | ((lo >> 8) & ~below) | (hi << 56);
+            hi >>= 8;
+            decimals = n - at - 1;
+        } else {
+            hi = (hi & below) | ((hi >> 8) & ~below);
+            decimals = n - 8 - at - 1;
+        }
+        count = n - 1;
+    }
+    if (count > 15) return false;
+    const std::uint64_t digits = count <= 8 ? eight_digits(eight_with_zeros(lo, count))
+                                            : eight_digits(lo) * ten_to[count - 8] +
+                                                  eight_digits(eight_with_zeros(hi, count - 8));
     const double quotient = static_cast<double>(digits) / powers_of_ten[decimals];
     value = first_digit ? -quotient : quotient;
     return true;
