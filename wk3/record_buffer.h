@@ -29,7 +29,7 @@ struct record_buffer {
     // its terminating zero.
     unsigned char* begin(std::uint16_t type, std::size_t body_length) {
         std::size_t used = record_prefix_size + body_length + 1;
-        std::memset(bytes, 0, used < record_buffer_size ? used : record_buffer_size);
+        clear(used < record_buffer_size ? used : record_buffer_size);
         store_u16(bytes, record_prefix::type, type);
         set_body_length(body_length);
         return body();
@@ -42,6 +42,14 @@ struct record_buffer {
     }
 
     unsigned char* body() { return bytes + record_prefix_size; }
+
+    // The first n bytes zeroed eight at a time: a record is a few dozen bytes,
+    // too few for a string instruction's start-up to pay.
+    void clear(std::size_t n) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) store_u64(bytes, i, 0);
+        for (; i < n; ++i) bytes[i] = 0;
+    }
     const unsigned char* record() const { return bytes; }
 };
 

@@ -100,6 +100,14 @@ void store_double(unsigned char* p, double v) {
     return status::ok;
 }
 
+// Eight bytes at a time: a label is most often too short for a string
+// instruction's start-up to pay.
+void copy_text(unsigned char* to, const unsigned char* from, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) store_u64(to, i, load_u64(from, i));
+    for (; i < n; ++i) to[i] = from[i];
+}
+
 void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* outcome) {
     if (cell.value[0] == 0) {
         *outcome = cell_fate::omit;
@@ -114,7 +122,7 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
         buffer.begin(record::label, static_cast<std::size_t>(m) + fields::label::fixed);
     put_address(body, cell);
     store_u8(body, fields::label::prefix, label_left);
-    std::memcpy(body + fields::label::text, cell.value, static_cast<std::size_t>(m));
+    copy_text(body + fields::label::text, cell.value, static_cast<std::size_t>(m));
     bool blank = wk3_allsame(' ', cell.value, m) == 1;
     *outcome = cell.nulls && blank ? cell_fate::omit : cell_fate::write;
 }
