@@ -305,10 +305,19 @@ TEST(CsvDataSet, ManyBatchesKeepRowsWarningsAndFaultsInTheirPlaces) {
     auto file = [&](int changed_row) {
         std::string s = "n,x,t\n";
         for (int i = 0; i < 6000; ++i) {
+            // Appended piece by piece: GCC 12 at -O3 misreads "," + ... as an
+            // overlapping copy (a false -Wrestrict).
             s += i == changed_row ? "x" : std::to_string(i);
-            s += "," + std::to_string(i) + ".25," +
-                 (cut.count(i) ? long_text : "t" + std::to_string(i));
-            s += "\n";
+            s += ',';
+            s += std::to_string(i);
+            s += ".25,";
+            if (cut.count(i)) {
+                s += long_text;
+            } else {
+                s += 't';
+                s += std::to_string(i);
+            }
+            s += '\n';
         }
         return s;
     };
