@@ -78,8 +78,9 @@ private:
     };
     bool fill(Batch& batch);  // on the converting thread
 
+    CsvReader reader_;  // the reading thread's, once records_ runs
+
     // The converting thread's.
-    CsvReader reader_;
     RowConverter converter_;
     std::size_t rows_left_;
     std::size_t rows_per_batch_;

@@ -33,15 +33,19 @@ public:
     explicit ReadAhead(Fill fill) : fill_(std::move(fill)) {
 #ifndef _WIN32
         // The reading thread takes no signals: the handlers stay on the
-        // calling thread, which owns the files they remove.
-        sigset_t all, before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before);
+        // calling thread, which owns the files they remove. The calling
+        // thread's own mask comes back however the start goes.
+        struct SignalsHeld {
+            sigset_t before;
+            SignalsHeld() {
+                sigset_t all;
+                sigfillset(&all);
+                pthread_sigmask(SIG_BLOCK, &all, &before);
+            }
+            ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+        } held;
 #endif
         reader_ = std::thread([this] { read(); });
-#ifndef _WIN32
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-#endif
     }
 
     ~ReadAhead() {
