@@ -87,43 +87,31 @@ std::uint64_t eight_with_zeros(std::uint64_t w, std::size_t m) {
 
 // Up to 15 digits, no exponent: the digits as an integer and the power of
 // ten are both exact doubles, so their quotient, one correctly rounded
-// division, is the correctly rounded value from_chars gives. Up to 16 bytes
-// after the sign are read as two words, without a branch on the bytes (as
-// bare_number_decimals); t[first_digit] is a digit.
+// division, is the correctly rounded value from_chars gives. The bytes after
+// the sign are read as two words (read_bare_words); t[first_digit] is a digit.
 bool short_decimal_value(std::string_view t, std::size_t first_digit, double& value) {
-    namespace wb = word_bytes;
     static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     static constexpr std::uint64_t ten_to[] = {1,      10,      100,      1000,     10000,
                                                100000, 1000000, 10000000, 100000000};
-    const char* const p = t.data() + first_digit;
     const std::size_t n = t.size() - first_digit;
-    if (n > 16) return false;  // more than 15 digits and a point
-    std::uint64_t lo = wb::load(p, n < 8 ? n : 8);
-    std::uint64_t hi = n > 8 ? wb::load(p + n - 8, 8) >> (8 * (16 - n)) : 0;
-    const std::uint64_t in_lo = wb::first(n), in_hi = wb::first(n > 8 ? n - 8 : 0);
-    const std::uint64_t points_lo = wb::equal(lo, '.') & in_lo;
-    const std::uint64_t points_hi = wb::equal(hi, '.') & in_hi;
-    if (((wb::non_digits(lo) & in_lo & ~points_lo) | (wb::non_digits(hi) & in_hi & ~points_hi)) !=
-            0 ||
-        (points_lo & (points_lo - 1)) != 0 || (points_hi & (points_hi - 1)) != 0 ||
-        (points_lo != 0 && points_hi != 0))
-        return false;
+    BareWords words;
+    // More than 16 bytes are more than 15 digits and a point.
+    if (n > 16 || !read_bare_words(t.data() + first_digit, n, words)) return false;
+    std::uint64_t lo = words.lo, hi = words.hi;
     // The point out, the digits after it moved down a byte.
     std::size_t count = n, decimals = 0;
-    if (points_lo != 0 || points_hi != 0) {
-        const std::size_t at = points_lo != 0
-                                   ? static_cast<std::size_t>(std::countr_zero(points_lo) / 8)
-                                   : static_cast<std::size_t>(std::countr_zero(points_hi) / 8);
-        const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
-        if (points_lo != 0) {
+    if (words.point >= 0) {
+        const auto at = static_cast<std::size_t>(words.point);
+        if (at < 8) {
+            const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
             lo = (lo & below) | ((lo >> 8) & ~below) | (hi << 56);
             hi >>= 8;
-            decimals = n - at - 1;
         } else {
+            const std::uint64_t below = (std::uint64_t{1} << (8 * (at - 8))) - 1;
             hi = (hi & below) | ((hi >> 8) & ~below);
-            decimals = n - 8 - at - 1;
         }
+        decimals = n - at - 1;
         count = n - 1;
     }
     if (count > 15) return false;
