@@ -36,11 +36,7 @@ public:
             style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
             return false;
         const int decimals = bare_number_decimals(value);
-        // A zero before a digit ("007", "-01") is an identifier's form.
-        const std::size_t first = value.front() == '-' ? 1 : 0;
-        if (decimals < 0 || (value[first] == '0' && value.size() > first + 1 &&
-                             static_cast<unsigned char>(value[first + 1] - '0') <= 9))
-            return false;
+        if (decimals < 0 || leading_zero(value)) return false;
         ++values_;
         if (decimals > decimals_) decimals_ = decimals;
         return true;

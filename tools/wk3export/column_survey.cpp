@@ -11,7 +11,6 @@ namespace wk3export {
 void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& encoder,
                        std::string& scratch) {
     const std::string_view text = record.fields[k].text;
-    if (encoder.keeps_ascii() && took_bare_number(text)) return;
     auto first = [&](std::optional<FirstValue>& slot) {
         if (!slot) slot = FirstValue{record.where(k), std::string(text)};
     };

@@ -32,7 +32,8 @@ public:
     void add(const Record& record, std::size_t k, const TextEncoder& encoder, std::string& scratch);
     // add() of a bare number in a column of numbers, which rules nothing out,
     // for an encoder that keeps ASCII: false, having taken nothing, for
-    // anything else. Inline, for it is most cells of most files.
+    // anything else. Inline, for it is most cells of most files; the caller
+    // asks it first, and add() only for what it refuses.
     bool took_bare_number(std::string_view text) {
         if (unconvertible_ || !inference_.took_bare_number(text)) return false;
         label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));

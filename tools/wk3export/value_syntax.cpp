@@ -323,12 +323,6 @@ std::optional<double> parse_number(std::string_view text) {
     return finite_value(t.data(), t.data() + t.size());
 }
 
-bool leading_zero(std::string_view text) {
-    std::string_view t = trimmed(text);
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    return t.size() >= 2 && t[0] == '0' && digit(t[1]);
-}
-
 // A number from_chars takes whole that starts with a digit (after an optional
 // minus) has no blank, sign, group, percent or currency for the full reading
 // to remove, so the full reading would make this same call.

@@ -21,7 +21,13 @@ std::optional<double> parse_number(std::string_view text);
 
 // A zero followed by a digit at the start, after an optional sign ("007",
 // "-01"): an identifier's form, while "0", "0.5" and "-0.25" are not.
-bool leading_zero(std::string_view text);
+// Blanks before it are passed over (those after it cannot matter). Inline,
+// as the survey asks it of every number.
+inline bool leading_zero(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    return text.size() >= 2 && text[0] == '0' && static_cast<unsigned char>(text[1] - '0') <= 9;
+}
 
 // How a number was written.
 enum class NumberStyle {
