@@ -37,8 +37,6 @@ struct MemoryTable {
     Service free_service = Service::call_free;
 };
 
-// An output file: the handle the engine holds and the temporary file beside
-// the target that becomes the target only on a complete, clean close.
 // The numbered table a service lives in, or -1.
 constexpr int service_table(Service s) {
     namespace sv = wk3::services;
@@ -93,6 +91,8 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// An output file: the handle the engine holds and the temporary file beside
+// the target that becomes the target only on a complete, clean close.
 struct OpenFile {
     // Not the first member: the handle and the private data (this object)
     // must differ, or a write through the wrong table would go unnoticed.

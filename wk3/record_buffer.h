@@ -43,8 +43,9 @@ struct record_buffer {
 
     unsigned char* body() { return bytes + record_prefix_size; }
 
-    // The first n bytes zeroed eight at a time: a record is a few dozen bytes,
-    // too few for a string instruction's start-up to pay.
+    // The first n bytes zeroed eight at a time: one fill of a length known
+    // only here is made a string instruction, whose start-up costs more than
+    // a record of a few dozen bytes.
     void clear(std::size_t n) {
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) store_u64(bytes, i, 0);
