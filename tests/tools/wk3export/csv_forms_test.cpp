@@ -9,7 +9,6 @@
 
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
-#include "tools/wk3export/csv_reader.h"
 #include "wk3/record_types.h"
 
 namespace wk3export_test {
@@ -77,19 +76,7 @@ class CsvForms : public ScratchTest, public testing::WithParamInterface<Form> {
 protected:
     // The cells as Gnumeric shows them, in their display formats.
     std::vector<std::vector<std::string>> gnumeric_cells(const std::string& wk3) {
-        ToolResult r =
-            run("ssconvert", {"-I", "Gnumeric_lotus:lotus", "-T", "Gnumeric_stf:stf_assistant",
-                              "-O", "format=preserve", wk3, "readback.csv"});
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        std::vector<std::vector<std::string>> rows;
-        wk3export::MemorySource source(read_file(path("readback.csv")));
-        wk3export::CsvReader reader(source);
-        while (const wk3export::Record* row = reader.next()) {
-            rows.emplace_back();
-            for (const auto& f : row->fields) rows.back().emplace_back(f.text);
-        }
-        fs::remove(path("readback.csv"));
-        return rows;
+        return gnumeric_rows(wk3, {"-T", "Gnumeric_stf:stf_assistant", "-O", "format=preserve"});
     }
 };
 

@@ -52,8 +52,12 @@ std::vector<std::string> ScratchTest::listing() const {
     return names;
 }
 
-std::vector<std::vector<std::string>> ScratchTest::gnumeric_rows(const std::string& wk3) {
-    ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", wk3, ".readback.csv"});
+std::vector<std::vector<std::string>> ScratchTest::gnumeric_rows(
+    const std::string& wk3, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"-I", "Gnumeric_lotus:lotus"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {wk3, ".readback.csv"});
+    ToolResult r = run("ssconvert", args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::vector<std::string>> rows;
     wk3export::MemorySource source(read_file(path(".readback.csv")));

@@ -35,8 +35,9 @@ protected:
     // The names in the scratch directory, sorted, without the run's own files.
     std::vector<std::string> listing() const;
     // The cells of a WK3 file in the directory as Gnumeric's ssconvert reads
-    // them, as CSV text per row.
-    std::vector<std::vector<std::string>> gnumeric_rows(const std::string& wk3);
+    // them, as CSV text per row; `options` go to ssconvert before the files.
+    std::vector<std::vector<std::string>> gnumeric_rows(
+        const std::string& wk3, const std::vector<std::string>& options = {});
 
     wk3test::ScratchDir dir_{"wk3export"};
 };
