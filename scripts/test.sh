@@ -4,7 +4,8 @@
 # RelWithDebInfo and Release, clang Release, and GCC under AddressSanitizer and
 # UndefinedBehaviorSanitizer), all with warnings fatal, runs the libFuzzer
 # targets (clang, all at once, a minute each), and builds the Windows DLL with
-# mingw-w64 and checks it under wine.
+# mingw-w64 and checks it under wine, and builds the Debian package and
+# converts the example with the tool as the package installs it.
 # Usage: scripts/test.sh   (from anywhere; build trees go to build-test/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,4 +43,6 @@ bash scripts/fuzz.sh build-test/fuzz 60
 
 echo "== windows"
 bash scripts/windows.sh build-test/windows build-test/plain
+echo "== package"
+WK3_WERROR=ON bash scripts/package.sh build-test/package
 echo "== all tests passed"

@@ -1,5 +1,6 @@
 #include "tools/loader/engine_location.h"
 
+#include <sys/stat.h>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -35,12 +36,25 @@ std::string executable_directory() {
 #endif
 }
 
-std::string default_engine_path() {
+std::vector<std::string> engine_candidates() {
 #if defined(_WIN32)
-    return executable_directory() + "\\kvlwk3db.dll";
+    return {executable_directory() + "\\kvlwk3db.dll"};
 #else
-    return executable_directory() + "/../lib/libkvlwk3db.so";
+    const std::string dir = executable_directory();
+    std::vector<std::string> places{dir + "/" WK3_LIBDIR_FROM_BINDIR "/libkvlwk3db.so"};
+    const std::string build_tree = dir + "/../lib/libkvlwk3db.so";
+    if (build_tree != places.front()) places.push_back(build_tree);
+    return places;
 #endif
+}
+
+std::string default_engine_path() {
+    const std::vector<std::string> places = engine_candidates();
+    for (const std::string& place : places) {
+        struct stat st;
+        if (stat(place.c_str(), &st) == 0) return place;
+    }
+    return places.front();
 }
 
 }  // namespace wk3load

@@ -4,13 +4,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace wk3load {
 
 // The directory holding the running executable (no trailing separator).
 std::string executable_directory();
 
-// bin/../lib/libkvlwk3db.so on Linux; kvlwk3db.dll beside the program on Windows.
+// The places looked at, in order: on Linux the install's library directory
+// relative to its program directory, then the build tree's bin/../lib (one
+// place when the two agree); on Windows kvlwk3db.dll beside the program.
+std::vector<std::string> engine_candidates();
+
+// The first candidate that exists, or the first when none does (so that the
+// load fails naming the place an install would use).
 std::string default_engine_path();
 
 }  // namespace wk3load

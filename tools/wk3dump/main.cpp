@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!only_paths && arg == "--version") {
-            print("wk3dump " WK3DUMP_VERSION "\n");
+            print("wk3dump " WK3_VERSION "\n");
             return 0;
         }
         if (!only_paths && arg == "--cells") {

@@ -110,12 +110,34 @@ TEST_F(Documentation, InstallPutsThePagesAndTheCompletionInPlace) {
     ToolResult install =
         run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", path("prefix").string()});
     ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-    for (const char* installed : {"share/man/man1/wk3export.1", "share/man/man1/wk3dump.1",
-                                  "share/bash-completion/completions/wk3export",
-                                  "share/bash-completion/completions/wk3dump"})
-        EXPECT_TRUE(fs::is_regular_file(path("prefix") / installed)) << installed;
-    EXPECT_EQ(read_file(path("prefix/share/man/man1/wk3export.1")),
-              read_file(doc_dir / "wk3export.1"));
+    const fs::path man = path("prefix") / INSTALL_MANDIR / "man1";
+    const fs::path completions = path("prefix") / INSTALL_DATADIR / "bash-completion/completions";
+    for (const fs::path& installed : {man / "wk3export.1", man / "wk3dump.1",
+                                      completions / "wk3export", completions / "wk3dump"})
+        EXPECT_TRUE(fs::is_regular_file(installed)) << installed;
+    // The page as written, with the release in its title line.
+    std::string page = read_file(doc_dir / "wk3export.1");
+    const std::string title = "\"kvlwk3db\"";
+    ASSERT_NE(page.find(title), std::string::npos);
+    page.replace(page.find(title), title.size(), "\"kvlwk3db " WK3_VERSION "\"");
+    EXPECT_EQ(read_file(man / "wk3export.1"), page);
+}
+
+TEST_F(Documentation, TheInstalledToolFindsTheInstalledEngine) {
+    ToolResult install =
+        run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", path("prefix").string()});
+    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+    const fs::path tool = path("prefix") / INSTALL_BINDIR / "wk3export";
+    ToolResult version = run(tool.string(), {"--version"});
+    EXPECT_EQ(version.out, "wk3export " WK3_VERSION "\n");
+    ToolResult dump_version =
+        run((path("prefix") / INSTALL_BINDIR / "wk3dump").string(), {"--version"});
+    EXPECT_EQ(dump_version.out, "wk3dump " WK3_VERSION "\n");
+    ToolResult installed = run(tool.string(), {"-q", EXAMPLE_CSV, path("installed").string()});
+    ASSERT_EQ(installed.exit_code, 0) << installed.err;
+    ToolResult built = run(WK3EXPORT_EXECUTABLE, {"-q", EXAMPLE_CSV, path("built").string()});
+    ASSERT_EQ(built.exit_code, 0) << built.err;
+    EXPECT_EQ(read_file(path("installed.WK3")), read_file(path("built.WK3")));
 }
 
 }  // namespace
