@@ -7,11 +7,11 @@
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "fuzz/fuzz_scratch.h"
-#include "tools/wk3export/byte_source.h"
-#include "tools/wk3export/csv_data_set.h"
-#include "tools/wk3export/engine_run.h"
-#include "tools/wk3export/options.h"
-#include "tools/wk3export/text_encoding.h"
+#include "tools/encoding/text_encoding.h"
+#include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/output/engine_run.h"
+#include "tools/wk3export/plan/csv_data_set.h"
 
 namespace {
 

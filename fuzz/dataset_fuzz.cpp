@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "tools/wk3export/dataset_file.h"
+#include "tools/wk3export/plan/dataset_file.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "host/host.h"
 #include "tests/support/files.h"
 #include "tools/wk3dump/wk3_reader.h"
-#include "tools/wk3export/engine_run.h"
+#include "tools/wk3export/output/engine_run.h"
 
 namespace wk3fuzz {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/byte_scan.h"
+#include "common/byte_scan.h"
 
 #include <gtest/gtest.h>
 

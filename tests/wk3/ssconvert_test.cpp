@@ -11,8 +11,8 @@
 
 #include "tests/support/shell.h"
 #include "tests/wk3/writer_fixture.h"
-#include "tools/wk3export/byte_source.h"
-#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/cp850.h"
+#include "tools/encoding/cp850.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/wk3export/text_encoding.h"
+#include "tools/encoding/text_encoding.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_scan.h"
 #include "common/text.h"
-#include "tools/wk3export/byte_scan.h"
-#include "tools/wk3export/cp850.h"
+#include "tools/encoding/cp850.h"
 
 #if !defined(_WIN32)
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "tools/wk3export/text_encoding.h"
+#include "tools/encoding/text_encoding.h"
 
 namespace wk3export {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "tools/wk3export/cp850.h"
+#include "tools/encoding/cp850.h"
 
 #if !defined(_WIN32)
 #include <iconv.h>

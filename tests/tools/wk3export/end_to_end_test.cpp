@@ -12,8 +12,8 @@
 
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
-#include "tools/wk3export/byte_source.h"
-#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export_test {
 namespace {

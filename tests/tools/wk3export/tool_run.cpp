@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tools/wk3export/byte_source.h"
-#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export_test {
 

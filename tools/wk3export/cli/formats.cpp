@@ -1,4 +1,4 @@
-#include "tools/wk3export/formats.h"
+#include "tools/wk3export/cli/formats.h"
 
 #include <algorithm>
 #include <cctype>

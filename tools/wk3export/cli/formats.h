@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/wk3export/column_inference.h"
+#include "tools/wk3export/inference/column_inference.h"
 
 namespace wk3export {
 

@@ -1,9 +1,9 @@
-#include "tools/wk3export/options.h"
+#include "tools/wk3export/cli/options.h"
 
 #include <cctype>
 
 #include "common/text.h"
-#include "tools/wk3export/formats.h"
+#include "tools/wk3export/cli/formats.h"
 #include "wk3/limits.h"
 
 namespace wk3export {

@@ -1,11 +1,11 @@
-#include "tools/wk3export/row_conversion.h"
+#include "tools/wk3export/convert/row_conversion.h"
 
 #include <limits>
 #include <optional>
 
-#include "tools/wk3export/calendar.h"
-#include "tools/wk3export/value_syntax.h"
-#include "tools/wk3export/worksheet_limits.h"
+#include "tools/wk3export/inference/calendar.h"
+#include "tools/wk3export/inference/value_syntax.h"
+#include "tools/wk3export/inference/worksheet_limits.h"
 
 namespace wk3export {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/data_model.h"
-#include "tools/wk3export/column_inference.h"
-#include "tools/wk3export/csv_reader.h"
-#include "tools/wk3export/text_encoding.h"
+#include "tools/encoding/text_encoding.h"
+#include "tools/wk3export/inference/column_inference.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {
 

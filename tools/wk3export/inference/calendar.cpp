@@ -1,4 +1,4 @@
-#include "tools/wk3export/calendar.h"
+#include "tools/wk3export/inference/calendar.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/wk3export/value_syntax.h"
+#include "tools/wk3export/inference/value_syntax.h"
 
 namespace wk3export {
 

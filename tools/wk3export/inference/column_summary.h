@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/wk3export/column_inference.h"
+#include "tools/wk3export/inference/column_inference.h"
 
 namespace wk3export {
 

@@ -1,10 +1,10 @@
-#include "tools/wk3export/column_survey.h"
+#include "tools/wk3export/inference/column_survey.h"
 
 #include <algorithm>
 
-#include "tools/wk3export/calendar.h"
-#include "tools/wk3export/value_syntax.h"
-#include "tools/wk3export/worksheet_limits.h"
+#include "tools/wk3export/inference/calendar.h"
+#include "tools/wk3export/inference/value_syntax.h"
+#include "tools/wk3export/inference/worksheet_limits.h"
 
 namespace wk3export {
 

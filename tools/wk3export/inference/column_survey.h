@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "tools/wk3export/column_inference.h"
-#include "tools/wk3export/csv_reader.h"
-#include "tools/wk3export/text_encoding.h"
-#include "tools/wk3export/worksheet_limits.h"
+#include "tools/encoding/text_encoding.h"
+#include "tools/wk3export/inference/column_inference.h"
+#include "tools/wk3export/inference/worksheet_limits.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/value_syntax.h"
+#include "tools/wk3export/inference/value_syntax.h"
 
 #include <bit>
 #include <charconv>

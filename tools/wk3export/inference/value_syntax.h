@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tools/wk3export/byte_scan.h"
-#include "tools/wk3export/calendar.h"
+#include "common/byte_scan.h"
+#include "tools/wk3export/inference/calendar.h"
 
 namespace wk3export {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/byte_source.h"
+#include "tools/wk3export/input/byte_source.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 #include <cstring>
 
-#include "tools/wk3export/byte_scan.h"
+#include "common/byte_scan.h"
 
 namespace wk3export {
 namespace {

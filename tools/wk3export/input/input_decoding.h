@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/wk3export/byte_source.h"
+#include "tools/wk3export/input/byte_source.h"
 
 namespace wk3export {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/engine_run.h"
+#include "tools/wk3export/output/engine_run.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 
 #include "host/host.h"
 #include "host/run_data_set.h"
-#include "tools/wk3export/data_set.h"
+#include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
 

@@ -1,7 +1,7 @@
-#include "tools/wk3export/part_names.h"
+#include "tools/wk3export/output/part_names.h"
 
 #include "common/text.h"
-#include "tools/wk3export/options.h"
+#include "tools/wk3export/cli/options.h"
 
 namespace wk3export {
 

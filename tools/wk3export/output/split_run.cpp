@@ -1,11 +1,11 @@
-#include "tools/wk3export/split_run.h"
+#include "tools/wk3export/output/split_run.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "tools/wk3export/engine_run.h"
-#include "tools/wk3export/part_names.h"
-#include "tools/wk3export/staged_files.h"
+#include "tools/wk3export/output/engine_run.h"
+#include "tools/wk3export/output/part_names.h"
+#include "tools/wk3export/output/staged_files.h"
 
 namespace wk3export {
 

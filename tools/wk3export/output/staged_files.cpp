@@ -1,4 +1,4 @@
-#include "tools/wk3export/staged_files.h"
+#include "tools/wk3export/output/staged_files.h"
 
 #include <stdexcept>
 #include <system_error>

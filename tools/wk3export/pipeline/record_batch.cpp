@@ -1,4 +1,4 @@
-#include "tools/wk3export/record_batch.h"
+#include "tools/wk3export/pipeline/record_batch.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/records_ahead.h"
+#include "tools/wk3export/pipeline/records_ahead.h"
 
 namespace wk3export {
 

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "tools/wk3export/csv_reader.h"
-#include "tools/wk3export/read_ahead.h"
-#include "tools/wk3export/record_batch.h"
+#include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/read_ahead.h"
+#include "tools/wk3export/pipeline/record_batch.h"
 
 namespace wk3export {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/column_letters.h"
+#include "tools/wk3export/plan/column_letters.h"
 
 namespace wk3export {
 

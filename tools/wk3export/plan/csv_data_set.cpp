@@ -1,4 +1,4 @@
-#include "tools/wk3export/csv_data_set.h"
+#include "tools/wk3export/plan/csv_data_set.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +6,11 @@
 #include <string>
 
 #include "common/text.h"
-#include "tools/wk3export/column_letters.h"
-#include "tools/wk3export/column_summary.h"
-#include "tools/wk3export/column_survey.h"
-#include "tools/wk3export/formats.h"
-#include "tools/wk3export/records_ahead.h"
+#include "tools/wk3export/cli/formats.h"
+#include "tools/wk3export/inference/column_summary.h"
+#include "tools/wk3export/inference/column_survey.h"
+#include "tools/wk3export/pipeline/records_ahead.h"
+#include "tools/wk3export/plan/column_letters.h"
 
 namespace wk3export {
 namespace {

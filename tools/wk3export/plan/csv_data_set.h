@@ -29,16 +29,16 @@
 #include <vector>
 
 #include "host/data_model.h"
-#include "tools/wk3export/byte_source.h"
-#include "tools/wk3export/csv_reader.h"
-#include "tools/wk3export/data_set.h"
-#include "tools/wk3export/options.h"
-#include "tools/wk3export/packed_rows.h"
-#include "tools/wk3export/read_ahead.h"
-#include "tools/wk3export/records_ahead.h"
-#include "tools/wk3export/row_conversion.h"
-#include "tools/wk3export/text_encoding.h"
-#include "tools/wk3export/worksheet_limits.h"
+#include "tools/encoding/text_encoding.h"
+#include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/convert/row_conversion.h"
+#include "tools/wk3export/inference/worksheet_limits.h"
+#include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/packed_rows.h"
+#include "tools/wk3export/pipeline/read_ahead.h"
+#include "tools/wk3export/pipeline/records_ahead.h"
+#include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
 

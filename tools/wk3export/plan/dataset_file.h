@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "tools/wk3export/data_set.h"
-#include "tools/wk3export/input_error.h"
+#include "tools/wk3export/cli/input_error.h"
+#include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/name_problem.h"
+#include "tools/wk3export/cli/name_problem.h"
 
 #include <gtest/gtest.h>
 

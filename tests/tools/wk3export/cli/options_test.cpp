@@ -1,4 +1,4 @@
-#include "tools/wk3export/options.h"
+#include "tools/wk3export/cli/options.h"
 
 #include <gtest/gtest.h>
 

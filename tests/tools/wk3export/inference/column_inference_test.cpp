@@ -1,4 +1,4 @@
-#include "tools/wk3export/column_inference.h"
+#include "tools/wk3export/inference/column_inference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/column_summary.h"
+#include "tools/wk3export/inference/column_summary.h"
 
 #include <gtest/gtest.h>
 

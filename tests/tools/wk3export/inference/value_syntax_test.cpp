@@ -1,4 +1,4 @@
-#include "tools/wk3export/value_syntax.h"
+#include "tools/wk3export/inference/value_syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "tools/wk3export/calendar.h"
+#include "tools/wk3export/inference/calendar.h"
 
 namespace wk3export {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 #include <algorithm>
 #include <cstring>

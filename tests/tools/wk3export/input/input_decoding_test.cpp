@@ -1,4 +1,4 @@
-#include "tools/wk3export/input_decoding.h"
+#include "tools/wk3export/input/input_decoding.h"
 
 #include <gtest/gtest.h>
 

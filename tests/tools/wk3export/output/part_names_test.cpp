@@ -1,8 +1,8 @@
-#include "tools/wk3export/part_names.h"
+#include "tools/wk3export/output/part_names.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/wk3export/options.h"
+#include "tools/wk3export/cli/options.h"
 
 namespace wk3export {
 namespace {

@@ -9,7 +9,7 @@
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/loader/engine_library.h"
 #include "tools/wk3dump/wk3_reader.h"
-#include "tools/wk3export/split_run.h"
+#include "tools/wk3export/output/split_run.h"
 
 namespace wk3export_test {
 namespace {

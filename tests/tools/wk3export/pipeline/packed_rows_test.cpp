@@ -1,4 +1,4 @@
-#include "tools/wk3export/packed_rows.h"
+#include "tools/wk3export/pipeline/packed_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/read_ahead.h"
+#include "tools/wk3export/pipeline/read_ahead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/csv_data_set.h"
+#include "tools/wk3export/plan/csv_data_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/wk3export/dataset_file.h"
+#include "tools/wk3export/plan/dataset_file.h"
 
 #include <cmath>
 
