@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/output/engine_run.h"
 #include "tools/wk3export/plan/csv_data_set.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wk3export::Outcome outcome;
     bool refused_midway = false;
     try {
-        wk3export::CsvRows rows(source, plan, options, *encoder,
+        wk3export::CsvRows rows(source, plan.columns, plan.rows, options, *encoder,
                                 [](const wk3export::InputError&) {});
         outcome = wk3export::run(
             plan.data_set, [&](std::vector<standin::Value>& row) { return rows.next(row); }, host,

@@ -15,6 +15,7 @@
 #include "tools/loader/engine_location.h"
 #include "tools/wk3export/cli/name_problem.h"
 #include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/output/engine_run.h"
@@ -179,9 +180,9 @@ template <typename Drive>
 auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     const std::string file = display_name(o.input);
     return stopping_at_bad_input(file, [&] {
-        CsvRows rows(*p.source, p.plan, o, *p.encoder, [&](const InputError& warning) {
-            std::cerr << describe(file, warning) << "\n";
-        });
+        CsvRows rows(
+            *p.source, p.plan.columns, p.plan.rows, o, *p.encoder,
+            [&](const InputError& warning) { std::cerr << describe(file, warning) << "\n"; });
         return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
     });
 }

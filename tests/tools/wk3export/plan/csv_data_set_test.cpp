@@ -1,4 +1,5 @@
 #include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/convert/csv_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ struct Built {
 Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder) {
     CsvPlan plan = survey_csv(source, o, encoder);
     Built out{plan.data_set, plan.calendar_columns, {}};
-    CsvRows rows(source, plan, o, encoder, [&](const InputError& warning) {
+    CsvRows rows(source, plan.columns, plan.rows, o, encoder, [&](const InputError& warning) {
         out.warnings.emplace_back(warning.where, warning.what());
     });
     std::vector<standin::Value> row;
@@ -339,7 +340,7 @@ TEST(CsvDataSet, ManyBatchesKeepRowsWarningsAndFaultsInTheirPlaces) {
         const Options o;
         const auto encoder = make_encoder(default_encoding);
         CsvPlan plan = survey_csv(changed, o, *encoder);
-        CsvRows rows(changed, plan, o, *encoder, [](const InputError&) {});
+        CsvRows rows(changed, plan.columns, plan.rows, o, *encoder, [](const InputError&) {});
         while (rows.next(row)) ++rows_before;
         ADD_FAILURE() << "the changed file was accepted";
     } catch (const InputError& e) {

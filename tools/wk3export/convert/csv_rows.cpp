@@ -1,0 +1,121 @@
+#include "tools/wk3export/convert/csv_rows.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "tools/wk3export/convert/row_conversion.h"
+#include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/packed_rows.h"
+#include "tools/wk3export/pipeline/read_ahead.h"
+#include "tools/wk3export/pipeline/records_ahead.h"
+
+namespace wk3export {
+
+// Three threads: reading records, converting them into packed rows, and the
+// calling one, which unpacks them for the engine.
+struct CsvRows::Threads {
+    Threads(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
+            const Options& options, const TextEncoder& encoder, WarningSink warn);
+    bool next(std::vector<standin::Value>& row);
+
+    struct Batch {
+        PackedRows rows;
+        std::vector<std::pair<std::size_t, InputError>> warnings;  // said before row .first
+    };
+    bool fill(Batch& batch);  // on the converting thread
+
+    CsvReader reader_;  // the reading thread's, once records_ runs
+
+    // The converting thread's.
+    RowConverter converter_;
+    std::size_t rows_left_;
+    std::size_t rows_per_batch_;
+    Batch* filling_ = nullptr;
+    std::vector<standin::Value> row_;  // converted here, then packed
+
+    // The calling thread's.
+    WarningSink warn_;
+    Batch* batch_ = nullptr;
+    std::size_t at_ = 0;      // the next row of batch_
+    std::size_t warned_ = 0;  // the warnings of batch_ said
+
+    // Destroyed in reverse order: the converting thread, which reads
+    // records, stops before the reading thread.
+    std::optional<RecordsAhead> records_;
+    std::optional<ReadAhead<Batch>> ahead_;
+};
+
+namespace {
+
+// Rows enough for a handover to be cheap beside them, few enough for the
+// batches in flight to stay in the cores' caches however wide the labels.
+std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
+    std::size_t row_bytes = 1;
+    for (const ColumnPlan& c : columns)
+        row_bytes += c.type == ColumnType::character ? 32 + c.width : 16;
+    return std::clamp<std::size_t>((64u << 10) / row_bytes, 1, 512);
+}
+
+}  // namespace
+
+CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& columns,
+                          std::size_t rows, const Options& o, const TextEncoder& encoder,
+                          WarningSink warn)
+    : reader_((source.rewind(), source), o.delimiter),
+      converter_(columns, ValueForms{o.decimal, o.date_order}, encoder,
+                 [this](const InputError& w) {
+                     filling_->warnings.emplace_back(filling_->rows.size(), w);
+                 }),
+      rows_left_(rows),
+      rows_per_batch_(rows_per_batch(columns)),
+      warn_(std::move(warn)) {
+    if (o.input_header && !next_record(reader_, 0))
+        throw InputError("the file changed while it was read");
+    records_.emplace(reader_, columns.size(), !o.input_header);
+    ahead_.emplace([this](Batch& batch) { return fill(batch); });
+}
+
+bool CsvRows::Threads::fill(Batch& batch) {
+    batch.rows.clear();
+    batch.warnings.clear();
+    filling_ = &batch;
+    while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0) {
+        const Record* r = records_->next();
+        if (!r) throw InputError("the file changed while it was read: it has fewer rows");
+        converter_.convert(*r, row_);
+        batch.rows.add(row_);
+        --rows_left_;
+    }
+    return rows_left_ > 0;
+}
+
+bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
+    for (;;) {
+        if (batch_) {
+            // A row's warnings are said before it goes, as it is converted.
+            auto& warnings = batch_->warnings;
+            while (warned_ < warnings.size() && warnings[warned_].first <= at_)
+                warn_(warnings[warned_++].second);
+            if (at_ < batch_->rows.size()) {
+                batch_->rows.unpack(at_++, row);
+                return true;
+            }
+        }
+        batch_ = ahead_->next();
+        at_ = 0;
+        warned_ = 0;
+        if (!batch_) return false;
+    }
+}
+
+CsvRows::CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
+                 const Options& options, const TextEncoder& encoder, WarningSink warn)
+    : threads_(
+          std::make_unique<Threads>(source, columns, rows, options, encoder, std::move(warn))) {}
+
+CsvRows::~CsvRows() = default;
+
+bool CsvRows::next(std::vector<standin::Value>& row) { return threads_->next(row); }
+
+}  // namespace wk3export

@@ -1,0 +1,36 @@
+// Pass two of a CSV file: the rows of a surveyed source, read again from its
+// start and converted ahead on threads of their own, which the caller does
+// not see. A fault reaches the caller in its place, after the rows before it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "host/data_model.h"
+#include "tools/encoding/text_encoding.h"
+#include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/convert/row_conversion.h"
+#include "tools/wk3export/input/byte_source.h"
+
+namespace wk3export {
+
+class CsvRows {
+public:
+    // The first `rows` rows, in the columns the first pass planned.
+    CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
+            const Options& options, const TextEncoder& encoder, WarningSink warn);
+    ~CsvRows();
+    CsvRows(const CsvRows&) = delete;
+    CsvRows& operator=(const CsvRows&) = delete;
+
+    // The next row's values into `row`; false after the last row. Throws
+    // InputError when the file no longer is what the first pass read.
+    bool next(std::vector<standin::Value>& row);
+
+private:
+    struct Threads;
+    std::unique_ptr<Threads> threads_;
+};
+
+}  // namespace wk3export
