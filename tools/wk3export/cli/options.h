@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/wk3export/inference/value_syntax.h"
+#include "tools/wk3export/inference/value_forms.h"
 
 namespace wk3export {
 

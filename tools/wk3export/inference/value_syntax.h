@@ -10,6 +10,7 @@
 
 #include "common/byte_scan.h"
 #include "tools/wk3export/inference/calendar.h"
+#include "tools/wk3export/inference/value_forms.h"
 
 namespace wk3export {
 
@@ -42,9 +43,6 @@ struct WrittenNumber {
     NumberStyle style = NumberStyle::plain;
     int decimals = 0;  // digits after the decimal separator
 };
-
-// Which character separates the decimals; the other of '.' and ',' groups thousands.
-enum class DecimalSeparator { point, comma };
 
 // A number in any of the styles above. Thousands come in groups of three
 // after a first group of one to three digits not starting with 0; an exponent
@@ -122,9 +120,6 @@ bool bare_number_value(std::string_view text, double& value);
 // after it (a blank between allowed): "€5", "-£3.50", "12,50 €".
 std::optional<double> parse_any_currency_number(std::string_view text,
                                                 DecimalSeparator decimal = DecimalSeparator::point);
-
-// The order of day, month and year in dates that are not ISO 8601.
-enum class DateOrder { ymd, dmy, mdy };
 
 // YYYY-MM-DD in every order; D.M.YYYY or D/M/YYYY (one- or two-digit day and
 // month) for dmy, M/D/YYYY or M.D.YYYY for mdy. The day must exist.
