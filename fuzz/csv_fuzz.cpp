@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.delimiter = ",;\t|"[pick & 3];
         options.na = (pick & 4) != 0;
         options.names_row = (pick & 8) == 0;
-        options.count = (pick & 16) == 0;
+        options.announce_rows = (pick & 16) == 0;
         bytes.erase(0, 1);
     }
     wk3export::MemorySource source(std::move(bytes));

@@ -134,7 +134,7 @@ void apply(Options& o, const std::string& name, const std::string& v) {
     else if (name == "--dataset")
         o.dataset = v;
     else if (name == "--max-rows")
-        o.max_rows = row_count(name, v);
+        o.row_limit = row_count(name, v);
 }
 
 bool apply_flag(Options& o, const std::string& name) {
@@ -151,7 +151,7 @@ bool apply_flag(Options& o, const std::string& name) {
     else if (name == "--na")
         o.na = true;
     else if (name == "--no-count")
-        o.count = false;
+        o.announce_rows = false;
     else if (name == "--split")
         o.split = true;
     else if (name == "--no-sync")
@@ -199,7 +199,7 @@ Options parse_options(const std::vector<std::string>& args) {
     if (o.dataset) {
         if (!operands.empty() || o.output)
             throw UsageError("--dataset takes no other input or output");
-        if (o.split || o.max_rows)
+        if (o.split || o.row_limit)
             throw UsageError("--split and --max-rows are for CSV input, not --dataset");
         return o;
     }

@@ -22,13 +22,13 @@ struct Options {
     bool delimiter_given = false;
     DecimalSeparator decimal = DecimalSeparator::point;
     DateOrder date_order = DateOrder::ymd;
-    bool ragged = false;       // short rows padded with missing values
-    bool input_header = true;  // the first line holds the column names
-    bool names_row = true;     // the worksheet's first row holds them
-    bool na = false;           // missing numbers as NA cells, not empty ones
-    bool count = true;
-    bool split = false;                   // more rows than a worksheet holds: several files
-    std::optional<std::size_t> max_rows;  // keep the first N rows
+    bool ragged = false;                   // short rows padded with missing values
+    bool input_header = true;              // the first line holds the column names
+    bool names_row = true;                 // the worksheet's first row holds them
+    bool na = false;                       // missing numbers as NA cells, not empty ones
+    bool announce_rows = true;             // the row count told to the engine before the rows
+    bool split = false;                    // more rows than a worksheet holds: several files
+    std::optional<std::size_t> row_limit;  // --max-rows: keep the first N rows
     bool sync = true;          // the finished file forced to the disk before it replaces the target
     Assignments host_options;  // --host-option
     Assignments types;         // --type COL=N|C

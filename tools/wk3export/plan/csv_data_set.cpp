@@ -277,7 +277,7 @@ struct Survey {
 };
 
 void Survey::add(const Record& r) {
-    if (rows == o.max_rows) {
+    if (rows == o.row_limit) {
         ++dropped;
         return;
     }
@@ -357,7 +357,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
                                 std::to_string(s.first_short_line) + ")");
     DataSet& ds = plan.data_set;
     ds.header = o.names_row;
-    ds.rows_expected = o.count ? static_cast<std::int32_t>(s.rows) : -1;
+    ds.rows_expected = o.announce_rows ? static_cast<std::int32_t>(s.rows) : -1;
     ds.filerefs = o.filerefs;
     if (!o.na) ds.options.emplace_back("SS_MISS", "NULLS");
     ds.options.insert(ds.options.end(), o.host_options.begin(), o.host_options.end());

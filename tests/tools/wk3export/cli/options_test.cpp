@@ -15,7 +15,7 @@ TEST(Options, EveryOption) {
     EXPECT_TRUE(o.input_header);
     EXPECT_FALSE(o.names_row);
     EXPECT_TRUE(o.na);
-    EXPECT_FALSE(o.count);
+    EXPECT_FALSE(o.announce_rows);
     EXPECT_EQ(o.host_options, (Assignments{{"A", "1"}, {"B", "2"}}));
     EXPECT_EQ(o.types, (Assignments{{"X", "C"}}));
     EXPECT_EQ(o.formats, (Assignments{{"D", "date"}}));
@@ -32,7 +32,7 @@ TEST(Options, Defaults) {
     EXPECT_FALSE(o.output);
     EXPECT_TRUE(o.input_header);
     EXPECT_TRUE(o.names_row);
-    EXPECT_TRUE(o.count);
+    EXPECT_TRUE(o.announce_rows);
     EXPECT_FALSE(o.na);
     EXPECT_EQ(o.delimiter, ',');
     EXPECT_FALSE(o.encoding);
@@ -61,10 +61,10 @@ TEST(Options, NoHeaderMeansTheInputHasNone) {
 TEST(Options, SplitAndMaxRows) {
     Options o = parse_options({"--split", "--max-rows", "20000", "in.csv", "big"});
     EXPECT_TRUE(o.split);
-    EXPECT_EQ(o.max_rows, 20000u);
-    EXPECT_EQ(parse_options({"--max-rows=0", "in.csv"}).max_rows, 0u);
+    EXPECT_EQ(o.row_limit, 20000u);
+    EXPECT_EQ(parse_options({"--max-rows=0", "in.csv"}).row_limit, 0u);
     EXPECT_FALSE(parse_options({"in.csv"}).split);
-    EXPECT_FALSE(parse_options({"in.csv"}).max_rows);
+    EXPECT_FALSE(parse_options({"in.csv"}).row_limit);
     EXPECT_EQ(parse_options({"in.csv", "-"}).output, "-");
 }
 

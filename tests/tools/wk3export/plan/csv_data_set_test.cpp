@@ -82,7 +82,7 @@ TEST(CsvDataSet, ColumnsAndValuesInTheHostsForm) {
 TEST(CsvDataSet, SettingsOfTheCommandLine) {
     Options o;
     o.names_row = false;
-    o.count = false;
+    o.announce_rows = false;
     o.na = true;
     o.host_options = {{"X", "1"}};
     o.types = {{"code", "C"}};
