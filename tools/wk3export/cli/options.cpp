@@ -4,34 +4,11 @@
 
 #include "common/text.h"
 #include "tools/wk3export/cli/formats.h"
+#include "tools/wk3export/cli/option_table.h"
 #include "wk3/limits.h"
 
 namespace wk3export {
 namespace {
-
-std::pair<std::string, std::string> assignment(const std::string& option, const std::string& text) {
-    std::string::size_type eq = text.find('=');
-    if (eq == std::string::npos || eq == 0)
-        throw UsageError(option + " wants NAME=VALUE, not '" + text + "'");
-    return {text.substr(0, eq), text.substr(eq + 1)};
-}
-
-char delimiter(const std::string& text) {
-    if (text == "\\t" || text == "tab") return '\t';
-    if (text.size() != 1 || text == "\"" || text == "\n" || text == "\r")
-        throw UsageError(
-            "the delimiter must be one character other than a quote or a line break, not '" + text +
-            "'");
-    return text[0];
-}
-
-DateOrder date_order(const std::string& text) {
-    const std::string u = common::upper(text);
-    if (u == "YMD") return DateOrder::ymd;
-    if (u == "DMY") return DateOrder::dmy;
-    if (u == "MDY") return DateOrder::mdy;
-    throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
-}
 
 bool tab_separated_name(const std::string& path) {
     std::string::size_type dot = path.rfind('.');
@@ -49,15 +26,6 @@ void default_delimiter(Options& o) {
         o.delimiter = '\t';
     else if (o.decimal == DecimalSeparator::comma)
         o.delimiter = ';';
-}
-
-std::size_t row_count(const std::string& option, const std::string& text) {
-    std::size_t n = 0;
-    bool digits = !text.empty() && text.size() <= 9 &&
-                  text.find_first_not_of("0123456789") == std::string::npos;
-    if (digits) n = std::stoul(text);
-    if (!digits) throw UsageError(option + " wants a number of rows, not '" + text + "'");
-    return n;
 }
 
 class Arguments {
@@ -78,93 +46,6 @@ private:
     std::size_t i_ = 0;
 };
 
-bool takes_value(const std::string& name) {
-    static const char* const with_value[] = {"-o",
-                                             "--output",
-                                             "-d",
-                                             "--delimiter",
-                                             "--host-option",
-                                             "--type",
-                                             "--format",
-                                             "--fileref",
-                                             "--encoding",
-                                             "--engine",
-                                             "--dataset",
-                                             "--date-order",
-                                             "--input-encoding",
-                                             "--max-rows"};
-    for (const char* w : with_value)
-        if (name == w) return true;
-    return false;
-}
-
-void set_output(Options& o, const std::string& name) {
-    if (o.output) throw UsageError("the output is given twice: " + *o.output + " and " + name);
-    o.output = name;
-}
-
-void apply(Options& o, const std::string& name, const std::string& v) {
-    if (name == "-o" || name == "--output")
-        set_output(o, v);
-    else if (name == "-d" || name == "--delimiter")
-        o.delimiter = delimiter(v), o.delimiter_given = true;
-    else if (name == "--date-order")
-        o.date_order = date_order(v);
-    else if (name == "--input-encoding")
-        o.input_encoding = v;
-    else if (name == "--host-option")
-        o.host_options.push_back(assignment(name, v));
-    else if (name == "--type") {
-        auto a = assignment(name, v);
-        if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
-            throw UsageError("--type " + v + ": the type is N or C");
-        a.second = a.second == "n" || a.second == "N" ? "N" : "C";
-        o.types.push_back(a);
-    } else if (name == "--format") {
-        auto a = assignment(name, v);
-        if (!lookup_format(a.second))
-            throw UsageError("--format " + v + ": unknown format (see --help)");
-        o.formats.push_back(a);
-    } else if (name == "--fileref")
-        o.filerefs.push_back(assignment(name, v));
-    else if (name == "--encoding")
-        o.encoding = v;
-    else if (name == "--engine")
-        o.engine = v;
-    else if (name == "--dataset")
-        o.dataset = v;
-    else if (name == "--max-rows")
-        o.row_limit = row_count(name, v);
-}
-
-bool apply_flag(Options& o, const std::string& name) {
-    if (name == "-h" || name == "--help")
-        o.help = true;
-    else if (name == "--version")
-        o.version = true;
-    else if (name == "-q" || name == "--quiet")
-        o.quiet = true;
-    else if (name == "--no-header")
-        o.input_header = false, o.names_row = false;
-    else if (name == "--no-names-row")
-        o.names_row = false;
-    else if (name == "--na")
-        o.na = true;
-    else if (name == "--no-count")
-        o.announce_rows = false;
-    else if (name == "--split")
-        o.split = true;
-    else if (name == "--no-sync")
-        o.sync = false;
-    else if (name == "--decimal-comma")
-        o.decimal = DecimalSeparator::comma;
-    else if (name == "--ragged")
-        o.ragged = true;
-    else
-        return false;
-    return true;
-}
-
 void option(Options& o, Arguments& in, const std::string& word) {
     std::string name = word;
     std::optional<std::string> inline_value;
@@ -174,12 +55,37 @@ void option(Options& o, Arguments& in, const std::string& word) {
     } else if (word.size() > 2) {
         name = word.substr(0, 2), inline_value = word.substr(2);
     }
-    if (takes_value(name)) return apply(o, name, in.value(name, inline_value));
-    if (!inline_value && apply_flag(o, name)) return;
-    throw UsageError("unknown option " + word + " (see --help)");
+    const OptionSpec* spec = find_option(name);
+    if (!spec || (!spec->value_name && inline_value))
+        throw UsageError("unknown option " + word + " (see --help)");
+    spec->effect(o, spec->value_name ? in.value(name, inline_value) : std::string());
+}
+
+// The table's options as --help lists them: the names in a column of their
+// own, the help beside them.
+std::string option_list() {
+    constexpr std::size_t help_column = 25;
+    std::string list;
+    for (const OptionSpec& spec : option_table()) {
+        std::string names =
+            spec.short_name ? std::string("  -") + spec.short_name + ", " : "      ";
+        names += spec.name;
+        if (spec.value_name) names += std::string(" ") + spec.value_name;
+        names.append(names.size() < help_column ? help_column - names.size() : 2, ' ');
+        list += names;
+        for (const char* c = spec.help; *c; ++c)
+            list += *c == '\n' ? "\n" + std::string(help_column, ' ') : std::string(1, *c);
+        list += '\n';
+    }
+    return list;
 }
 
 }  // namespace
+
+void set_output(Options& o, const std::string& name) {
+    if (o.output) throw UsageError("the output is given twice: " + *o.output + " and " + name);
+    o.output = name;
+}
 
 Options parse_options(const std::vector<std::string>& args) {
     Options o;
@@ -257,46 +163,8 @@ cell (see --na). What each column became, and for a text column the value
 that made it text, is said on standard error (see -q).
 
 Options:
-  -h, --help             this text
-      --version          the version
-  -q, --quiet            no line on success and no column summary: only
-                         errors and warnings
-  -o, --output NAME      the output name, the same as the OUTPUT operand
-  -d, --delimiter C      field delimiter (default ','; 'tab' or '\t' for a tab;
-                         tab for *.tsv and *.tab, ';' with --decimal-comma)
-      --decimal-comma    numbers have a decimal comma and '.' between
-                         thousands: 1,99 and 1.234,56
-      --date-order ORDER DMY (31.12.2024, 31/12/2024), MDY (12/31/2024) or YMD
-                         (the default: ISO 8601 dates only)
-      --ragged           rows with fewer fields than the header get missing
-                         values for the rest (a warning counts them)
-      --input-encoding NAME  the input's encoding: UTF-8 (default), ISO-8859-1,
-                         CP1252 (built in), or any name iconv knows
-      --no-header        the input has no header line: every line is data, the
-                         columns are named A, B, ... IV (the worksheet's column
-                         letters, also for --type and --format) and no row of
-                         names is written
-      --no-names-row     no first worksheet row of column names
-      --na               missing numbers are written as NA cells, not left empty
-      --no-count         do not announce the number of rows in advance
-      --split            a table with more rows than a worksheet holds is
-                         written as NAME.WK3, NAME_2.WK3, NAME_3.WK3, ...,
-                         each with the names row; all of them or none
-      --max-rows N       keep the first N rows (a warning counts those dropped)
-      --no-sync          do not wait for the file to reach the disk before it
-                         replaces OUTPUT (faster; a power loss may lose it)
-      --type COL=N|C     numeric or character column COL
-      --format COL=FMT   display format of column COL (below)
-      --host-option NAME=VALUE  sets a host option before the data set
-      --fileref NAME=PATH  assigns a fileref before the data set
-      --encoding NAME    code page of labels: CP850 (default, built in), none
-                         (UTF-8 bytes as they are), or any name iconv knows;
-                         NAME//TRANSLIT replaces what the page cannot hold
-      --engine PATH      the engine library (default: ../lib/libkvlwk3db.so
-                         from the program's directory; kvlwk3db.dll beside it
-                         on Windows)
-      --dataset FILE     drives the engine with the exact data set in FILE (JSON)
-
+)" + option_list() +
+           R"(
 Formats (FMT, case-insensitive):
 )" + format_vocabulary() +
            R"(Date formats carry the format name DATE, time formats TIME, datetime

@@ -47,6 +47,9 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The output name, once: the OUTPUT operand or -o.
+void set_output(Options& options, const std::string& name);
+
 // args excludes the program name.
 Options parse_options(const std::vector<std::string>& args);
 

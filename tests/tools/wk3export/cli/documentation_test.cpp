@@ -1,13 +1,17 @@
 // --help, the manual pages and the bash completion name the same options, and
 // the installed tree holds the pages and the completion.
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/tools/wk3export/tool_run.h"
+#include "tools/wk3export/cli/option_table.h"
 
 namespace wk3export_test {
 namespace {
@@ -62,7 +66,77 @@ Names completion_options(const std::string& script, int nth) {
     return names;
 }
 
+// The option as the manual page's tag line and --help show it: "-d, --delimiter C".
+std::string option_words(const wk3export::OptionSpec& spec) {
+    std::string words = spec.short_name ? std::string("-") + spec.short_name + ", " : "";
+    words += spec.name;
+    if (spec.value_name) words += std::string(" ") + spec.value_name;
+    return words;
+}
+
+// The tag lines of the OPTIONS section in the same words: fonts and quotes
+// dropped, "\-" read as "-".
+std::vector<std::string> man_option_tags(const std::string& page) {
+    std::string section = page.substr(page.find(".SH OPTIONS"));
+    section = section.substr(0, section.find(".SH ", 1));
+    std::vector<std::string> tags;
+    std::istringstream lines(section);
+    bool tag = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (tag) {
+            line = std::regex_replace(line, std::regex(R"(^\.BR? )"), "");
+            line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+            line = std::regex_replace(line, std::regex(R"(\\f[BIR])"), "");
+            line = std::regex_replace(line, std::regex(R"( ", " )"), ", ");
+            line = std::regex_replace(line, std::regex(R"( " " )"), " ");
+            tags.push_back(line);
+        }
+        tag = line == ".TP";
+    }
+    return tags;
+}
+
+// What is in one list and not the other, or nothing when they are equal.
+std::string difference(const std::vector<std::string>& table, const std::vector<std::string>& doc) {
+    std::string out;
+    for (std::size_t i = 0; i < std::max(table.size(), doc.size()); ++i) {
+        const std::string t = i < table.size() ? table[i] : "(none)";
+        const std::string d = i < doc.size() ? doc[i] : "(none)";
+        if (t != d) out += "  table: " + t + "\n  doc:   " + d + "\n";
+    }
+    return out;
+}
+
+std::vector<std::string> completion_words(const std::string& script, int nth) {
+    const Names unordered = completion_options(script, nth);
+    const std::regex list(R"re(local options="([^"]*)")re");
+    std::sregex_iterator m(script.begin(), script.end(), list);
+    for (int i = 0; i < nth; ++i) ++m;
+    std::istringstream words((*m)[1].str());
+    std::vector<std::string> in_order;
+    for (std::string w; words >> w;) in_order.push_back(w);
+    EXPECT_EQ(in_order.size(), unordered.size()) << "a word given twice";
+    return in_order;
+}
+
 class Documentation : public ScratchTest {};
+
+// The options are defined once, in the option table; the manual page and the
+// completion are plain files the table's test keeps in step, in its order.
+TEST_F(Documentation, ManualPageAndCompletionListTheOptionTable) {
+    std::vector<std::string> tags;
+    std::vector<std::string> words;
+    for (const wk3export::OptionSpec& spec : wk3export::option_table()) {
+        tags.push_back(option_words(spec));
+        if (spec.short_name) words.push_back(std::string("-") + spec.short_name);
+        words.push_back(spec.name);
+    }
+    const std::vector<std::string> page = man_option_tags(read_file(doc_dir / "wk3export.1"));
+    EXPECT_EQ(difference(tags, page), "") << "doc/wk3export.1, OPTIONS";
+    const std::vector<std::string> completion =
+        completion_words(read_file(doc_dir / "wk3export.bash-completion"), 0);
+    EXPECT_EQ(difference(words, completion), "") << "doc/wk3export.bash-completion";
+}
 
 TEST_F(Documentation, HelpManualPageAndCompletionNameTheSameOptions) {
     const std::string completion = read_file(doc_dir / "wk3export.bash-completion");

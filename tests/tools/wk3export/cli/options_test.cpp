@@ -1,4 +1,5 @@
 #include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/cli/option_table.h"
 
 #include <gtest/gtest.h>
 
@@ -160,33 +161,31 @@ TEST(Options, Misuse) {
 }
 
 TEST(Options, HelpNamesEveryOption) {
-    std::string help = help_text();
-    for (const char* o : {"--help",
-                          "--version",
-                          "-q",
-                          "-o",
-                          "--output",
-                          "--delimiter",
-                          "--no-header",
-                          "--no-names-row",
-                          "--na",
-                          "--host-option",
-                          "--no-count",
-                          "--split",
-                          "--max-rows",
-                          "--type",
-                          "--format",
-                          "--fileref",
-                          "--encoding",
-                          "--engine",
-                          "--dataset",
-                          "//TRANSLIT",
-                          "--decimal-comma",
-                          "--date-order",
-                          "--ragged",
-                          "--input-encoding",
-                          "UTC"})
-        EXPECT_NE(help.find(o), std::string::npos) << o;
+    const std::string help = help_text();
+    for (const OptionSpec& spec : option_table()) {
+        std::string line = spec.short_name ? std::string("  -") + spec.short_name + ", " : "      ";
+        line += spec.name;
+        if (spec.value_name) line += std::string(" ") + spec.value_name;
+        EXPECT_NE(help.find("\n" + line + " "), std::string::npos) << line;
+        EXPECT_EQ(find_option(spec.name), &spec);
+        if (spec.short_name) {
+            EXPECT_EQ(find_option(std::string("-") + spec.short_name), &spec);
+        }
+    }
+    for (const char* o : {"//TRANSLIT", "UTC"}) EXPECT_NE(help.find(o), std::string::npos) << o;
+}
+
+// A flag takes no value, an option with a value needs one.
+TEST(Options, TheTableSaysWhichOptionsTakeAValue) {
+    for (const OptionSpec& spec : option_table()) {
+        if (spec.value_name) {
+            EXPECT_THROW(parse_options({"in.csv", spec.name}), UsageError) << spec.name;
+        } else {
+            EXPECT_THROW(parse_options({std::string(spec.name) + "=1", "in.csv"}), UsageError)
+                << spec.name;
+            EXPECT_NO_THROW(parse_options({spec.name, "in.csv"})) << spec.name;
+        }
+    }
 }
 
 TEST(Options, NoSyncIsAFlag) {

@@ -1,0 +1,137 @@
+#include "tools/wk3export/cli/option_table.h"
+
+#include "common/text.h"
+#include "tools/wk3export/cli/formats.h"
+
+namespace wk3export {
+namespace {
+
+std::pair<std::string, std::string> assignment(const std::string& option, const std::string& text) {
+    std::string::size_type eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError(option + " wants NAME=VALUE, not '" + text + "'");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+char delimiter(const std::string& text) {
+    if (text == "\\t" || text == "tab") return '\t';
+    if (text.size() != 1 || text == "\"" || text == "\n" || text == "\r")
+        throw UsageError(
+            "the delimiter must be one character other than a quote or a line break, not '" + text +
+            "'");
+    return text[0];
+}
+
+DateOrder date_order(const std::string& text) {
+    const std::string u = common::upper(text);
+    if (u == "YMD") return DateOrder::ymd;
+    if (u == "DMY") return DateOrder::dmy;
+    if (u == "MDY") return DateOrder::mdy;
+    throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
+}
+
+std::size_t row_count(const std::string& option, const std::string& text) {
+    std::size_t n = 0;
+    bool digits = !text.empty() && text.size() <= 9 &&
+                  text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) n = std::stoul(text);
+    if (!digits) throw UsageError(option + " wants a number of rows, not '" + text + "'");
+    return n;
+}
+
+void set_type(Options& o, const std::string& v) {
+    auto a = assignment("--type", v);
+    if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
+        throw UsageError("--type " + v + ": the type is N or C");
+    a.second = a.second == "n" || a.second == "N" ? "N" : "C";
+    o.types.push_back(a);
+}
+
+void set_format(Options& o, const std::string& v) {
+    auto a = assignment("--format", v);
+    if (!lookup_format(a.second))
+        throw UsageError("--format " + v + ": unknown format (see --help)");
+    o.formats.push_back(a);
+}
+
+using O = Options&;
+using V = const std::string&;
+
+// In the order --help lists them.
+constexpr OptionSpec table[] = {
+    {"--help", 'h', nullptr, "this text", [](O o, V) { o.help = true; }},
+    {"--version", 0, nullptr, "the version", [](O o, V) { o.version = true; }},
+    {"--quiet", 'q', nullptr, "no line on success and no column summary: only\nerrors and warnings",
+     [](O o, V) { o.quiet = true; }},
+    {"--output", 'o', "NAME", "the output name, the same as the OUTPUT operand",
+     [](O o, V v) { set_output(o, v); }},
+    {"--delimiter", 'd', "C",
+     "field delimiter (default ','; 'tab' or '\\t' for a tab;\ntab for *.tsv and *.tab, ';' with "
+     "--decimal-comma)",
+     [](O o, V v) { o.delimiter = delimiter(v), o.delimiter_given = true; }},
+    {"--decimal-comma", 0, nullptr,
+     "numbers have a decimal comma and '.' between\nthousands: 1,99 and 1.234,56",
+     [](O o, V) { o.decimal = DecimalSeparator::comma; }},
+    {"--date-order", 0, "ORDER",
+     "DMY (31.12.2024, 31/12/2024), MDY (12/31/2024) or YMD\n(the default: ISO 8601 dates only)",
+     [](O o, V v) { o.date_order = date_order(v); }},
+    {"--ragged", 0, nullptr,
+     "rows with fewer fields than the header get missing\nvalues for the rest (a warning counts "
+     "them)",
+     [](O o, V) { o.ragged = true; }},
+    {"--input-encoding", 0, "NAME",
+     "the input's encoding: UTF-8 (default), ISO-8859-1,\nCP1252 (built in), or any name iconv "
+     "knows",
+     [](O o, V v) { o.input_encoding = v; }},
+    {"--no-header", 0, nullptr,
+     "the input has no header line: every line is data, the\ncolumns are named A, B, ... IV (the "
+     "worksheet's column\nletters, also for --type and --format) and no row of\nnames is written",
+     [](O o, V) { o.input_header = false, o.names_row = false; }},
+    {"--no-names-row", 0, nullptr, "no first worksheet row of column names",
+     [](O o, V) { o.names_row = false; }},
+    {"--na", 0, nullptr, "missing numbers are written as NA cells, not left empty",
+     [](O o, V) { o.na = true; }},
+    {"--no-count", 0, nullptr, "do not announce the number of rows in advance",
+     [](O o, V) { o.announce_rows = false; }},
+    {"--split", 0, nullptr,
+     "a table with more rows than a worksheet holds is\nwritten as NAME.WK3, NAME_2.WK3, "
+     "NAME_3.WK3, ...,\neach with the names row; all of them or none",
+     [](O o, V) { o.split = true; }},
+    {"--max-rows", 0, "N", "keep the first N rows (a warning counts those dropped)",
+     [](O o, V v) { o.row_limit = row_count("--max-rows", v); }},
+    {"--no-sync", 0, nullptr,
+     "do not wait for the file to reach the disk before it\nreplaces OUTPUT (faster; a power loss "
+     "may lose it)",
+     [](O o, V) { o.sync = false; }},
+    {"--type", 0, "COL=N|C", "numeric or character column COL", set_type},
+    {"--format", 0, "COL=FMT", "display format of column COL (below)", set_format},
+    {"--host-option", 0, "NAME=VALUE", "sets a host option before the data set",
+     [](O o, V v) { o.host_options.push_back(assignment("--host-option", v)); }},
+    {"--fileref", 0, "NAME=PATH", "assigns a fileref before the data set",
+     [](O o, V v) { o.filerefs.push_back(assignment("--fileref", v)); }},
+    {"--encoding", 0, "NAME",
+     "code page of labels: CP850 (default, built in), none\n(UTF-8 bytes as they are), or any name "
+     "iconv knows;\nNAME//TRANSLIT replaces what the page cannot hold",
+     [](O o, V v) { o.encoding = v; }},
+    {"--engine", 0, "PATH",
+     "the engine library (default: ../lib/libkvlwk3db.so\nfrom the program's directory; "
+     "kvlwk3db.dll beside it\non Windows)",
+     [](O o, V v) { o.engine = v; }},
+    {"--dataset", 0, "FILE", "drives the engine with the exact data set in FILE (JSON)",
+     [](O o, V v) { o.dataset = v; }},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() { return table; }
+
+const OptionSpec* find_option(const std::string& name) {
+    for (const OptionSpec& spec : table) {
+        const bool short_form =
+            spec.short_name && name.size() == 2 && name[0] == '-' && name[1] == spec.short_name;
+        if (name == spec.name || short_form) return &spec;
+    }
+    return nullptr;
+}
+
+}  // namespace wk3export
