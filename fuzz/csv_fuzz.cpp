@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/output/engine_run.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // refused with a position: the tool's exit 2
     }
     plan.data_set.name = "out";
+    wk3export::set_host_settings(options, plan.rows, plan.data_set);
     standin::Host host;
     wk3::host_vector = host.vector();
     const std::vector<std::string> filerefs = host.assigned_filerefs();

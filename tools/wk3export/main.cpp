@@ -15,6 +15,7 @@
 #include "tools/loader/engine_location.h"
 #include "tools/wk3export/cli/name_problem.h"
 #include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/input_decoding.h"
@@ -59,20 +60,6 @@ std::string read_input(const std::string& path) {
 }
 
 std::string display_name(const std::string& path) { return path == "-" ? "<stdin>" : path; }
-
-// The input's name with its last extension replaced by the worksheet's.
-std::string default_output(const std::string& input) {
-    if (input == "-")
-        throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
-    std::string::size_type base = input.find_last_of("/\\");
-    std::string::size_type dot = input.rfind('.');
-    std::string::size_type name_start = base == std::string::npos ? 0 : base + 1;
-    bool has_extension = dot != std::string::npos && dot > name_start;
-    std::string name = (has_extension ? input.substr(0, dot) : input) + ".WK3";
-    if (name == input)
-        throw UsageError("the output would replace the input " + input + ": give OUTPUT");
-    return name;
-}
 
 // The directory an output name puts the file in, as typed, when it names one.
 std::string output_directory(const std::string& typed) {
@@ -144,7 +131,7 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
 
 Prepared from_csv(const Options& o) {
     std::string file = display_name(o.input);
-    std::string name = o.output ? *o.output : default_output(o.input);
+    std::string name = output_name(o);
     if (name.size() > wk3::layout::name_record::width)
         throw UsageError("the output name is longer than the host's 256 bytes: " + name);
     if (name != "-") check_output_directory(name);
@@ -160,6 +147,7 @@ Prepared from_csv(const Options& o) {
     return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;
+        set_host_settings(o, p.plan.rows, p.plan.data_set);
         for (const std::string& warning : p.plan.warnings)
             std::cerr << file << ": " << warning << "\n";
         if (!o.quiet)

@@ -1,32 +1,13 @@
 #include "tools/wk3export/cli/options.h"
 
-#include <cctype>
-
 #include "common/text.h"
 #include "tools/wk3export/cli/formats.h"
 #include "tools/wk3export/cli/option_table.h"
+#include "tools/wk3export/cli/resolve.h"
 #include "wk3/limits.h"
 
 namespace wk3export {
 namespace {
-
-bool tab_separated_name(const std::string& path) {
-    std::string::size_type dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string extension;
-    for (char c : path.substr(dot + 1))
-        extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "tsv" || extension == "tab";
-}
-
-// Without -d: tab for a file named as tab-separated, ';' beside decimal commas.
-void default_delimiter(Options& o) {
-    if (o.delimiter_given) return;
-    if (tab_separated_name(o.input))
-        o.delimiter = '\t';
-    else if (o.decimal == DecimalSeparator::comma)
-        o.delimiter = ';';
-}
 
 class Arguments {
 public:
@@ -113,7 +94,7 @@ Options parse_options(const std::vector<std::string>& args) {
     if (operands.size() > 2) throw UsageError("too many operands: INPUT [OUTPUT]");
     o.input = operands[0];
     if (operands.size() == 2) set_output(o, operands[1]);
-    default_delimiter(o);
+    resolve_delimiter(o);
     if (o.split && o.output == std::string("-"))
         throw UsageError("--split writes several files, not standard output: give OUTPUT a name");
     if (o.split && o.output)

@@ -356,11 +356,6 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
                                 " padded with missing values (the first on line " +
                                 std::to_string(s.first_short_line) + ")");
     DataSet& ds = plan.data_set;
-    ds.header = o.names_row;
-    ds.rows_expected = o.announce_rows ? static_cast<std::int32_t>(s.rows) : -1;
-    ds.filerefs = o.filerefs;
-    if (!o.na) ds.options.emplace_back("SS_MISS", "NULLS");
-    ds.options.insert(ds.options.end(), o.host_options.begin(), o.host_options.end());
     for (std::size_t c = 0; c < width; ++c) {
         const ColumnFacts facts{c, csv_names[c], s.columns[c], setting(o.types, csv_names[c]),
                                 setting(o.formats, csv_names[c])};

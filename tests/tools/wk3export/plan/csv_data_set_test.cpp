@@ -1,4 +1,5 @@
 #include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ struct Built {
 
 Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder) {
     CsvPlan plan = survey_csv(source, o, encoder);
+    set_host_settings(o, plan.rows, plan.data_set);
     Built out{plan.data_set, plan.calendar_columns, {}};
     CsvRows rows(source, plan.columns, plan.rows, o, encoder, [&](const InputError& warning) {
         out.warnings.emplace_back(warning.where, warning.what());

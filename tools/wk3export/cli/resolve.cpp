@@ -1,0 +1,53 @@
+#include "tools/wk3export/cli/resolve.h"
+
+#include <cctype>
+
+namespace wk3export {
+namespace {
+
+bool tab_separated_name(const std::string& path) {
+    std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension;
+    for (char c : path.substr(dot + 1))
+        extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "tsv" || extension == "tab";
+}
+
+// The input's name with its last extension replaced by the worksheet's.
+std::string default_output(const std::string& input) {
+    if (input == "-")
+        throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
+    std::string::size_type base = input.find_last_of("/\\");
+    std::string::size_type dot = input.rfind('.');
+    std::string::size_type name_start = base == std::string::npos ? 0 : base + 1;
+    bool has_extension = dot != std::string::npos && dot > name_start;
+    std::string name = (has_extension ? input.substr(0, dot) : input) + ".WK3";
+    if (name == input)
+        throw UsageError("the output would replace the input " + input + ": give OUTPUT");
+    return name;
+}
+
+}  // namespace
+
+// Without -d: tab for a file named as tab-separated, ';' beside decimal commas.
+void resolve_delimiter(Options& o) {
+    if (o.delimiter_given) return;
+    if (tab_separated_name(o.input))
+        o.delimiter = '\t';
+    else if (o.decimal == DecimalSeparator::comma)
+        o.delimiter = ';';
+}
+
+std::string output_name(const Options& o) { return o.output ? *o.output : default_output(o.input); }
+
+void set_host_settings(const Options& o, std::size_t rows, DataSet& ds) {
+    ds.header = o.names_row;
+    ds.rows_expected = o.announce_rows ? static_cast<std::int32_t>(rows) : -1;
+    ds.filerefs = o.filerefs;
+    // Missing numbers are left empty unless --na asks for NA cells.
+    if (!o.na) ds.options.emplace_back("SS_MISS", "NULLS");
+    ds.options.insert(ds.options.end(), o.host_options.begin(), o.host_options.end());
+}
+
+}  // namespace wk3export

@@ -1,0 +1,24 @@
+// What was typed, turned into what a run uses: each default the command line
+// leaves open is decided here, once.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/plan/data_set.h"
+
+namespace wk3export {
+
+// Without -d: tab for a file named as tab-separated, ';' beside decimal commas.
+void resolve_delimiter(Options& options);
+
+// OUTPUT or -o as typed; else the input's name with its last extension
+// replaced by the worksheet's. Throws UsageError when there is none to take.
+std::string output_name(const Options& options);
+
+// The data set's host settings of a CSV of `rows` rows: the names row, the
+// announced row count, the filerefs and the host options.
+void set_host_settings(const Options& options, std::size_t rows, DataSet& data_set);
+
+}  // namespace wk3export
