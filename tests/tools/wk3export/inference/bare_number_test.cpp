@@ -1,0 +1,105 @@
+// The bare-number shortcut against the full number syntax: whatever text the
+// shortcut accepts, parse_written_number reads as a plain number with as many
+// decimals and the same value, to the bit.
+#include "tools/wk3export/inference/bare_number.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "tools/wk3export/inference/value_syntax.h"
+
+namespace wk3export {
+namespace {
+
+// Whether the shortcut took `t`; when it did, what the full syntax says of it.
+bool expect_agreement(const std::string& t) {
+    const int decimals = bare_number_decimals(t);
+    double value = 0;
+    const bool valued = bare_number_value(t, value);
+    if (decimals < 0 && !valued) return false;
+    const auto full = parse_written_number(t);
+    EXPECT_TRUE(full) << "'" << t << "' the full syntax refuses";
+    if (!full) return true;
+    EXPECT_EQ(full->style, NumberStyle::plain) << t;
+    if (decimals >= 0) {
+        EXPECT_EQ(full->decimals, decimals) << t;
+    }
+    if (valued) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(full->value), std::bit_cast<std::uint64_t>(value))
+            << t;
+    }
+    return true;
+}
+
+TEST(BareNumber, AgreesWithTheNumberSyntaxOnACaseTable) {
+    const struct {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {"0", true},
+        {"-0", true},
+        {"007", true},  // the syntax's number; the leading zero is inference's concern
+        {"1.", true},
+        {"-3.25", true},
+        {"123456789012345", true},   // 15 digits: the two-word reading
+        {"1234567890123456", true},  // 16: from_chars
+        {"9007199254740993", true},  // beyond a double's integers
+        {"0.1000000000000000055511151231257827", true},
+        {"1e5", true},  // from_chars reads an exponent for the value
+        {std::string(300, '9'), true},
+        {"1" + std::string(299, '0') + ".5", true},
+        {std::string(301, '9'), true},
+        {".5", false},
+        {"+5", false},
+        {" 5", false},
+        {"1,234", false},
+        {"5%", false},
+        {"$5", false},
+        {"1.2.3", false},
+        {"-", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(expect_agreement(c.text), c.taken) << c.text;
+}
+
+// Every text of up to five bytes from the bytes that make or nearly make a
+// number, and the first place they part is named.
+TEST(BareNumber, AgreesWithTheNumberSyntaxOnEveryShortText) {
+    const std::string alphabet = "019.-+e ,%$";
+    std::string t;
+    std::size_t taken = 0;
+    for (std::size_t length = 1; length <= 5; ++length) {
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < length; ++i) count *= alphabet.size();
+        t.assign(length, ' ');
+        for (std::size_t n = 0; n < count; ++n) {
+            std::size_t rest = n;
+            for (char& c : t) c = alphabet[rest % alphabet.size()], rest /= alphabet.size();
+            taken += expect_agreement(t);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(taken, 1000u);  // the sweep reaches what the shortcut takes
+}
+
+// Longer texts of digits, points and signs, around the two words it reads at
+// once and past them.
+TEST(BareNumber, AgreesWithTheNumberSyntaxOnRandomDigits) {
+    const char alphabet[] = "01234567890123456789.-";
+    std::mt19937 random(20);
+    std::string t;
+    for (int round = 0; round < 200000; ++round) {
+        t.assign(1 + random() % 40, '0');
+        for (char& c : t) c = alphabet[random() % (sizeof alphabet - 1)];
+        if (round % 2 == 0) t[0] = '-';
+        expect_agreement(t);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace wk3export
