@@ -40,7 +40,7 @@ constexpr int exit_failed = 1;
 constexpr int exit_bad_input = 2;
 
 // A failure that ends the run with its own exit code and message.
-struct Stop {
+struct ExitWith {
     int code;
     std::string message;
 };
@@ -55,7 +55,7 @@ std::string read_input(const std::string& path) {
             bytes.append(block.data(), n);
         return bytes;
     } catch (const ReadError& e) {
-        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+        throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
 }
 
@@ -75,7 +75,7 @@ void check_output_directory(const std::string& name) {
     if (dir.empty()) return;
     std::error_code ec;
     if (!std::filesystem::exists(dir, ec))
-        throw Stop{exit_failed, "wk3export: directory " + dir + " does not exist"};
+        throw ExitWith{exit_failed, "wk3export: directory " + dir + " does not exist"};
 }
 
 // A data set ready to run: its settings and columns, and where its rows come from.
@@ -104,7 +104,7 @@ Prepared from_dataset_file(const std::string& path) {
         p.plan.calendar_columns = calendar_columns(p.plan.data_set);
         return p;
     } catch (const InputError& e) {
-        throw Stop{exit_bad_input, describe(display_name(path), e)};
+        throw ExitWith{exit_bad_input, describe(display_name(path), e)};
     }
 }
 
@@ -121,11 +121,11 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
     try {
         return work();
     } catch (const InputError& e) {
-        throw Stop{exit_bad_input, describe(file, e)};
+        throw ExitWith{exit_bad_input, describe(file, e)};
     } catch (const DecodingError& e) {
-        throw Stop{exit_bad_input, undecodable(file, e)};
+        throw ExitWith{exit_bad_input, undecodable(file, e)};
     } catch (const ReadError& e) {
-        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+        throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
 }
 
@@ -142,7 +142,7 @@ Prepared from_csv(const Options& o) {
         p.source =
             decoded_source(open_input(o.input), o.input_encoding.value_or(default_input_encoding));
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
-        throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
+        throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
     return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);
@@ -189,7 +189,8 @@ void send_to_stdout(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::cout << in.rdbuf();
     std::cout.flush();
-    if (!in || !std::cout) throw Stop{exit_failed, "wk3export: cannot write to standard output"};
+    if (!in || !std::cout)
+        throw ExitWith{exit_failed, "wk3export: cannot write to standard output"};
 }
 
 void write_split(const Options& o, Prepared& p, standin::Host& host,
@@ -200,8 +201,9 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
                          host, methods);
     });
     if (outcome.status != 0)
-        throw Stop{exit_failed, "wk3export: part " + std::to_string(outcome.failed_part) + ": " +
-                                    failure_line(host, outcome.status) + "; no part is written"};
+        throw ExitWith{exit_failed, "wk3export: part " + std::to_string(outcome.failed_part) +
+                                        ": " + failure_line(host, outcome.status) +
+                                        "; no part is written"};
     if (o.quiet) return;
     for (const WrittenPart& part : outcome.parts)
         std::cout << part.path << ": " << part.rows << " rows\n";
@@ -242,7 +244,7 @@ int export_data_set(const Options& o) {
                 ? name_problem(p.plan.data_set.name, std::filesystem::current_path(ec))
                 : std::string();
         if (!why.empty()) line += ": " + why;
-        throw Stop{exit_failed, "wk3export: " + line};
+        throw ExitWith{exit_failed, "wk3export: " + line};
     }
     if (to_stdout) send_to_stdout(outcome.resolved_name);
     if (!o.quiet)
@@ -269,9 +271,9 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::cerr << "wk3export: " << e.what() << "\n";
         return exit_bad_input;
-    } catch (const Stop& stop) {
-        std::cerr << stop.message << "\n";
-        return stop.code;
+    } catch (const ExitWith& ended) {
+        std::cerr << ended.message << "\n";
+        return ended.code;
     } catch (const std::exception& e) {
         std::cerr << "wk3export: " << e.what() << "\n";
         return exit_failed;

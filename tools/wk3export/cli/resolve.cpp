@@ -42,7 +42,7 @@ void resolve_delimiter(Options& o) {
 std::string output_name(const Options& o) { return o.output ? *o.output : default_output(o.input); }
 
 void set_host_settings(const Options& o, std::size_t rows, DataSet& ds) {
-    ds.header = o.names_row;
+    ds.names_row = o.names_row;
     ds.rows_expected = o.announce_rows ? static_cast<std::int32_t>(rows) : -1;
     ds.filerefs = o.filerefs;
     // Missing numbers are left empty unless --na asks for NA cells.

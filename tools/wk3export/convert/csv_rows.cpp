@@ -6,8 +6,8 @@
 
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/batches_ahead.h"
 #include "tools/wk3export/pipeline/packed_rows.h"
-#include "tools/wk3export/pipeline/read_ahead.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 
 namespace wk3export {
@@ -43,7 +43,7 @@ struct CsvRows::Threads {
     // Destroyed in reverse order: the converting thread, which reads
     // records, stops before the reading thread.
     std::optional<RecordsAhead> records_;
-    std::optional<ReadAhead<Batch>> ahead_;
+    std::optional<BatchesAhead<Batch>> ahead_;
 };
 
 namespace {

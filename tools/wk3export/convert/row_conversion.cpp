@@ -52,8 +52,7 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
             row[k].is_text = plans_[k].type == ColumnType::character;
     }
     const std::size_t present = record.fields.size();
-    // Held apart, as the stores into the row might otherwise be taken to
-    // change the vectors' own fields, which would then be read again.
+    // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     standin::Value* const out = row.data();
     const ColumnPlan* const plans = plans_.data();
     const FieldView* const fields = record.fields.data();

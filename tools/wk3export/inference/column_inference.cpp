@@ -78,7 +78,7 @@ ColumnType ColumnInference::type() const {
     return ColumnType::character;
 }
 
-bool ColumnInference::almost(ColumnType calendar) const {
+bool ColumnInference::shaped_but_not_real(ColumnType calendar) const {
     if (calendar != ColumnType::date && calendar != ColumnType::datetime) return false;
     return values_ > 0 && !(left_ & bit(calendar)) && (left_ & bit(calendar) << shape_shift);
 }

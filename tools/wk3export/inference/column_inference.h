@@ -55,7 +55,7 @@ public:
 
     // Every value has a date's (a datetime's) form, but some day does not
     // exist: a column that is almost dates.
-    bool almost(ColumnType calendar) const;
+    bool shaped_but_not_real(ColumnType calendar) const;
     // Every value is a real date in `order`, and some is not ISO: what to
     // suggest for a column that is not dates in the order it was read in.
     bool dates_in(DateOrder order) const;

@@ -32,9 +32,10 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
     }
     // The value that ruled the calendar type out while its form stays possible.
     using I = ColumnInference;
-    if ((ruled_out & I::bit(ColumnType::date)) && inference_.almost(ColumnType::date))
+    if ((ruled_out & I::bit(ColumnType::date)) && inference_.shaped_but_not_real(ColumnType::date))
         first(impossible_date_);
-    if ((ruled_out & I::bit(ColumnType::datetime)) && inference_.almost(ColumnType::datetime))
+    if ((ruled_out & I::bit(ColumnType::datetime)) &&
+        inference_.shaped_but_not_real(ColumnType::datetime))
         first(impossible_datetime_);
     if (unconvertible_) return;  // as a character column it is refused already
     std::size_t bytes = text.size();

@@ -33,7 +33,7 @@ Outcome run(const DataSet& ds, const standin::NextRow& next_row, standin::Host& 
             const standin::Methods& methods) {
     prepare_host(ds, host);
     standin::Context context(host, ds.name, ds.columns);
-    context.set_header_row(ds.header);
+    context.set_header_row(ds.names_row);
     context.set_rows_expected(ds.rows_expected);
     context.set_row_cap(ds.row_cap);
     Outcome out;

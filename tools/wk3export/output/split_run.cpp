@@ -23,7 +23,7 @@ SplitOutcome run_split(const DataSet& model, std::size_t rows, std::size_t per_p
     DataSet part;
     part.filerefs = model.filerefs;
     part.options = model.options;
-    part.header = model.header;
+    part.names_row = model.names_row;
     part.row_cap = model.row_cap;
     part.dbcs = model.dbcs;
     part.columns = model.columns;

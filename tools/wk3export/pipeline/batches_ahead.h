@@ -1,7 +1,7 @@
-// Reading done ahead on a second thread, handed over a batch at a time, so
-// that parsing the input overlaps with what the calling thread does with it
-// (the survey, or driving the engine, which stays on the calling thread as
-// the host keeps it on one).
+// Batches filled ahead on a second thread and handed over one at a time, so
+// that the filling (reading records, or converting them into rows) overlaps
+// with what the calling thread does with them (the survey, or driving the
+// engine, which stays on the calling thread as the host keeps it on one).
 #pragma once
 
 #include <array>
@@ -22,7 +22,7 @@
 namespace wk3export {
 
 template <typename Batch>
-class ReadAhead {
+class BatchesAhead {
 public:
     // `fill` fills the batch it is given (which holds what it held when it
     // was last handed back) and returns false when the input is used up; the
@@ -30,9 +30,9 @@ public:
     // next() in its place, after the batches before it.
     using Fill = std::function<bool(Batch&)>;
 
-    explicit ReadAhead(Fill fill) : fill_(std::move(fill)) {
+    explicit BatchesAhead(Fill fill) : fill_(std::move(fill)) {
 #ifndef _WIN32
-        // The reading thread takes no signals: the handlers stay on the
+        // The filling thread takes no signals: the handlers stay on the
         // calling thread, which owns the files they remove. The calling
         // thread's own mask comes back however the start goes.
         struct SignalsHeld {
@@ -45,25 +45,25 @@ public:
             ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
         } held;
 #endif
-        reader_ = std::thread([this] { read(); });
+        filler_ = std::thread([this] { fill_all(); });
     }
 
-    ~ReadAhead() {
+    ~BatchesAhead() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         changed_.notify_all();
-        reader_.join();
+        filler_.join();
     }
 
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
+    BatchesAhead(const BatchesAhead&) = delete;
+    BatchesAhead& operator=(const BatchesAhead&) = delete;
 
     // The next filled batch, valid until the next call; null after the last.
     Batch* next() {
         std::unique_lock lock(mutex_);
-        if (holding_) {  // the batch handed out last goes back to the reader
+        if (holding_) {  // the batch handed out last goes back to be filled
             holding_ = false;
             ++free_;
             changed_.notify_all();
@@ -99,7 +99,7 @@ private:
         }
     }
 
-    void read() {
+    void fill_all() {
         std::size_t put = 0;
         for (;;) {
             {
@@ -130,7 +130,7 @@ private:
     std::array<Batch, slots> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::size_t free_ = slots;  // slots the reader may fill
+    std::size_t free_ = slots;  // slots the filling thread may fill
     std::size_t filled_ = 0;    // filled, not yet taken
     std::size_t taken_ = 0;
     bool holding_ = false;  // a batch is out with the caller
@@ -138,7 +138,7 @@ private:
     bool stopping_ = false;
     std::atomic<bool> posted_ = false;  // filled_ > 0 or done_, for looking without the lock
     std::exception_ptr error_;
-    std::thread reader_;  // last: it starts once the rest is in place
+    std::thread filler_;  // last: it starts once the rest is in place
 };
 
 }  // namespace wk3export

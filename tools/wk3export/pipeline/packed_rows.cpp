@@ -49,8 +49,7 @@ void PackedRows::unpack(std::size_t i, std::vector<standin::Value>& row) const {
     const std::size_t end = i + 1 < rows_.size() ? rows_[i + 1].cells : is_text_.size();
     const std::size_t n = end - r.cells;
     row.resize(n);
-    // Held apart, as the stores into the row might otherwise be taken to
-    // change the vectors' own fields, which would then be read again.
+    // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     standin::Value* const out = row.data();
     const std::uint8_t* const is_text = is_text_.data() + r.cells;
     const double* number = numbers_.data() + r.numbers;

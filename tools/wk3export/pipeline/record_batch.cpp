@@ -8,24 +8,24 @@ void RecordBatch::clear() {
     bytes_.clear();
     records_.clear();
     fields_.clear();
-    undone_.clear();
+    unescaped_.clear();
 }
 
 void RecordBatch::add(const Record& record) {
     const std::size_t raw_at = bytes_.size();
     bytes_.append(record.raw);
-    records_.push_back(
-        Kept{record.start, raw_at, record.raw.size(), fields_.size(), record.fields.size()});
+    records_.push_back(StoredRecord{record.start, raw_at, record.raw.size(), fields_.size(),
+                                    record.fields.size()});
     const char* const raw = record.raw.data();
     for (const FieldView& f : record.fields) {
         const std::string_view t = f.text;
         const std::uint64_t size_quoted = std::uint64_t{t.size()} << 1 | (f.quoted ? 1 : 0);
         // A text in the raw bytes starts at its raw offset; the reader keeps
-        // the others (doubled quotes undone) apart.
+        // the others (doubled quotes unescaped) apart.
         if (t.data() == raw + f.raw_offset) {
             fields_.push_back(Field{raw_at + f.raw_offset, size_quoted});
         } else {
-            undone_.push_back(Undone{fields_.size(), f.raw_offset});
+            unescaped_.push_back(UnescapedText{fields_.size(), f.raw_offset});
             fields_.push_back(Field{bytes_.size(), size_quoted});
             bytes_.append(t);
         }
@@ -33,21 +33,22 @@ void RecordBatch::add(const Record& record) {
 }
 
 void RecordBatch::get(std::size_t i, Record& out) const {
-    const Kept& r = records_[i];
+    const StoredRecord& r = records_[i];
     const char* const base = bytes_.data();
     out.start = r.start;
     out.raw = std::string_view(base + r.raw_at, r.raw_size);
     out.fields.resize(r.fields);
-    auto undone = std::lower_bound(undone_.begin(), undone_.end(), r.first_field,
-                                   [](const Undone& u, std::size_t k) { return u.field < k; });
+    auto unescaped =
+        std::lower_bound(unescaped_.begin(), unescaped_.end(), r.first_field,
+                         [](const UnescapedText& u, std::size_t k) { return u.field < k; });
     for (std::size_t k = 0; k < r.fields; ++k) {
         const Field& f = fields_[r.first_field + k];
         FieldView& v = out.fields[k];
         v.text = std::string_view(base + f.at, static_cast<std::size_t>(f.size_quoted >> 1));
         v.quoted = (f.size_quoted & 1) != 0;
-        if (undone != undone_.end() && undone->field == r.first_field + k) {
-            v.raw_offset = undone->raw_offset;
-            ++undone;
+        if (unescaped != unescaped_.end() && unescaped->field == r.first_field + k) {
+            v.raw_offset = unescaped->raw_offset;
+            ++unescaped;
         } else {
             v.raw_offset = static_cast<std::size_t>(f.at - r.raw_at);
         }

@@ -1,5 +1,5 @@
 // Records copied out of the reader's block, so that another thread can go
-// through them while the reader reads on (read_ahead.h). A field is kept in
+// through them while the reader reads on (batches_ahead.h). A field is kept in
 // 16 bytes, not as the reader's view: the copy, and what crosses from one
 // core to the other, is about half the size; the thread that reads the
 // batch rebuilds a record at a time in its own.
@@ -27,7 +27,7 @@ public:
     void get(std::size_t i, Record& out) const;
 
 private:
-    struct Kept {
+    struct StoredRecord {
         Position start;
         std::size_t raw_at, raw_size;
         std::size_t first_field, fields;
@@ -36,14 +36,14 @@ private:
         std::uint64_t at;           // of the text in bytes_
         std::uint64_t size_quoted;  // size << 1 | quoted
     };
-    struct Undone {         // a text apart from the raw bytes
+    struct UnescapedText {  // a field whose text differs from its raw bytes (quotes undone)
         std::size_t field;  // its index in fields_
         std::size_t raw_offset;
     };
     std::string bytes_;
-    std::vector<Kept> records_;
+    std::vector<StoredRecord> records_;
     std::vector<Field> fields_;
-    std::vector<Undone> undone_;  // in field order
+    std::vector<UnescapedText> unescaped_;  // in field order
 };
 
 }  // namespace wk3export

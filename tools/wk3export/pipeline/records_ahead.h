@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "tools/wk3export/input/csv_reader.h"
-#include "tools/wk3export/pipeline/read_ahead.h"
+#include "tools/wk3export/pipeline/batches_ahead.h"
 #include "tools/wk3export/pipeline/record_batch.h"
 
 namespace wk3export {
@@ -33,8 +33,8 @@ private:
     bool first_;
     const RecordBatch* batch_ = nullptr;
     std::size_t at_ = 0;
-    Record record_;                 // the one handed out, rebuilt here from the batch
-    ReadAhead<RecordBatch> ahead_;  // last: it starts once the rest is in place
+    Record record_;                    // the one handed out, rebuilt here from the batch
+    BatchesAhead<RecordBatch> ahead_;  // last: it starts once the rest is in place
 };
 
 }  // namespace wk3export

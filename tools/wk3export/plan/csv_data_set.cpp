@@ -111,7 +111,7 @@ struct ColumnFacts {
 };
 
 // A column whose values all have a calendar type's form, but not all exist.
-void check_almost(const ColumnFacts& c) {
+void check_shaped_but_not_real(const ColumnFacts& c) {
     const ColumnInference& inference = c.survey.inference();
     struct Kind {
         ColumnType type;
@@ -121,7 +121,7 @@ void check_almost(const ColumnFacts& c) {
     const Kind kinds[] = {{ColumnType::date, c.survey.impossible_date(), "date"},
                           {ColumnType::datetime, c.survey.impossible_datetime(), "datetime"}};
     for (const Kind& kind : kinds)
-        if (inference.almost(kind.type) && kind.first)
+        if (inference.shaped_but_not_real(kind.type) && kind.first)
             throw c.fault(*kind.first, "'" + kind.first->text + "' is no real " + kind.word +
                                            ", though the column's other values are " + kind.word +
                                            "s: correct it, or " + c.keep_as_text());
@@ -137,7 +137,7 @@ std::string decimal_comma_advice(std::string_view text, const Options& o) {
 ColumnType column_type(const ColumnFacts& c, const Options& o) {
     ColumnType inferred = c.survey.inference().type();
     if (!c.forced_type) {
-        if (inferred == ColumnType::character) check_almost(c);
+        if (inferred == ColumnType::character) check_shaped_but_not_real(c);
         return inferred;
     }
     if (*c.forced_type == "C") return ColumnType::character;
@@ -302,8 +302,7 @@ void Survey::add(const Record& r) {
         if (!rows_fault) rows_fault = too_many_rows(r.start.line, o.names_row);
         return;
     }
-    // Held apart, as the stores into a column's survey might otherwise be
-    // taken to change the vectors' own fields, which would then be read again.
+    // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     ColumnSurvey* const column = columns.data();
     const FieldView* const field = r.fields.data();
     for (std::size_t k = 0; k < fields; ++k)

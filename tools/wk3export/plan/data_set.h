@@ -15,7 +15,7 @@ struct DataSet {
     std::string name;                                           // physical name, as typed
     std::vector<std::pair<std::string, std::string>> filerefs;  // name, path
     std::vector<std::pair<std::string, std::string>> options;   // host options
-    bool header = false;
+    bool names_row = false;  // the first row holds the column names
     std::int32_t rows_expected = -1;
     std::uint32_t row_cap = 0;
     bool dbcs = false;

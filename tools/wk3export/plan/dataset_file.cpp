@@ -135,7 +135,7 @@ DataSet data_set(const json& doc) {
     ds.name = text(doc, "name", "", "");
     ds.filerefs = string_map(doc, "filerefs");
     ds.options = string_map(doc, "options");
-    ds.header = flag(doc, "header", "");
+    ds.names_row = flag(doc, "header", "");
     ds.dbcs = flag(doc, "dbcs", "");
     ds.rows_expected = integer<std::int32_t>(doc, "rows_expected", -1, "");
     ds.row_cap = integer<std::uint32_t>(doc, "row_cap", 0, "");

@@ -118,8 +118,9 @@ TEST(ColumnInference, AlmostDates) {
     for (const AlmostCase& c : cases) {
         ColumnInference inference(DecimalSeparator::point, c.order);
         for (auto v : c.values) inference.add(v);
-        EXPECT_EQ(inference.almost(ColumnType::date), c.dates) << shown(c.values);
-        EXPECT_EQ(inference.almost(ColumnType::datetime), c.datetimes) << shown(c.values);
+        EXPECT_EQ(inference.shaped_but_not_real(ColumnType::date), c.dates) << shown(c.values);
+        EXPECT_EQ(inference.shaped_but_not_real(ColumnType::datetime), c.datetimes)
+            << shown(c.values);
     }
 }
 

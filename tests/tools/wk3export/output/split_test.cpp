@@ -165,7 +165,7 @@ TEST_F(Split, WhenTheThirdPartFailsNoneIsLeft) {
         standin::Host host;
         standin::Methods methods = library.install(host);
         wk3export::DataSet model;
-        model.header = true;
+        model.names_row = true;
         model.rows_expected = 0;
         model.options = {{"SS_MISS", "NULLS"}};
         model.columns = {standin::Column{"N"}};
@@ -194,7 +194,7 @@ TEST_F(Split, PartsThroughTheLibraryCarryTheirOwnRowCounts) {
     standin::Host host;
     standin::Methods methods = library.install(host);
     wk3export::DataSet model;
-    model.header = true;
+    model.names_row = true;
     model.rows_expected = 25;
     model.columns = {standin::Column{"N"}};
     std::size_t made = 0;

@@ -1,4 +1,4 @@
-#include "tools/wk3export/pipeline/read_ahead.h"
+#include "tools/wk3export/pipeline/batches_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ struct Numbers {
 
 // Batches of three numbers from 0 up to (not including) `end`, then a
 // failure when `fail_at` is reached.
-ReadAhead<Numbers>::Fill counting(int end, int fail_at, std::atomic<int>& filled) {
+BatchesAhead<Numbers>::Fill counting(int end, int fail_at, std::atomic<int>& filled) {
     return [=, &filled, next = 0](Numbers& batch) mutable {
         batch.values.clear();
         ++filled;
@@ -27,17 +27,17 @@ ReadAhead<Numbers>::Fill counting(int end, int fail_at, std::atomic<int>& filled
     };
 }
 
-std::vector<int> drain(ReadAhead<Numbers>& ahead) {
+std::vector<int> drain(BatchesAhead<Numbers>& ahead) {
     std::vector<int> seen;
     while (Numbers* batch = ahead.next())
         seen.insert(seen.end(), batch->values.begin(), batch->values.end());
     return seen;
 }
 
-TEST(ReadAhead, HandsOverEveryBatchInOrder) {
+TEST(BatchesAhead, HandsOverEveryBatchInOrder) {
     for (int end : {0, 1, 3, 4, 100}) {
         std::atomic<int> filled = 0;
-        ReadAhead<Numbers> ahead(counting(end, -1, filled));
+        BatchesAhead<Numbers> ahead(counting(end, -1, filled));
         std::vector<int> expected;
         for (int i = 0; i < end; ++i) expected.push_back(i);
         EXPECT_EQ(drain(ahead), expected) << end;
@@ -47,9 +47,9 @@ TEST(ReadAhead, HandsOverEveryBatchInOrder) {
 
 // A fault reaches the caller after the values read before it, the fault's
 // own batch among them, and only once.
-TEST(ReadAhead, AFaultComesInItsPlace) {
+TEST(BatchesAhead, AFaultComesInItsPlace) {
     std::atomic<int> filled = 0;
-    ReadAhead<Numbers> ahead(counting(100, 7, filled));
+    BatchesAhead<Numbers> ahead(counting(100, 7, filled));
     std::vector<int> seen;
     try {
         for (;;) {
@@ -66,10 +66,10 @@ TEST(ReadAhead, AFaultComesInItsPlace) {
 
 // Left early, the reader stops with the batches it could fill ahead: it
 // never runs more than the slots ahead of the caller.
-TEST(ReadAhead, StopsWhenLeftEarly) {
+TEST(BatchesAhead, StopsWhenLeftEarly) {
     std::atomic<int> filled = 0;
     {
-        ReadAhead<Numbers> ahead(counting(1000000, -1, filled));
+        BatchesAhead<Numbers> ahead(counting(1000000, -1, filled));
         ASSERT_NE(ahead.next(), nullptr);
         ASSERT_NE(ahead.next(), nullptr);
     }

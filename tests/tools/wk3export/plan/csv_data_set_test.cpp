@@ -54,7 +54,7 @@ TEST(CsvDataSet, ColumnsAndValuesInTheHostsForm) {
         ",Z\xC3\xBCrich AG,,,\n");
     const DataSet& ds = out.data_set;
     ASSERT_EQ(ds.columns.size(), 5u);
-    EXPECT_TRUE(ds.header);
+    EXPECT_TRUE(ds.names_row);
     EXPECT_EQ(ds.rows_expected, 2);
     EXPECT_EQ(out.calendar_columns, 3);
 
@@ -91,7 +91,7 @@ TEST(CsvDataSet, SettingsOfTheCommandLine) {
     o.formats = {{"amount", "comma.2"}, {"when", "dd/mm/yy"}};
     Built out = build("code,amount,when\n007,1234.5,2024-05-06\n", o);
     const DataSet& ds = out.data_set;
-    EXPECT_FALSE(ds.header);
+    EXPECT_FALSE(ds.names_row);
     EXPECT_EQ(ds.rows_expected, -1);
     EXPECT_EQ(ds.options, (Assignments{{"X", "1"}}));
     EXPECT_EQ(ds.columns[0].type, 'C');

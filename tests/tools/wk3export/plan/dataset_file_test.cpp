@@ -20,7 +20,7 @@ TEST(DataSetFile, EveryFieldAsWritten) {
     ASSERT_EQ(ds.filerefs.size(), 1u);
     EXPECT_EQ(ds.filerefs[0], (std::pair<std::string, std::string>{"MYOUT", "x.wk3"}));
     EXPECT_EQ(ds.options[0], (std::pair<std::string, std::string>{"SS_MISS", "NULLS"}));
-    EXPECT_TRUE(ds.header);
+    EXPECT_TRUE(ds.names_row);
     EXPECT_TRUE(ds.dbcs);
     EXPECT_EQ(ds.rows_expected, 3);
     EXPECT_EQ(ds.row_cap, 5u);
@@ -53,7 +53,7 @@ TEST(DataSetFile, ColumnDefaults) {
     EXPECT_EQ(c.decimals, 0);
     EXPECT_EQ(c.special, 0);
     EXPECT_EQ(c.selected, 1);
-    EXPECT_FALSE(ds.header);
+    EXPECT_FALSE(ds.names_row);
     EXPECT_EQ(ds.rows_expected, -1);
     EXPECT_EQ(ds.row_cap, 0u);
     EXPECT_FALSE(ds.dbcs);
