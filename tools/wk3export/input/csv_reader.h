@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/wk3export/cli/input_error.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/input_error.h"
 
 namespace wk3export {
 

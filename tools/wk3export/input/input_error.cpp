@@ -1,4 +1,4 @@
-#include "tools/wk3export/cli/input_error.h"
+#include "tools/wk3export/input/input_error.h"
 
 namespace wk3export {
 

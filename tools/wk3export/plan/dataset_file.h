@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "tools/wk3export/cli/input_error.h"
+#include "tools/wk3export/input/input_error.h"
 #include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
