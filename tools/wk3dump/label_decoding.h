@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/encoding/utf8.h"
+
 namespace wk3dump {
 
 class LabelDecoder {
@@ -24,6 +26,6 @@ constexpr const char* default_label_encoding = "CP850";
 std::unique_ptr<LabelDecoder> make_label_decoder(const std::string& name);
 
 // The UTF-8 bytes of a code point.
-std::string utf8_of(char32_t code_point);
+using wk3export::utf8_of;
 
 }  // namespace wk3dump
