@@ -10,10 +10,7 @@
 #include "common/byte_scan.h"
 #include "common/text.h"
 #include "tools/encoding/cp850.h"
-
-#if !defined(_WIN32)
-#include <iconv.h>
-#endif
+#include "tools/encoding/iconv_conversion.h"
 
 namespace wk3export {
 namespace {
@@ -64,25 +61,19 @@ public:
 #if !defined(_WIN32)
 class IconvEncoder : public TextEncoder {
 public:
-    explicit IconvEncoder(const std::string& name) : name_(name) {
-        cd_ = iconv_open(name.c_str(), "UTF-8");
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("unknown encoding " + name +
-                                     " (iconv knows no such code page)");
+    explicit IconvEncoder(const std::string& name)
+        : name_(name),
+          iconv_(name, "UTF-8", "unknown encoding " + name + " (iconv knows no such code page)") {
         if (!one_byte_per_character()) {
-            iconv_close(cd_);
             throw std::runtime_error("encoding " + name +
                                      " is not a code page of one byte per character, as labels "
                                      "are ('none' keeps the UTF-8 bytes as they are)");
         }
     }
-    ~IconvEncoder() override { iconv_close(cd_); }
-    IconvEncoder(const IconvEncoder&) = delete;
-    IconvEncoder& operator=(const IconvEncoder&) = delete;
 
     void encode_into(std::string_view utf8, std::string& out) const override {
         check_utf8(utf8);  // invalid UTF-8 is named as such, before iconv sees it
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv_.reset();
         std::vector<char> input(utf8.begin(), utf8.end());
         char* in = input.data();
         std::size_t in_left = input.size();
@@ -90,7 +81,7 @@ public:
         while (in_left > 0) {
             char* o = buffer;
             std::size_t o_left = sizeof buffer;
-            std::size_t r = iconv(cd_, &in, &in_left, &o, &o_left);
+            std::size_t r = iconv_.convert(&in, &in_left, &o, &o_left);
             out.append(buffer, static_cast<std::size_t>(o - buffer));
             if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
             std::size_t at = static_cast<std::size_t>(in - input.data());
@@ -100,7 +91,7 @@ public:
         }
         char* o = buffer;
         std::size_t o_left = sizeof buffer;
-        iconv(cd_, nullptr, nullptr, &o, &o_left);
+        iconv_.finish(&o, &o_left);
         out.append(buffer, static_cast<std::size_t>(o - buffer));
     }
 
@@ -109,15 +100,16 @@ private:
     // before it and no shift after it (UTF-16 and UTF-8 fail, CP437 passes).
     bool one_byte_per_character() const {
         for (const char* probe : {"A", "0", " ", "\xC3\xA9", "\xE3\x81\x82"}) {
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            iconv_.reset();
             std::string input = probe;
             char* in = input.data();
             std::size_t in_left = input.size();
             char buffer[64];
             char* o = buffer;
             std::size_t o_left = sizeof buffer;
-            if (iconv(cd_, &in, &in_left, &o, &o_left) == static_cast<std::size_t>(-1)) continue;
-            iconv(cd_, nullptr, nullptr, &o, &o_left);
+            if (iconv_.convert(&in, &in_left, &o, &o_left) == static_cast<std::size_t>(-1))
+                continue;
+            iconv_.finish(&o, &o_left);
             // Nothing at all for a character the page drops (//IGNORE), but never for A.
             if (o - buffer > 1 || (o == buffer && input == "A")) return false;
         }
@@ -125,7 +117,7 @@ private:
     }
 
     std::string name_;
-    iconv_t cd_;
+    IconvConversion iconv_;
 };
 #endif
 

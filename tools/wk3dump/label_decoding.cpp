@@ -7,10 +7,7 @@
 
 #include "common/text.h"
 #include "tools/encoding/cp850.h"
-
-#if !defined(_WIN32)
-#include <iconv.h>
-#endif
+#include "tools/encoding/iconv_conversion.h"
 
 namespace wk3dump {
 namespace {
@@ -35,18 +32,11 @@ public:
 #if !defined(_WIN32)
 class IconvDecoder : public LabelDecoder {
 public:
-    explicit IconvDecoder(const std::string& name) {
-        cd_ = iconv_open("UTF-8", name.c_str());
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("unknown encoding " + name +
-                                     " (iconv knows no such code page)");
-    }
-    ~IconvDecoder() override { iconv_close(cd_); }
-    IconvDecoder(const IconvDecoder&) = delete;
-    IconvDecoder& operator=(const IconvDecoder&) = delete;
+    explicit IconvDecoder(const std::string& name)
+        : iconv_("UTF-8", name, "unknown encoding " + name + " (iconv knows no such code page)") {}
 
     std::string decode(std::string_view bytes) const override {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv_.reset();
         std::vector<char> input(bytes.begin(), bytes.end());
         char* in = input.data();
         std::size_t in_left = input.size();
@@ -55,19 +45,19 @@ public:
         while (in_left > 0) {
             char* o = buffer;
             std::size_t o_left = sizeof buffer;
-            std::size_t r = iconv(cd_, &in, &in_left, &o, &o_left);
+            std::size_t r = iconv_.convert(&in, &in_left, &o, &o_left);
             out.append(buffer, static_cast<std::size_t>(o - buffer));
             if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
             // A byte the page does not define, or a sequence cut by the label's end.
             out += utf8_of(replacement);
             ++in, --in_left;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            iconv_.reset();
         }
         return out;
     }
 
 private:
-    iconv_t cd_;
+    wk3export::IconvConversion iconv_;
 };
 #endif
 

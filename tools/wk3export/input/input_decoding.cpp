@@ -4,12 +4,9 @@
 #include <cctype>
 #include <cerrno>
 
-#if !defined(_WIN32)
-#include <iconv.h>
-#endif
-
 #include "common/text.h"
 #include "tools/encoding/cp1252.h"
+#include "tools/encoding/iconv_conversion.h"
 #include "tools/encoding/utf8.h"
 
 namespace wk3export {
@@ -72,15 +69,10 @@ private:
 #if !defined(_WIN32)
 class IconvInput : public InputDecoder {
 public:
-    explicit IconvInput(const std::string& name) : name_(name) {
-        cd_ = iconv_open("UTF-8", name.c_str());
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("unknown input encoding " + name +
-                                     " (iconv knows no such encoding)");
-    }
-    ~IconvInput() override { iconv_close(cd_); }
-    IconvInput(const IconvInput&) = delete;
-    IconvInput& operator=(const IconvInput&) = delete;
+    explicit IconvInput(const std::string& name)
+        : name_(name),
+          iconv_("UTF-8", name,
+                 "unknown input encoding " + name + " (iconv knows no such encoding)") {}
 
     void decode(std::string_view bytes, std::string& out) override {
         std::size_t start = out.size();
@@ -91,7 +83,7 @@ public:
             char buffer[4096];
             char* o = buffer;
             std::size_t o_left = sizeof buffer;
-            std::size_t r = iconv(cd_, &in, &in_left, &o, &o_left);
+            std::size_t r = iconv_.convert(&in, &in_left, &o, &o_left);
             int error = errno;
             std::string_view produced(buffer, static_cast<std::size_t>(o - buffer));
             out.append(produced);
@@ -118,7 +110,7 @@ public:
 
 private:
     std::string name_;
-    iconv_t cd_;
+    IconvConversion iconv_;
     std::string pending_;      // input not yet decoded
     std::size_t counted_ = 0;  // bytes of pending_ already decoded
     bool started_ = false;     // some text has been decoded
