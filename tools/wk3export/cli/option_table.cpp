@@ -43,7 +43,10 @@ void set_type(Options& o, const std::string& v) {
     auto a = assignment("--type", v);
     if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
         throw UsageError("--type " + v + ": the type is N or C");
-    a.second = a.second == "n" || a.second == "N" ? "N" : "C";
+    // Assigned as a character: GCC 12 misreads the assignment of a literal
+    // here as an overlapping copy (a false -Wrestrict).
+    const char type = a.second == "n" || a.second == "N" ? 'N' : 'C';
+    a.second.assign(1, type);
     o.types.push_back(a);
 }
 
