@@ -12,4 +12,7 @@ constexpr std::size_t max_rows = wk3::limits::rows;  // a header row among them
 constexpr std::size_t max_name_bytes = wk3::limits::name_bytes;
 constexpr std::size_t max_label_bytes = wk3::limits::label_bytes;
 
+// The data rows one worksheet holds.
+constexpr std::size_t sheet_rows(bool names_row) { return names_row ? max_rows - 1 : max_rows; }
+
 }  // namespace wk3export

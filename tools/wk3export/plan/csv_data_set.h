@@ -2,13 +2,14 @@
 //
 //   decoded_source                 the input's bytes as UTF-8 (input/input_decoding.h)
 //   CsvReader (input/csv_reader.h) the records one at a time, as views into a block
-//   survey_csv, pass one           per column a ColumnSurvey (inference/column_survey.h): the
-//                                  type ColumnInference allows, the widest label, the first
-//                                  value each outcome would refuse; the row count. Every
-//                                  refusal of the input is made here, before the engine runs.
-//   CsvPlan                        the data set's settings and columns, and per column its
-//                                  ColumnPlan: what its values become, and the summary line
-//                                  that says so (inference/column_summary.h)
+//   survey_records, pass one       (plan/csv_survey.h) per column a ColumnSurvey: the type
+//                                  ColumnInference allows, the widest label, the first value
+//                                  each outcome would refuse; the row count
+//   survey_csv, the plan           each column decided from its survey and the command line:
+//                                  the data set's columns, and per column its ColumnPlan (what
+//                                  its values become) and the summary line that says so
+//                                  (inference/column_summary.h). Every refusal of the input
+//                                  is made by these two, before the engine runs.
 //   CsvRows, pass two              (convert/csv_rows.h) record by record, RowConverter writes
 //                                  the values (inference/value_syntax.h, TextEncoder) into one
 //                                  reused row that output/engine_run.h hands to the engine
@@ -43,10 +44,7 @@ struct CsvPlan {
     std::vector<std::string> summary;   // a line per column: what it became
 };
 
-// The data rows one worksheet holds.
-constexpr std::size_t sheet_rows(bool names_row) { return names_row ? max_rows - 1 : max_rows; }
-
-// Pass one, from the source's current place to its end. The first record
+// Pass one and the plan made of it, from the source's current place to its end. The first record
 // holds the column names. Throws InputError for what the worksheet cannot
 // take, UsageError for --type and --format naming no column or not fitting it.
 CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder);

@@ -1,0 +1,34 @@
+// Pass one over a CSV file, record by record: the names, and per column a
+// ColumnSurvey (inference/column_survey.h). Every refusal of the file as a
+// whole is made here: names the worksheet cannot hold, rows of another width,
+// more rows than a worksheet holds.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tools/encoding/text_encoding.h"
+#include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/inference/column_survey.h"
+#include "tools/wk3export/input/byte_source.h"
+
+namespace wk3export {
+
+struct CsvSurvey {
+    std::vector<std::string> csv_names;  // as the CSV has them, or the column letters
+    std::vector<std::string> names;      // as the worksheet holds them
+    std::vector<ColumnSurvey> columns;
+    std::size_t rows = 0;        // kept (all, or the first --max-rows)
+    std::size_t dropped = 0;     // after them, left out by --max-rows
+    std::size_t short_rows = 0;  // padded under --ragged
+    int first_short_line = 0;
+};
+
+// From the source's current place to its end. Throws InputError.
+CsvSurvey survey_records(ByteSource& source, const Options& options, const TextEncoder& encoder);
+
+// What to do about a value the encoder refuses, said after what it is.
+std::string encoding_advice(const EncodingError& e, const Options& options);
+
+}  // namespace wk3export
