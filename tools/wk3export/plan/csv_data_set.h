@@ -44,9 +44,10 @@ struct CsvPlan {
     std::vector<std::string> summary;   // a line per column: what it became
 };
 
-// Pass one and the plan made of it, from the source's current place to its end. The first record
-// holds the column names. Throws InputError for what the worksheet cannot
-// take, UsageError for --type and --format naming no column or not fitting it.
+// Pass one and the plan made of it, from the source's current place to its
+// end. The first record holds the column names. Throws InputError for what
+// the worksheet cannot take, UsageError for --type and --format naming no
+// column or not fitting it.
 CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder);
 
 }  // namespace wk3export
