@@ -5,6 +5,7 @@ set -euo pipefail
 
 build_packages=(cmake make g++ nlohmann-json3-dev)
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14, for fuzz/.
+# gnumeric and libreoffice-calc-nogui: the two readers the tests read files back with.
 # dpkg-dev and file: the Debian package's library dependencies (cpack).
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
