@@ -22,13 +22,15 @@ constexpr int exit_malformed = 2;  // also a bad command line
 
 const char usage[] =
     "Usage: wk3dump [--cells [--raw] [--encoding NAME]] FILE.WK3\n"
-    "Lists the records of a WK3 worksheet file, one line each: offset (hex),\n"
-    "record type, body length and the decoded fields.\n"
+    "Lists the records of a WK3 worksheet file (- for standard input), one line\n"
+    "each: offset (hex), record type, body length and the decoded fields.\n"
     "\n"
     "  --cells          print the cell grid as CSV (UTF-8) instead: rows 0 to the\n"
     "                   last row, columns 0 to the last column, NA as #N/A;\n"
     "                   numbers in date, time and datetime formats as ISO text\n"
-    "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00)\n"
+    "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00); an integer\n"
+    "                   of up to 15 digits in plain digits, any other number as\n"
+    "                   the shortest text that reads back as the same value\n"
     "  --raw            with --cells: numbers as stored (worksheet serial numbers\n"
     "                   for dates and times)\n"
     "  --encoding NAME  with --cells: the code page of the labels, decoded to\n"
@@ -54,6 +56,11 @@ int usage_error(const std::string& message) {
 
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// How messages name the input.
+std::string shown_name(const std::string& path) {
+    return path == wk3dump::standard_input ? "standard input" : path;
+}
+
 int dump(const Options& options) {
     std::unique_ptr<wk3dump::LabelDecoder> labels;
     try {
@@ -66,7 +73,7 @@ int dump(const Options& options) {
     try {
         records = wk3dump::read_file(options.path);
     } catch (const wk3dump::FormatError& e) {
-        std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
+        std::fprintf(stderr, "wk3dump: %s: %s\n", shown_name(options.path).c_str(), e.what());
         return exit_malformed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wk3dump: %s\n", e.what());
@@ -85,7 +92,7 @@ int dump(const Options& options) {
         }
     } catch (const wk3dump::FormatError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
+        std::fprintf(stderr, "wk3dump: %s: %s\n", shown_name(options.path).c_str(), e.what());
         return exit_malformed;
     }
     return 0;
