@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "engine/host_services.h"
 #include "host/impl.h"
 
 namespace standin {
@@ -98,9 +99,9 @@ std::int32_t path_build(const char* dir, std::int32_t dir_length, const char* me
     if (extension_length > 0) joined += '.' + text_of(extension, extension_length);
     if (status == 0 && (result == nullptr || *result == nullptr)) {
         h.calls.misuse("host_path_build was given no buffer to build into");
-        status = -1;
+        status = wk3::services::path_build_failure;
     }
-    if (status == 0 && joined.size() >= build_capacity) status = -1;
+    if (status == 0 && joined.size() >= build_capacity) status = wk3::services::path_build_failure;
     if (status == 0) {
         std::memcpy(*result, joined.data(), joined.size());
         (*result)[joined.size()] = '\0';

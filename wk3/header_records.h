@@ -42,7 +42,7 @@ std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count, u
                                                std::int32_t last);
 
 // The header records from BOF on, in file order: 0, a write's status, or
-// 0x80000000 when fewer than K descriptors are selected. `dbcs`: the host's
+// status::bad_state when fewer than K descriptors are selected. `dbcs`: the host's
 // character set is double-byte.
 [[nodiscard]] std::int32_t wk3_put_header(record_buffer& buffer, const void* context,
                                           wk3_ctl* block, bool dbcs);
