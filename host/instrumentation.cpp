@@ -87,6 +87,6 @@ void Host::clear_calls() {
 
 void Host::record_write_bytes(bool on) { impl_->calls.record_write_bytes = on; }
 
-std::vector<std::string> Host::memory_errors() const { return impl_->calls.errors; }
+std::vector<std::string> Host::memory_errors() const { return impl_->calls.misuse_seen; }
 
 }  // namespace standin

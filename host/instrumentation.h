@@ -22,10 +22,11 @@ struct Instrumentation {
     bool record_write_bytes = true;                // kept writes hold their bytes
     std::vector<Call> recorded;                    // while recording
     std::array<int, service_count> call_counts{};  // since the last clear_calls
+    // Since the host was made, never cleared: a planned fault names its call by it.
     std::array<std::uint64_t, service_count> call_numbers{};
     std::vector<std::pair<Service, PendingFault>> faults;
-    std::vector<std::string> errors;  // misuse, one sentence each
-    int entry_flag = -1;              // of the call now in progress
+    std::vector<std::string> misuse_seen;  // one sentence each
+    int entry_flag = -1;                   // of the call now in progress
 
     // Numbers the call of s, which came in with its table's usage flag at
     // flag_on_entry, and returns the injected status due for it, or 0.
@@ -43,7 +44,7 @@ struct Instrumentation {
         ++call_counts[static_cast<int>(s)];
         entry_flag = -1;
     }
-    void misuse(std::string sentence) { errors.push_back(std::move(sentence)); }
+    void misuse(std::string sentence) { misuse_seen.push_back(std::move(sentence)); }
 };
 
 }  // namespace standin
