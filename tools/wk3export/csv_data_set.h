@@ -93,7 +93,8 @@ private:
     std::size_t at_ = 0;      // the next row of batch_
     std::size_t warned_ = 0;  // the warnings of batch_ said
 
-    // Stopped in turn from the last: the converting thread reads records.
+    // Members are destroyed last first: the converting thread (ahead_) stops
+    // before the reading thread (records_) whose records it takes.
     std::optional<RecordsAhead> records_;
     std::optional<ReadAhead<Batch>> ahead_;
 };
