@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/standard_descriptors.h"
 #include "tools/wk3dump/cell_grid.h"
 #include "tools/wk3dump/record_listing.h"
 #include "tools/wk3dump/wk3_reader.h"
@@ -94,6 +95,8 @@ int dump(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_unreadable;
 #ifdef _WIN32
     // Output bytes as they are: no CR added before LF.
     _setmode(_fileno(stdout), _O_BINARY);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/standard_descriptors.h"
 #include "common/text.h"
 #include "engine/host_layout.h"
 #include "engine/status.h"
@@ -265,6 +266,8 @@ int export_data_set(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_failed;
     standin::clean_up_on_termination_signals();
     try {
         Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
