@@ -224,11 +224,16 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
 int export_data_set(const Options& o) {
     Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
     if (p.plan.dropped > 0)
-        std::cerr << describe(display_name(o.input),
-                              InputError("warning: " + std::to_string(p.plan.dropped) +
-                                         " rows after the first " + std::to_string(p.plan.rows) +
-                                         " dropped (--max-rows)"))
-                  << "\n";
+        std::cerr
+            << describe(
+                   display_name(o.input),
+                   InputError(
+                       "warning: " +
+                       (p.plan.dropped_counted ? std::to_string(p.plan.dropped) + " rows"
+                                               : std::string("the rows")) +
+                       " after the first " + std::to_string(p.plan.rows) + " dropped (--max-rows" +
+                       (p.plan.dropped_counted ? ")" : "; standard input is read no further)")))
+            << "\n";
 
     std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
     wk3load::EngineLibrary engine(engine_path);
