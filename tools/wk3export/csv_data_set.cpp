@@ -346,6 +346,8 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
             e.field_name = csv_names[static_cast<std::size_t>(e.field) - 1];
+        else
+            e.field_name.clear();  // beyond the columns a row's field has no name
         throw;
     }
     if (s.width_fault) throw *s.width_fault;
