@@ -29,7 +29,8 @@ const char usage[] =
     "  --cells          print the cell grid as CSV (UTF-8) instead: rows 0 to the\n"
     "                   last row, columns 0 to the last column, NA as #N/A;\n"
     "                   numbers in date, time and datetime formats as ISO text\n"
-    "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00)\n"
+    "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00); one sheet's\n"
+    "                   grid: cells on several sheets are refused\n"
     "  --raw            with --cells: numbers as stored (worksheet serial numbers\n"
     "                   for dates and times)\n"
     "  --encoding NAME  with --cells: the code page of the labels, decoded to\n"
@@ -76,6 +77,8 @@ int dump(const Options& options) {
     // Lines are printed as they are decoded, so a bad record ends the listing there.
     try {
         if (options.cells) {
+            // The grid reads only some records; the rest must decode as the listing decodes them.
+            for (const auto& record : records) (void)wk3dump::record_line(record);
             const wk3dump::ColumnFormats formats = wk3dump::column_formats(records);
             wk3dump::CellShow show;
             show.labels = labels.get();
