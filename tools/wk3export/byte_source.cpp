@@ -139,6 +139,7 @@ std::optional<FileSource::Identity> FileSource::identity() const {
         return std::nullopt;
     Identity id;
     id.seconds = st.st_mtime;
+    id.change_seconds = st.st_ctime;
 #else
     struct stat st;
     if (::fstat(::fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -147,6 +148,8 @@ std::optional<FileSource::Identity> FileSource::identity() const {
     id.inode = static_cast<std::uint64_t>(st.st_ino);
     id.seconds = st.st_mtim.tv_sec;
     id.nanoseconds = st.st_mtim.tv_nsec;
+    id.change_seconds = st.st_ctim.tv_sec;
+    id.change_nanoseconds = st.st_ctim.tv_nsec;
 #endif
     id.size = static_cast<std::uint64_t>(st.st_size);
     return id;

@@ -44,10 +44,10 @@ private:
     std::size_t at_ = 0;
 };
 
-// A file read in passes. Its identity, size and modification time are taken
-// when it is opened, and compared at each rewind and at the last check; the
-// bytes of each pass are summed, so that a change that keeps all three is
-// seen too.
+// A file read in passes. Its identity, size and times are taken when it is
+// opened, and compared at each rewind and at the last check, so that a write
+// while the first pass reads is seen too; the bytes of each pass are summed,
+// for a change within one tick of a coarse file-system clock.
 class FileSource : public ByteSource {
 public:
     // Takes ownership of the open stream; `name` is for messages.
@@ -63,6 +63,8 @@ public:
     struct Identity {
         std::uint64_t device = 0, inode = 0, size = 0;
         std::int64_t seconds = 0, nanoseconds = 0;  // of the last modification
+        // Of the last change of the file or its times: no writer can set it back.
+        std::int64_t change_seconds = 0, change_nanoseconds = 0;
         bool operator==(const Identity&) const = default;
     };
 

@@ -118,17 +118,16 @@ TEST_F(ChangedFile, RowsAppendedAreRefused) {
     EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos) << said;
 }
 
-// A file put in its place is not read: the descriptor open since the first
-// pass reads the file it opened, which stays whole. Only a change of time
-// tells of a writer at work on that one.
-TEST_F(ChangedFile, AFileRenamedOverItIsNotReadButATouchIsRefused) {
+// The same bytes, but the file replaced or its time changed: a writer was at
+// work, whatever the bytes read.
+TEST_F(ChangedFile, AFileRenamedOverItOrATouchIsRefused) {
     const std::string replaced = both_passes([&](const fs::path& file) {
         const auto time = fs::last_write_time(file);
         wk3test::write_file(file.string() + ".new", original);
         fs::rename(file.string() + ".new", file);
         fs::last_write_time(file, time);
     });
-    EXPECT_EQ(replaced, "accepted");
+    EXPECT_NE(replaced.find("changed while it was read"), std::string::npos) << replaced;
     const std::string touched = both_passes([](const fs::path& file) {
         fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
     });
