@@ -2,9 +2,9 @@
 # Every test: installs what it needs, checks that the tree is formatted, then
 # builds and tests the project in each build of the matrix (GCC Debug,
 # RelWithDebInfo and Release, clang Release, and GCC and clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer), all with warnings fatal, runs the libFuzzer
-# targets (clang, all at once, a minute each), and builds the Windows DLL with
-# mingw-w64 and checks it under wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer), all with warnings fatal,
+# runs the libFuzzer targets (clang, all at once, a minute each), and builds
+# the Windows DLL with mingw-w64 and checks it under wine.
 # Usage: scripts/test.sh   (from anywhere; build trees go to build-test/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
