@@ -107,7 +107,7 @@ void set_output(Options& o, const std::string& name) {
 // nothing the user chose.
 std::string encoding_name(const std::string& option, const std::string& v) {
     if (v.empty() || v.rfind("//", 0) == 0)
-        throw UsageError(option + " " + v + ": the encoding's name is empty");
+        throw UsageError(option + (v.empty() ? "" : " " + v) + ": the encoding's name is empty");
     return v;
 }
 
