@@ -4,14 +4,15 @@
 // comma, date order, --max-rows, --split, the code page of labels and the
 // input's encoding. The body may be repeated past a 64 KiB read block, and is
 // handed out in reads of at most that much, as a file or a pipe gives it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "fuzz/fuzz_scratch.h"
+#include "tests/support/pieces_source.h"
 #include "tools/wk3export/byte_source.h"
 #include "tools/wk3export/csv_data_set.h"
 #include "tools/wk3export/engine_run.h"
@@ -25,23 +26,6 @@ namespace {
 
 const std::string old_contents = "an older file";
 constexpr std::size_t read_block = 64u << 10;
-
-// Bytes in memory, handed out a block at a time at most.
-class BlockSource : public wk3export::ByteSource {
-public:
-    explicit BlockSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t read(char* into, std::size_t n) override {
-        const std::size_t count = std::min({n, read_block, bytes_.size() - at_});
-        std::memcpy(into, bytes_.data() + at_, count);
-        at_ += count;
-        return count;
-    }
-    void rewind() override { at_ = 0; }
-
-private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-};
 
 // The first two bytes pick the options; the rest is the CSV.
 struct Picked {
@@ -91,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string body = bytes;
         while (bytes.size() <= read_block) bytes += body;
     }
-    std::unique_ptr<wk3export::ByteSource> source = wk3export::decoded_source(
-        std::make_unique<BlockSource>(std::move(bytes)), p.input_encoding);
+    std::unique_ptr<wk3export::ByteSource> source =
+        wk3export::decoded_source(std::make_unique<wk3test::PiecesSource>(
+                                      std::move(bytes), [](std::size_t) { return read_block; }),
+                                  p.input_encoding);
     wk3export::CsvPlan plan;
     try {
         plan = wk3export::survey_csv(*source, options, *p.encoder);

@@ -5,26 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pieces_source.h"
+
 namespace wk3export {
 namespace {
 
 // Hands out its bytes a few at a time, so that records, line breaks and
 // doubled quotes are split between reads at every place.
-class TrickleSource : public ByteSource {
+class TrickleSource : public wk3test::PiecesSource {
 public:
-    explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t read(char* into, std::size_t n) override {
-        std::size_t count = std::min({n, bytes_.size() - at_, 1 + calls_++ % 3});
-        std::memcpy(into, bytes_.data() + at_, count);
-        at_ += count;
-        return count;
-    }
-    void rewind() override { at_ = 0; }
-
-private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-    std::size_t calls_ = 0;
+    explicit TrickleSource(std::string bytes)
+        : PiecesSource(std::move(bytes), [](std::size_t k) { return 1 + k % 3; }) {}
 };
 
 struct ReadField {
