@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/standard_descriptors.h"
 #include "tools/wk3dump/cell_grid.h"
 #include "tools/wk3dump/record_listing.h"
 #include "tools/wk3dump/wk3_reader.h"
@@ -30,7 +31,8 @@ const char usage[] =
     "                   numbers in date, time and datetime formats as ISO text\n"
     "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00); an integer\n"
     "                   of up to 15 digits in plain digits, any other number as\n"
-    "                   the shortest text that reads back as the same value\n"
+    "                   the shortest text that reads back as the same value;\n"
+    "                   one sheet's grid: cells on several sheets are refused\n"
     "  --raw            with --cells: numbers as stored (worksheet serial numbers\n"
     "                   for dates and times)\n"
     "  --encoding NAME  with --cells: the code page of the labels, decoded to\n"
@@ -82,6 +84,8 @@ int dump(const Options& options) {
     // Lines are printed as they are decoded, so a bad record ends the listing there.
     try {
         if (options.cells) {
+            // The grid reads only some records; the rest must decode as the listing decodes them.
+            for (const auto& record : records) (void)wk3dump::record_line(record);
             const wk3dump::ColumnFormats formats = wk3dump::column_formats(records);
             wk3dump::CellShow show;
             show.labels = labels.get();
@@ -101,6 +105,8 @@ int dump(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_unreadable;
 #ifdef _WIN32
     // Output bytes as they are: no CR added before LF.
     _setmode(_fileno(stdout), _O_BINARY);

@@ -61,7 +61,9 @@ struct Cell {
     char prefix = 0;    // kind label: the prefix byte
 };
 
-// Every NUMBER, LABEL and FORMULA record, in file order.
+// Every NUMBER, LABEL and FORMULA record, in file order. Throws FormatError
+// at the first cell on another sheet than the first cell's: one grid shows
+// one sheet.
 std::vector<Cell> cells(const std::vector<Record>& records);
 
 // Name of a record type ("BOF", "NUMBER", ...), or "TYPE_n".

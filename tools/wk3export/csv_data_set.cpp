@@ -334,12 +334,20 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     Survey s(width, o, csv_names, encoder);
     if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order));
     if (!o.input_header) s.add(*first);
+    // Standard input may have no end: it is read no further than the rows
+    // the worksheet is to hold, and the first beyond them.
+    const bool endless = o.input == "-";
     try {
         RecordsAhead records(reader, width, false);
-        while (const Record* r = records.next()) s.add(*r);
+        while (const Record* r = records.next()) {
+            s.add(*r);
+            if (endless && (s.dropped > 0 || s.rows_fault)) break;
+        }
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
             e.field_name = csv_names[static_cast<std::size_t>(e.field) - 1];
+        else
+            e.field_name.clear();  // beyond the columns a row's field has no name
         throw;
     }
     if (s.width_fault) throw *s.width_fault;
@@ -350,6 +358,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     CsvPlan plan;
     plan.rows = s.rows;
     plan.dropped = s.dropped;
+    plan.dropped_counted = !endless;
     if (s.short_rows > 0)
         plan.warnings.push_back("warning: " + std::to_string(s.short_rows) +
                                 (s.short_rows == 1 ? " short row" : " short rows") +
@@ -392,7 +401,8 @@ std::size_t rows_per_batch(const CsvPlan& plan) {
 
 CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
                  const TextEncoder& encoder, WarningSink warn)
-    : reader_((source.rewind(), source), o.delimiter),
+    : source_(source),
+      reader_((source.rewind(), source), o.delimiter),
       converter_(plan.columns, ValueForms{o.decimal, o.date_order}, encoder,
                  [this](const InputError& w) {
                      filling_->warnings.emplace_back(filling_->rows.size(), w);
@@ -434,10 +444,18 @@ bool CsvRows::next(std::vector<standin::Value>& row) {
                 return true;
             }
         }
+        if (ended_) return false;
         batch_ = ahead_->next();
         at_ = 0;
         warned_ = 0;
-        if (!batch_) return false;
+        if (!batch_) {
+            // Whatever the threads still read is theirs until they stop.
+            ahead_.reset();
+            records_.reset();
+            ended_ = true;
+            source_.check_unchanged();
+            return false;
+        }
     }
 }
 

@@ -47,6 +47,7 @@ struct CsvPlan {
     std::vector<ColumnPlan> columns;
     std::size_t rows = 0;               // the rows written (all, or the first --max-rows)
     std::size_t dropped = 0;            // the rows after them, which --max-rows leaves out
+    bool dropped_counted = true;        // false: standard input, read only to the first of them
     int calendar_columns = 0;           // dates, times and datetimes
     std::vector<std::string> warnings;  // of the file as a whole
     std::vector<std::string> summary;   // a line per column: what it became
@@ -68,7 +69,8 @@ public:
             const TextEncoder& encoder, WarningSink warn);
 
     // The next row's values into `row`; false after the last row. Throws
-    // InputError when the file no longer is what the first pass read.
+    // InputError or ReadError when the file no longer is what the first pass
+    // read, also after the last row.
     bool next(std::vector<standin::Value>& row);
 
 private:
@@ -78,7 +80,8 @@ private:
     };
     bool fill(Batch& batch);  // on the converting thread
 
-    CsvReader reader_;  // the reading thread's, once records_ runs
+    ByteSource& source_;  // checked on the calling thread once the others have stopped
+    CsvReader reader_;    // the reading thread's, once records_ runs
 
     // The converting thread's.
     RowConverter converter_;
@@ -92,6 +95,7 @@ private:
     Batch* batch_ = nullptr;
     std::size_t at_ = 0;      // the next row of batch_
     std::size_t warned_ = 0;  // the warnings of batch_ said
+    bool ended_ = false;
 
     // Members are destroyed last first: the converting thread (ahead_) stops
     // before the reading thread (records_) whose records it takes.

@@ -192,6 +192,8 @@ public:
         ended_ = false;
     }
 
+    void check_unchanged() override { source_->check_unchanged(); }
+
 private:
     std::unique_ptr<ByteSource> source_;
     std::string encoding_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/standard_descriptors.h"
 #include "common/text.h"
 #include "engine/host_layout.h"
 #include "engine/status.h"
@@ -223,11 +224,16 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
 int export_data_set(const Options& o) {
     Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
     if (p.plan.dropped > 0)
-        std::cerr << describe(display_name(o.input),
-                              InputError("warning: " + std::to_string(p.plan.dropped) +
-                                         " rows after the first " + std::to_string(p.plan.rows) +
-                                         " dropped (--max-rows)"))
-                  << "\n";
+        std::cerr
+            << describe(
+                   display_name(o.input),
+                   InputError(
+                       "warning: " +
+                       (p.plan.dropped_counted ? std::to_string(p.plan.dropped) + " rows"
+                                               : std::string("the rows")) +
+                       " after the first " + std::to_string(p.plan.rows) + " dropped (--max-rows" +
+                       (p.plan.dropped_counted ? ")" : "; standard input is read no further)")))
+            << "\n";
 
     std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
     wk3load::EngineLibrary engine(engine_path);
@@ -265,6 +271,8 @@ int export_data_set(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_failed;
     standin::clean_up_on_termination_signals();
     try {
         Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));

@@ -103,6 +103,14 @@ void set_output(Options& o, const std::string& name) {
     o.output = name;
 }
 
+// iconv would take an empty name for the locale's encoding, which names
+// nothing the user chose.
+std::string encoding_name(const std::string& option, const std::string& v) {
+    if (v.empty() || v.rfind("//", 0) == 0)
+        throw UsageError(option + (v.empty() ? "" : " " + v) + ": the encoding's name is empty");
+    return v;
+}
+
 void apply(Options& o, const std::string& name, const std::string& v) {
     if (name == "-o" || name == "--output")
         set_output(o, v);
@@ -111,7 +119,7 @@ void apply(Options& o, const std::string& name, const std::string& v) {
     else if (name == "--date-order")
         o.date_order = date_order(v);
     else if (name == "--input-encoding")
-        o.input_encoding = v;
+        o.input_encoding = encoding_name(name, v);
     else if (name == "--host-option")
         o.host_options.push_back(assignment(name, v));
     else if (name == "--type") {
@@ -128,7 +136,7 @@ void apply(Options& o, const std::string& name, const std::string& v) {
     } else if (name == "--fileref")
         o.filerefs.push_back(assignment(name, v));
     else if (name == "--encoding")
-        o.encoding = v;
+        o.encoding = encoding_name(name, v);
     else if (name == "--engine")
         o.engine = v;
     else if (name == "--dataset")

@@ -123,6 +123,41 @@ TEST_F(DumpTool, DashReadsStandardInput) {
     EXPECT_EQ(cells.out, "AGE,\n1,#N/A\n");
 }
 
+// The grid reads only the cells and the formats, but a file the listing
+// refuses is no file to show either.
+TEST_F(DumpTool, CellsRefuseWhatTheListingRefuses) {
+    const struct {
+        const char* what;
+        Bytes header;  // the BOF record and what follows it
+    } cases[] = {
+        {"one-byte BOF body", record(0, bytes({0}))},
+        {"odd column-width record", bof() + record(7, bytes({0, 0, 0, 0, 9}))},
+        {"short format record", bof() + record(19, bytes({0, 2, 1, 0}))},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.what) + ".WK3";
+        const Bytes file = c.header + number(0, 0, one) + eof();
+        const std::string path = shell_quoted(dir_.write(name, file));
+        const Outcome listed = run(path);
+        EXPECT_EQ(listed.status, 2) << c.what;
+        const Outcome shown = run("--cells " + path);
+        EXPECT_EQ(shown.status, 2) << c.what;
+        EXPECT_NE(shown.err.find("offset 0x"), std::string::npos) << c.what << ": " << shown.err;
+    }
+}
+
+// Cells of another sheet at the same address would replace those of the
+// first in a single grid.
+TEST_F(DumpTool, CellsRefuseASecondSheet) {
+    const Bytes other_sheet = record(23, u16(0) + bytes({1, 0}) + one);
+    const Bytes file = bof() + number(0, 0, na) + other_sheet + eof();
+    const Outcome r = run("--cells " + shell_quoted(dir_.write("sheets.WK3", file)));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("sheet 1"), std::string::npos) << r.err;
+    EXPECT_EQ(run(shell_quoted(dir_.path().string() + "/sheets.WK3")).status, 0);
+}
+
 TEST_F(DumpTool, ListingStopsAtTheFirstUndecodableRecord) {
     const Bytes file = bof() + record(31, bytes({0, 1})) + eof();
     const Outcome r = run(shell_quoted(dir_.write("short.WK3", file)));
