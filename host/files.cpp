@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t buffer_limit = 64 * 1024;
+constexpr std::size_t held_open_limit = 200;  // well below the usual 1024 descriptors
 
 }  // namespace
 
@@ -229,7 +230,15 @@ std::int32_t file_close(void* handle) {
         status == 0 && f->prepared && f->completed && !f->out_of_order && !f->failed;
     if (finished && !flush(*f)) status = write_failure(h, *f);
     std::string error;
-    if (status == 0 && finished && !f->output->commit(h.sync_output, error)) {
+    if (status == 0 && finished && h.hold_finished) {
+        // Beyond so many, held files give up their handles (and so get names).
+        if (h.held.size() >= held_open_limit && !f->output->park(error)) {
+            h.io_detail = f->target.generic_string() + ": " + error;
+            status = status_rename_failed;
+        } else {
+            h.held.push_back(std::move(f->output));
+        }
+    } else if (status == 0 && finished && !f->output->commit(h.sync_output, error)) {
         h.io_detail = f->target.generic_string() + ": " + error;
         status = status_rename_failed;
     }

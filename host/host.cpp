@@ -119,6 +119,28 @@ void Host::set_info_fill(std::size_t bytes) { impl_->info_fill = bytes; }
 
 void Host::use_own_write_table(bool on) { impl_->own_write_table = on; }
 void Host::sync_output(bool on) { impl_->sync_output = on; }
+void Host::hold_finished_files(bool on) { impl_->hold_finished = on; }
+
+bool Host::commit_held(const std::vector<std::filesystem::path>& removed, std::string& error) {
+    std::vector<OutputFile*> files;
+    for (auto& f : impl_->held) files.push_back(f.get());
+    const bool done = OutputFile::commit_together(files, removed, impl_->sync_output, error);
+    impl_->held.clear();
+    return done;
+}
+
+bool Host::send_held_to_standard_output(std::string& error) {
+    if (impl_->held.size() != 1) {
+        error = "not one finished file";
+        return false;
+    }
+    const bool sent = impl_->held[0]->send_to_standard_output(impl_->sync_output, error);
+    impl_->held.clear();
+    return sent;
+}
+
+void Host::discard_held() { impl_->held.clear(); }
+std::size_t Host::held_count() const { return impl_->held.size(); }
 void Host::use_named_temporary(bool on) {
     impl_->temporary_kind = on ? TemporaryKind::named : TemporaryKind::unnamed_where_possible;
 }

@@ -149,6 +149,8 @@ struct Host::Impl {
     bool record_write_bytes = true;
     bool sync_output = true;
     TemporaryKind temporary_kind = TemporaryKind::unnamed_where_possible;
+    bool hold_finished = false;
+    std::vector<std::unique_ptr<OutputFile>> held;  // finished, not yet in place
 
     bool record_calls = false;
     std::vector<Call> calls;                       // while record_calls is on
