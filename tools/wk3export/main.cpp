@@ -79,6 +79,16 @@ std::string output_directory(const std::string& typed) {
     return base == std::string::npos ? std::string() : name.substr(0, base + 1);
 }
 
+// A name that is the extension alone (".WK3", "out/.wk3") comes most often
+// from a name built around an empty variable; the engine would take it for
+// a hidden name without an extension and write ".WK3.WK3".
+void refuse_bare_extension(const std::string& typed) {
+    const std::string file = common::without_quotes(typed).substr(output_directory(typed).size());
+    if (common::upper(file) == ".WK3")
+        throw UsageError("the output " + typed +
+                         " has no name before its extension: give one, such as out.WK3");
+}
+
 // A missing directory is named before any input is read; the engine would
 // only say that it cannot be opened.
 void check_output_directory(const std::string& name) {
@@ -145,6 +155,7 @@ Prepared from_csv(const Options& o) {
     std::string name = o.output ? *o.output : default_output(o.input);
     if (name.size() > wk3::layout::name_record::width)
         throw UsageError("the output name is longer than the host's 256 bytes: " + name);
+    refuse_bare_extension(name);
     if (name != "-") check_output_directory(name);
     if (o.split) part_name(name, 1);  // another extension is refused before any reading
     Prepared p;
