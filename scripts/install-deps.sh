@@ -4,10 +4,11 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ nlohmann-json3-dev)
-# libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14, for fuzz/.
+# libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14, for fuzz/;
+# strace: tests see the tools' system calls and signal them at a chosen one.
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
-               time)
+               time strace)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in
