@@ -51,9 +51,7 @@ bool names_a_file(const fs::path& p) {
 // The file a target names: itself, or where its symbolic links and junctions
 // end when it is one (a link to nothing yet is replaced, not followed).
 fs::path written_path(const fs::path& target) {
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return target;
+    if (!names_a_file(target)) return target;
     FileHandle h(::CreateFileW(target.c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -89,7 +87,13 @@ bool write_all(HANDLE h, const char* bytes, std::size_t count, std::string& erro
 // The complete temporary in place of the file at `path`: an existing file
 // is replaced keeping its attributes and security descriptor.
 bool put_in_place(const fs::path& temporary, const fs::path& path, bool sync) {
-    if (names_a_file(path))
+    const DWORD old = ::GetFileAttributesW(path.c_str());
+    // Also set by hand: not every implementation of the replacement copies them.
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (old != INVALID_FILE_ATTRIBUTES && (old & kept) != 0)
+        (void)::SetFileAttributesW(temporary.c_str(), old & kept);
+    if (old != INVALID_FILE_ATTRIBUTES)
         return ::ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
     const DWORD how = MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
