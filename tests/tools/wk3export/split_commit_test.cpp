@@ -106,6 +106,37 @@ TEST_F(SplitCommit, ADirectoryAtAPartsNameRefusesTheRunBeforeAnythingMoves) {
               (std::vector<std::string>{"big.csv", "out.WK3", "out_2.WK3", "out_3.WK3"}));
 }
 
+// In a directory where only a file's owner may replace it, another user's
+// file at the second part's name: refused before the first part, the user's
+// own, is replaced.
+TEST_F(SplitCommit, AnotherUsersPartInAStickyDirectoryRefusesTheRunBeforeAnythingMoves) {
+    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+    const uid_t nobody = 65534;
+    fs::permissions(dir_.path(),
+                    fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::create_directory(path("shared"));
+    ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+    write_file(path("big.csv"), ids_csv(8200));
+    ASSERT_EQ(::chmod(path("big.csv").c_str(), 0644), 0);
+    write_file(path("shared/out.WK3"), "mine");
+    ASSERT_EQ(::chown(path("shared/out.WK3").c_str(), nobody, nobody), 0);
+    write_file(path("shared/out_2.WK3"), "another user's");
+    ToolResult r = run("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", tool,
+                                   "--engine", engine, "--split", "big.csv", "shared/out"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(path("shared/out_2.WK3").string() + ": is another user's file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(path("shared/out.WK3")), "mine");
+    EXPECT_EQ(read_file(path("shared/out_2.WK3")), "another user's");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(path("shared")))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"out.WK3", "out_2.WK3"}));
+}
+
 TEST_F(SplitCommit, AnEarlierLongerRunsPartsGoInTheSameCommitAndTheSummarySaysSo) {
     write_file(path("big.csv"), ids_csv(8200));
     for (const char* stale : {"out_3.WK3", "out_4.WK3", "out_5.WK3", "out_7.WK3"})
