@@ -295,7 +295,7 @@ TEST_F(SplitCommit, ASignalDuringTheCommitLeavesOneWholeSet) {
             "inject=rename,renameat,renameat2:signal=SIGTERM:when=" + std::to_string(n)};
         for (const std::string& a : exporter_args({"-q", "--split", "three.csv", "out"}))
             args.push_back(a);
-        ToolResult r = run("strace", args);
+        ToolResult r = run("env", traced(args, {}));
         const auto set = set_of();
         const int first = set.count("out.WK3") ? set.at("out.WK3") : -1;
         EXPECT_EQ(set, expected(first == 0 ? 4 : 3, first)) << r.exit_code << r.err;
@@ -324,7 +324,7 @@ TEST_F(SplitCommit, KilledWhileWritingLeavesNoPart) {
                 "inject=write:signal=" + std::string(signal) + ":when=" + std::to_string(n)};
             for (const std::string& a : exporter_args({"-q", "--split", "three.csv", "out"}))
                 args.push_back(a);
-            ToolResult r = run("strace", args);
+            ToolResult r = run("env", traced(args, {}));
             EXPECT_GT(r.exit_code, 128) << r.err;
             EXPECT_EQ(listing(), (std::vector<std::string>{"out.WK3", "three.csv"}));
             EXPECT_EQ(read_file(path("out.WK3")), "old");
@@ -344,7 +344,7 @@ TEST_F(SplitCommit, TheDirectoryIsSyncedAfterTheRenames) {
                  sync ? std::vector<std::string>{"-q", "--split", "big.csv", "out"}
                       : std::vector<std::string>{"-q", "--split", "--no-sync", "big.csv", "out"}))
             args.push_back(a);
-        ToolResult r = run("strace", args);
+        ToolResult r = run("env", traced(args, {}));
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const std::string trace = read_file(path(".trace"));
         fs::remove(path(".trace"));

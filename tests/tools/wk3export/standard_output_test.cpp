@@ -72,8 +72,11 @@ TEST_F(StandardOutput, AFileAsStandardOutputReachesTheDiskUnlessNoSync) {
     if (!wk3test::strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
     for (const std::string options : {"", "--no-sync"}) {
         SCOPED_TRACE(options);
-        ToolResult r = shell("strace -f -y -o .trace -e trace=fsync,fdatasync " +
-                             exporter(options) + " >out.WK3");
+        std::string command = "env";
+        for (const std::string& word :
+             traced({"-f", "-y", "-o", ".trace", "-e", "trace=fsync"}, {}))
+            command += " " + shell_quoted(word);
+        ToolResult r = shell(command + " " + exporter(options) + " >out.WK3");
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const std::string trace = read_file(path(".trace"));
         EXPECT_EQ(trace.find("fsync(1<" + path("out.WK3").string() + ">)") != std::string::npos,
