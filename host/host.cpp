@@ -121,10 +121,12 @@ void Host::use_own_write_table(bool on) { impl_->own_write_table = on; }
 void Host::sync_output(bool on) { impl_->sync_output = on; }
 void Host::hold_finished_files(bool on) { impl_->hold_finished = on; }
 
-bool Host::commit_held(const std::vector<std::filesystem::path>& removed, std::string& error) {
+bool Host::commit_held(const std::vector<std::filesystem::path>& removed, std::string& error,
+                       bool& in_place) {
     std::vector<OutputFile*> files;
     for (auto& f : impl_->held) files.push_back(f.get());
-    const bool done = OutputFile::commit_together(files, removed, impl_->sync_output, error);
+    const bool done =
+        OutputFile::commit_together(files, removed, impl_->sync_output, error, in_place);
     impl_->held.clear();
     return done;
 }

@@ -190,8 +190,10 @@ public:
     // in place together, or the host goes or discard_held() drops them.
     void hold_finished_files(bool on);
     // Every held file in its place and each of `removed` gone, in one step;
-    // or false, the reason in error, and nothing changed. The held files go.
-    bool commit_held(const std::vector<std::filesystem::path>& removed, std::string& error);
+    // or false, the reason in error, and nothing changed unless in_place
+    // (the directory did not reach the disk). The held files go.
+    bool commit_held(const std::vector<std::filesystem::path>& removed, std::string& error,
+                     bool& in_place);
     // The one held file to standard output, whole, or false with the reason;
     // it is not put in place.
     bool send_held_to_standard_output(std::string& error);

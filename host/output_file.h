@@ -41,10 +41,12 @@ public:
     // its old target's attributes as commit() gives them, and the names in
     // `removed` go in the same step. The old files are set aside first, so a
     // failure part-way puts every one back; the termination signals are held
-    // throughout. On failure error names the target that failed.
+    // throughout. On failure error names the target that failed; in_place
+    // tells a failure to sync the directories after the renames from one
+    // that changed nothing.
     static bool commit_together(const std::vector<OutputFile*>& files,
                                 const std::vector<std::filesystem::path>& removed, bool sync,
-                                std::string& error);
+                                std::string& error, bool& in_place);
     // Gives the temporary a name and lets its handle go, for when too many
     // files would stay open; commit_together reopens it.
     bool park(std::string& error);

@@ -338,7 +338,8 @@ struct SetAside {
 
 bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
                                  const std::vector<fs::path>& removed, bool sync,
-                                 std::string& error) {
+                                 std::string& error, bool& in_place) {
+    in_place = false;
     TerminationSignalsHeld held;
     for (OutputFile* f : files)
         if (!f->system_->prepare(sync, error)) {
@@ -394,10 +395,12 @@ bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
         f->system_->forget_name();
     }
     for (const SetAside& a : asides) a.drop();
+    in_place = true;
     if (sync)
         for (const SetAside& a : asides)
             if (::fsync(a.directory) != 0) {
-                error = reason(errno);
+                error = "the files are in place, but their directory did not reach the disk: " +
+                        reason(errno);
                 return false;
             }
     return true;

@@ -252,7 +252,8 @@ std::string OutputFile::obstacle(const fs::path& target) {
 
 bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
                                  const std::vector<fs::path>& removed, bool sync,
-                                 std::string& error) {
+                                 std::string& error, bool& in_place) {
+    in_place = false;
     TerminationSignalsHeld held;
     for (OutputFile* f : files)
         if (!f->system_->prepare(sync, error)) {
@@ -292,6 +293,7 @@ bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
     }
     for (OutputFile* f : files) f->system_->committed = true;
     for (const SetAside& a : asides) a.drop();
+    in_place = true;
     return true;
 }
 

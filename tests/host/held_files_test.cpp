@@ -62,7 +62,8 @@ TEST_F(HeldFiles, NothingMovesUntilTheCommitThenEveryFileAndTheRemovedNamesGo) {
     EXPECT_EQ(sorted_entries(), (std::vector<std::string>{"a.WK3", "c.WK3"}));
     EXPECT_EQ(read_file(path("a.WK3")), "old a");
     std::string error;
-    ASSERT_TRUE(host_.commit_held({path("c.WK3")}, error)) << error;
+    bool in_place = false;
+    ASSERT_TRUE(host_.commit_held({path("c.WK3")}, error, in_place)) << error;
     EXPECT_EQ(sorted_entries(), (std::vector<std::string>{"a.WK3", "b.WK3"}));
     EXPECT_EQ(read_file(path("a.WK3")), "new a");
     EXPECT_EQ(read_file(path("b.WK3")), "new b");
@@ -95,7 +96,9 @@ TEST_F(HeldFiles, AFailurePartWayPutsEveryOldFileBack) {
         fs::create_directory(path("b.WK3"));
         write_file(path("b.WK3/inside"), "x");
         std::string error;
-        EXPECT_FALSE(host_.commit_held({path("c.WK3")}, error));
+        bool in_place = false;
+        EXPECT_FALSE(host_.commit_held({path("c.WK3")}, error, in_place));
+        EXPECT_FALSE(in_place);
         EXPECT_NE(error.find(path("b.WK3")), std::string::npos) << error;
         EXPECT_EQ(sorted_entries(), (std::vector<std::string>{"a.WK3", "b.WK3", "c.WK3"}));
         EXPECT_EQ(read_file(path("a.WK3")), "old a");
@@ -114,7 +117,8 @@ TEST_F(HeldFiles, ReplacedFilesKeepTheirModeAndSymlinksAreWrittenThrough) {
     ASSERT_EQ(write_out("a.WK3", "new a"), 0);
     ASSERT_EQ(write_out("b.WK3", "new b"), 0);
     std::string error;
-    ASSERT_TRUE(host_.commit_held({}, error)) << error;
+    bool in_place = false;
+    ASSERT_TRUE(host_.commit_held({}, error, in_place)) << error;
     struct stat st {};
     ASSERT_EQ(::stat(path("a.WK3").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -137,7 +141,8 @@ TEST_F(HeldFiles, ASignalDuringTheCommitWaitsForItsEnd) {
         if (write_out("a.WK3", "new a") != 0 || write_out("b.WK3", "new b") != 0) ::_exit(3);
         standin::commit_step_hook = [] { ::kill(::getpid(), SIGTERM); };
         std::string error;
-        (void)host_.commit_held({path("c.WK3")}, error);
+        bool in_place = false;
+        (void)host_.commit_held({path("c.WK3")}, error, in_place);
         ::_exit(4);  // not reached: the held signal ends the process after the commit
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
@@ -174,7 +179,8 @@ TEST_F(HeldFiles, ManyFilesAreHeldAndCommittedOrRemovedBySignal) {
         ASSERT_EQ(write_out("p" + std::to_string(i) + ".WK3", std::to_string(i)), 0);
     EXPECT_FALSE(entries().empty());  // parked under hidden names
     std::string error;
-    ASSERT_TRUE(host_.commit_held({}, error)) << error;
+    bool in_place = false;
+    ASSERT_TRUE(host_.commit_held({}, error, in_place)) << error;
     EXPECT_EQ(entries().size(), static_cast<std::size_t>(many));
     EXPECT_EQ(read_file(path("p229.WK3")), "229");
     for (int i = 0; i < many; ++i) fs::remove(path("p" + std::to_string(i) + ".WK3"));

@@ -224,8 +224,7 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
     if (outcome.status != 0)
         throw Stop{exit_failed, "wk3export: part " + std::to_string(outcome.failed_part) + ": " +
                                     failure_line(host, outcome.status) + "; no part is written"};
-    if (!outcome.refusal.empty())
-        throw Stop{exit_failed, "wk3export: " + outcome.refusal + "; no part is written"};
+    if (!outcome.refusal.empty()) throw Stop{exit_failed, "wk3export: " + outcome.refusal};
     if (o.quiet) return;
     for (const WrittenPart& part : outcome.parts)
         std::cout << part.path << ": " << part.rows << " rows\n";

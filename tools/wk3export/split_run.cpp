@@ -49,7 +49,7 @@ SplitOutcome run_split(const DataSet& model, std::size_t rows, std::size_t per_p
                            std::min(per_part, rows - (k - 1) * per_part)});
     for (const WrittenPart& w : written)
         if (std::string why = standin::OutputFile::obstacle(w.path); !why.empty())
-            return SplitOutcome{0, 0, w.path + ": " + why, {}, {}};
+            return SplitOutcome{0, 0, w.path + ": " + why + "; no part is written", {}, {}};
 
     HeldFiles held(host);
     DataSet part;
@@ -74,8 +74,9 @@ SplitOutcome run_split(const DataSet& model, std::size_t rows, std::size_t per_p
     standin::DirectoryLock lock(fs::path(written[0].path).parent_path());
     std::vector<std::string> stale = stale_parts(output, parts);
     std::string error;
-    if (!host.commit_held(std::vector<fs::path>(stale.begin(), stale.end()), error))
-        return SplitOutcome{0, 0, error, {}, {}};
+    bool in_place = false;
+    if (!host.commit_held(std::vector<fs::path>(stale.begin(), stale.end()), error, in_place))
+        return SplitOutcome{0, 0, in_place ? error : error + "; no part is written", {}, {}};
     return SplitOutcome{0, 0, {}, written, stale};
 }
 

@@ -22,7 +22,7 @@ struct WrittenPart {
 struct SplitOutcome {
     std::int32_t status = 0;           // of the failed part, 0 when all were written
     int failed_part = 0;               // from 1
-    std::string refusal;               // else why none was written: a name in the way, the commit
+    std::string refusal;               // else why the run failed: a name in the way, the commit
     std::vector<WrittenPart> parts;    // on success
     std::vector<std::string> removed;  // parts of an earlier, longer run, on success
 };
