@@ -305,6 +305,34 @@ TEST_F(SplitCommit, ASignalDuringTheCommitLeavesOneWholeSet) {
     }
 }
 
+// A rename failing at each step of the commit: every old part is put back
+// and the run fails naming the part, or the new set stands whole.
+TEST_F(SplitCommit, ARenameFailingPartWayPutsEveryOldPartBack) {
+    if (!strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
+    write_file(path("three.csv"), ids_csv(16400, 100000));
+    write_file(path("four.csv"), ids_csv(24600));
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        ToolResult before = exporter({"-q", "--split", "four.csv", "out"});
+        ASSERT_EQ(before.exit_code, 0) << before.err;
+        ToolResult r = run(
+            "env", traced({"-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+                           "inject=rename,renameat,renameat2:error=EIO:when=" + std::to_string(n)},
+                          exporter_args({"-q", "--split", "three.csv", "out"})));
+        const auto set = set_of();
+        const int first = set.count("out.WK3") ? set.at("out.WK3") : -1;
+        EXPECT_EQ(set, expected(first == 0 ? 4 : 3, first));
+        EXPECT_EQ(r.exit_code, first == 0 ? 1 : 0) << r.err;
+        if (first == 0) {
+            EXPECT_NE(r.err.find("out" + std::string(n == 1 ? "" : "_" + std::to_string(n)) +
+                                 ".WK3: " + std::strerror(EIO) + "; no part is written"),
+                      std::string::npos)
+                << r.err;
+        }
+        EXPECT_EQ(hidden(), std::vector<std::string>{});
+    }
+}
+
 // Killed at a write part-way through the parts, by a signal it catches or by
 // one it cannot: no part, named or hidden, is left, the old set stands.
 TEST_F(SplitCommit, KilledWhileWritingLeavesNoPart) {
