@@ -1,7 +1,8 @@
 // The file an output is written to before it takes the target's place: made
 // so that nothing can be there already and no link is followed, readable by
 // its owner only until it is complete, and put in the target's place, with
-// the old target's mode, owner and group, only by commit().
+// the old target's mode, owner and group, only by commit() or, with others,
+// by commit_together().
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // The POSIX output file: created beside the file the target names, by a
-// directory handle, so the temporary's short name fits wherever the target's does.
+// directory handle, so the temporary's short name fits wherever the target's does;
+// several are put in place together by setting the old files aside first.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
