@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -189,6 +190,20 @@ public:
     // true: temporaries opened from now on have a hidden name from the start,
     // as where the system cannot make a file without one.
     void use_named_temporary(bool on);
+    // true: a finished file is not put in its place at its close but held
+    // (unnamed where the system can) until commit_held() puts every held file
+    // in place together, or the host goes or discard_held() drops them.
+    void hold_finished_files(bool on);
+    // Every held file in its place and each of `removed` gone, in one step;
+    // or false, the reason in error, and nothing changed unless in_place
+    // (the directory did not reach the disk). The held files go.
+    bool commit_held(const std::vector<std::filesystem::path>& removed, std::string& error,
+                     bool& in_place);
+    // The one held file to standard output, whole, or false with the reason;
+    // it is not put in place.
+    bool send_held_to_standard_output(std::string& error);
+    void discard_held();
+    std::size_t held_count() const;
     // Output handles opened from now on carry a second own table (true) or not.
     void use_own_write_table(bool on);
     // Files still open are discarded (temporary removed, target untouched).

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Beyond so many, held files give up their handles (and so get names).
+constexpr std::size_t held_open_limit = 200;  // well below the usual 1024 descriptors
+
 bool flush(OpenFile& f) {
     if (f.output == nullptr) return false;
     if (!f.buffer.empty() && !f.output->write(f.buffer.data(), f.buffer.size(), f.error))
@@ -218,7 +221,14 @@ std::int32_t file_close(void* handle) {
         status == 0 && f->prepared && f->completed && !f->out_of_order && !f->failed;
     if (finished && !flush(*f)) status = write_failure(h, *f);
     std::string error;
-    if (status == 0 && finished && !f->output->commit(h.files.sync_output, error)) {
+    if (status == 0 && finished && h.files.hold_finished) {
+        if (h.files.held.size() >= held_open_limit && !f->output->park(error)) {
+            h.messages.io_detail = f->target.generic_string() + ": " + error;
+            status = status_rename_failed;
+        } else {
+            h.files.held.push_back(std::move(f->output));
+        }
+    } else if (status == 0 && finished && !f->output->commit(h.files.sync_output, error)) {
         h.messages.io_detail = f->target.generic_string() + ": " + error;
         status = status_rename_failed;
     }
@@ -237,5 +247,30 @@ void Host::sync_output(bool on) { impl_->files.sync_output = on; }
 void Host::use_named_temporary(bool on) {
     impl_->files.temporary_kind = on ? TemporaryKind::named : TemporaryKind::unnamed_where_possible;
 }
+void Host::hold_finished_files(bool on) { impl_->files.hold_finished = on; }
+
+bool Host::commit_held(const std::vector<std::filesystem::path>& removed, std::string& error,
+                       bool& in_place) {
+    std::vector<OutputFile*> files;
+    for (auto& f : impl_->files.held) files.push_back(f.get());
+    const bool done =
+        OutputFile::commit_together(files, removed, impl_->files.sync_output, error, in_place);
+    impl_->files.held.clear();
+    return done;
+}
+
+bool Host::send_held_to_standard_output(std::string& error) {
+    if (impl_->files.held.size() != 1) {
+        error = "not one finished file";
+        return false;
+    }
+    const bool sent =
+        impl_->files.held[0]->send_to_standard_output(impl_->files.sync_output, error);
+    impl_->files.held.clear();
+    return sent;
+}
+
+void Host::discard_held() { impl_->files.held.clear(); }
+std::size_t Host::held_count() const { return impl_->files.held.size(); }
 
 }  // namespace standin

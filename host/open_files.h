@@ -39,6 +39,8 @@ struct OpenFiles {
     std::int32_t scratch_size = 4096;
     bool sync_output = true;
     TemporaryKind temporary_kind = TemporaryKind::unnamed_where_possible;
+    bool hold_finished = false;
+    std::vector<std::unique_ptr<OutputFile>> held;  // finished, not yet in place
 
     OpenFile* of_handle(const void* handle);
     OpenFile* of_private(const void* private_data);

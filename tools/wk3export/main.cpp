@@ -2,7 +2,6 @@
 // the kvlwk3db engine, loaded and driven the way the host does it.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "common/text.h"
 #include "engine/host_layout.h"
 #include "engine/status.h"
+#include "host/output_file.h"
 #include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
@@ -23,7 +23,6 @@
 #include "tools/wk3export/options.h"
 #include "tools/wk3export/part_names.h"
 #include "tools/wk3export/split_run.h"
-#include "tools/wk3export/staged_files.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -79,6 +78,16 @@ std::string output_directory(const std::string& typed) {
     const std::string name = common::without_quotes(typed);
     std::string::size_type base = name.find_last_of("/\\");
     return base == std::string::npos ? std::string() : name.substr(0, base + 1);
+}
+
+// A name that is the extension alone (".WK3", "out/.wk3") comes most often
+// from a name built around an empty variable; the engine would take it for
+// a hidden name without an extension and write ".WK3.WK3".
+void refuse_bare_extension(const std::string& typed) {
+    const std::string file = common::without_quotes(typed).substr(output_directory(typed).size());
+    if (common::upper(file) == ".WK3")
+        throw UsageError("the output " + typed +
+                         " has no name before its extension: give one, such as out.WK3");
 }
 
 // A missing directory is named before any input is read; the engine would
@@ -147,6 +156,7 @@ Prepared from_csv(const Options& o) {
     std::string name = o.output ? *o.output : default_output(o.input);
     if (name.size() > wk3::layout::name_record::width)
         throw UsageError("the output name is longer than the host's 256 bytes: " + name);
+    refuse_bare_extension(name);
     if (name != "-") check_output_directory(name);
     if (o.split) part_name(name, 1);  // another extension is refused before any reading
     Prepared p;
@@ -193,15 +203,16 @@ std::string summary(const Prepared& p) {
            std::to_string(p.plan.calendar_columns) + " dates or times";
 }
 
-// The finished file, whole, to standard output.
-void send_to_stdout(const std::string& path) {
+// The finished file, whole, to standard output: every byte written or a
+// failure (a reader gone, a full disk), and on the disk when it is a file.
+void send_to_stdout(standin::Host& host) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::ifstream in(path, std::ios::binary);
-    std::cout << in.rdbuf();
     std::cout.flush();
-    if (!in || !std::cout) throw Stop{exit_failed, "wk3export: cannot write to standard output"};
+    std::string error;
+    if (!host.send_held_to_standard_output(error))
+        throw Stop{exit_failed, "wk3export: cannot write to standard output: " + error};
 }
 
 void write_split(const Options& o, Prepared& p, standin::Host& host,
@@ -214,9 +225,12 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
     if (outcome.status != 0)
         throw Stop{exit_failed, "wk3export: part " + std::to_string(outcome.failed_part) + ": " +
                                     failure_line(host, outcome.status) + "; no part is written"};
+    if (!outcome.refusal.empty()) throw Stop{exit_failed, "wk3export: " + outcome.refusal};
     if (o.quiet) return;
     for (const WrittenPart& part : outcome.parts)
         std::cout << part.path << ": " << part.rows << " rows\n";
+    for (const std::string& stale : outcome.removed)
+        std::cout << stale << ": removed, a part of an earlier run\n";
     std::cout << outcome.parts.size() << (outcome.parts.size() == 1 ? " file: " : " files: ")
               << summary(p) << "\n";
 }
@@ -245,8 +259,14 @@ int export_data_set(const Options& o) {
         return exit_ok;
     }
     const bool to_stdout = o.output == std::string("-");
-    StagedFiles staged;
-    if (to_stdout) p.plan.data_set.name = staged.stage_temporary();
+    // Held by the host, never put in place: the name only says where the
+    // unnamed file is made.
+    if (to_stdout) {
+        host.hold_finished_files(true);
+        p.plan.data_set.name =
+            (std::filesystem::temp_directory_path() / (standin::temporary_name() + ".WK3"))
+                .string();
+    }
     Outcome outcome = o.dataset ? run(p.plan.data_set, host, methods)
                                 : with_csv_rows(o, p, [&](const standin::NextRow& next_row) {
                                       return run(p.plan.data_set, next_row, host, methods);
@@ -261,7 +281,7 @@ int export_data_set(const Options& o) {
         if (!why.empty()) line += ": " + why;
         throw Stop{exit_failed, "wk3export: " + line};
     }
-    if (to_stdout) send_to_stdout(outcome.resolved_name);
+    if (to_stdout) send_to_stdout(host);
     if (!o.quiet)
         (to_stdout ? std::cerr : std::cout)
             << (to_stdout ? "<stdout>" : outcome.resolved_name) << ": " << summary(p) << "\n";
