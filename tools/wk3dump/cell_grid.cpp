@@ -60,4 +60,13 @@ std::string cell_grid_csv(const std::vector<Cell>& cells, const CellShow& show) 
     return csv;
 }
 
+std::string shown_cell_grid(const std::vector<Record>& records, const LabelDecoder& labels,
+                            bool raw) {
+    const ColumnFormats formats = column_formats(records);
+    CellShow show;
+    show.labels = &labels;
+    if (!raw) show.formats = &formats;
+    return cell_grid_csv(cells(records), show);
+}
+
 }  // namespace wk3dump
