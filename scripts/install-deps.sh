@@ -5,9 +5,10 @@ set -euo pipefail
 
 build_packages=(cmake make g++ nlohmann-json3-dev)
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14, for fuzz/.
+# python3-pandas, -venv, -setuptools: the Python module's tests (python/).
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
-               time)
+               time python3-pandas python3-venv python3-setuptools)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in
