@@ -3,7 +3,6 @@ kvlwk3db engine through its C API (libkvlwk3write), and read back as cells."""
 
 from kvlwk3db._library import Error, library_directories
 from kvlwk3db.reading import read
-from kvlwk3db.writing import MAX_COLUMNS, MAX_ROWS, write, write_rows
+from kvlwk3db.writing import write, write_rows
 
-__all__ = ["Error", "MAX_COLUMNS", "MAX_ROWS", "library_directories", "read", "write",
-           "write_rows"]
+__all__ = ["Error", "library_directories", "read", "write", "write_rows"]

@@ -6,8 +6,7 @@ import pandas as pd
 from pandas.api import types
 
 from kvlwk3db._library import Error
-
-BIGGEST_EXACT = 2 ** 53
+from kvlwk3db.writing import BIGGEST_EXACT
 
 
 def _all_dates(series):

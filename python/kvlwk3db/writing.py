@@ -7,8 +7,6 @@ import math
 
 from kvlwk3db._library import Error, library
 
-MAX_COLUMNS = 256
-MAX_ROWS = 8192  # with the names row among them
 BIGGEST_EXACT = 2 ** 53  # integers beyond it have no exact double
 
 KINDS = ("number", "text", "date", "time", "datetime")
@@ -75,8 +73,6 @@ def _write(path, columns, rows, code_page, names_row, na, sync):
     """columns: (name, kind, format or None, text length or 0); rows: sequences
     of values in their columns' order, None (or NaN, NA, NaT) for missing."""
     lib = library()
-    if len(columns) > MAX_COLUMNS:
-        raise Error(6, "%d columns: a worksheet has %d" % (len(columns), MAX_COLUMNS))
     options = lib.options(code_page, names_row, na, sync)
     w = ctypes.c_void_p()
     status = lib.open(str(path).encode(), ctypes.byref(options), ctypes.byref(w))
@@ -150,12 +146,6 @@ def write_rows(path, columns, rows, formats=None, code_page=None, names_row=True
         if kind is None:
             kind = _kind_of_values(r[k] for r in rows if k < len(r))
         specs.append((name, kind, formats.get(name, DEFAULT_FORMATS.get(kind)), 0))
-    if any(s[1] == "text" for s in specs):
-        text_columns = [k for k, s in enumerate(specs) if s[1] == "text"]
-        for r in rows:
-            for k in text_columns:
-                if k < len(r) and isinstance(r[k], bool):
-                    r[k] = str(r[k])
     _write(path, specs, rows, code_page, names_row, na, sync)
 
 
