@@ -135,6 +135,15 @@ int kvlwk3_put_datetime(kvlwk3_writer* writer, double seconds_since_1970) {
         [&] { writer->writer.put_number(kvlwk3api::ValueKind::datetime, host_seconds); });
 }
 
+int kvlwk3_put_numbers(kvlwk3_writer* writer, const double* values, size_t count) {
+    KVLWK3_NEED(writer);
+    if (values == nullptr && count != 0) return fail(KVLWK3_BAD_ARGUMENT, "values is null");
+    return guarded([&] {
+        for (std::size_t k = 0; k < count; ++k)
+            writer->writer.put_number(kvlwk3api::ValueKind::number, values[k]);
+    });
+}
+
 int kvlwk3_put_missing(kvlwk3_writer* writer) {
     KVLWK3_NEED(writer);
     return guarded([&] { writer->writer.put_missing(); });

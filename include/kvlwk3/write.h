@@ -87,6 +87,10 @@ KVLWK3_API int kvlwk3_put_date(kvlwk3_writer* writer, int year, int month, int d
 KVLWK3_API int kvlwk3_put_time(kvlwk3_writer* writer, double seconds);
 KVLWK3_API int kvlwk3_put_datetime(kvlwk3_writer* writer, double seconds_since_1970);
 KVLWK3_API int kvlwk3_put_missing(kvlwk3_writer* writer);
+/* `count` values at once, each into the next column, across rows: each column
+ * must be a number column without a date, time or datetime format; NaN is
+ * missing. A refusal keeps the values before the refused one. */
+KVLWK3_API int kvlwk3_put_numbers(kvlwk3_writer* writer, const double* values, size_t count);
 
 /* The data rows the writer still takes before the worksheet is full (a file
  * holds 8191 below its names row, 8192 without it): when it reaches 0, finish

@@ -80,6 +80,7 @@ class Library:
             "kvlwk3_put_time": (ctypes.c_int, [writer, ctypes.c_double]),
             "kvlwk3_put_datetime": (ctypes.c_int, [writer, ctypes.c_double]),
             "kvlwk3_put_missing": (ctypes.c_int, [writer]),
+            "kvlwk3_put_numbers": (ctypes.c_int, [writer, ctypes.c_void_p, ctypes.c_size_t]),
             "kvlwk3_rows_left": (ctypes.c_size_t, [writer]),
             "kvlwk3_finish": (ctypes.c_int, [writer]),
             "kvlwk3_abandon": (None, [writer]),

@@ -2,6 +2,7 @@
 
 import datetime
 
+import numpy as np
 import pandas as pd
 from pandas.api import types
 
@@ -16,7 +17,8 @@ def _all_dates(series):
 
 
 def column_values(series, name, bools, big_integers):
-    """(kind, list of values with None for missing) of one column."""
+    """(kind, values) of one column: numbers as an array of doubles, NaN
+    missing; other values as a list, None missing."""
     missing = series.isna().tolist()
 
     def with_missing(vals):
@@ -27,7 +29,7 @@ def column_values(series, name, bools, big_integers):
             return "text", with_missing([str(bool(v)) for v in series.tolist()])
         if bools != "number":
             raise Error(1, "bools is number or text, not %r" % (bools,))
-        return "number", with_missing([1.0 if v is True else 0.0 for v in series.tolist()])
+        return "number", series.to_numpy(dtype="float64", na_value=np.nan)
     if types.is_integer_dtype(series.dtype):
         present = series.dropna()
         if len(present) and (present.max() > BIGGEST_EXACT or present.min() < -BIGGEST_EXACT):
@@ -37,9 +39,9 @@ def column_values(series, name, bools, big_integers):
                                "(beyond 2**53): give big_integers=\"text\" to write the column as "
                                "text" % (name, big))
             return "text", with_missing([str(v) for v in series.tolist()])
-        return "number", with_missing([float(v) for v in series.astype("float64").tolist()])
+        return "number", series.to_numpy(dtype="float64", na_value=np.nan)
     if types.is_float_dtype(series.dtype):
-        return "number", with_missing(series.tolist())
+        return "number", series.to_numpy(dtype="float64", na_value=np.nan)
     if types.is_datetime64_any_dtype(series.dtype):
         s = series
         if getattr(s.dt, "tz", None) is not None:

@@ -1,6 +1,7 @@
 """Writing a worksheet: columns of a kind, then rows of values, through one
 writer of the C API."""
 
+import array
 import ctypes
 import datetime
 import math
@@ -44,14 +45,6 @@ def _epoch_seconds(v):
 
 def _putter(lib, kind, name):
     """The call that puts one present value of a column of this kind."""
-    if kind == "number":
-        put = lib.put_number
-
-        def number(w, v):
-            if isinstance(v, (str, bytes)):
-                raise Error(5, "column %s takes a number, not text: %r" % (name, v))
-            return put(w, float(v))
-        return number
     if kind == "text":
         put = lib.put_text
 
@@ -69,9 +62,38 @@ def _putter(lib, kind, name):
     return lambda w, v: put(w, _epoch_seconds(v))
 
 
-def _write(path, columns, rows, code_page, names_row, na, sync):
-    """columns: (name, kind, format or None, text length or 0); rows: sequences
-    of values in their columns' order, None (or NaN, NA, NaT) for missing."""
+def _as_number(v, name):
+    if _missing(v):
+        return math.nan
+    if isinstance(v, (str, bytes)):
+        raise Error(5, "column %s takes a number, not text: %r" % (name, v))
+    return float(v)
+
+
+def _number_block(columns, values, numbers, rows):
+    """The values of the number columns, row after row, in one buffer of
+    doubles (NaN missing), and its address."""
+    try:
+        import numpy
+    except ImportError:
+        numpy = None
+    width = len(numbers)
+    if numpy is not None and all(isinstance(values[c], numpy.ndarray) for c in numbers):
+        block = numpy.empty((rows, width))
+        for j, c in enumerate(numbers):
+            block[:, j] = values[c]
+        return block, block.ctypes.data
+    block = array.array("d", bytes(8 * rows * width))
+    for j, c in enumerate(numbers):
+        name = columns[c][0]
+        for r, v in enumerate(values[c]):
+            block[r * width + j] = _as_number(v, name)
+    return block, block.buffer_info()[0]
+
+
+def _write(path, columns, values, rows, code_page, names_row, na, sync):
+    """columns: (name, kind, format or None, text length or 0); values: per
+    column its values, one per row, None (or NaN, NA, NaT) for missing."""
     lib = library()
     options = lib.options(code_page, names_row, na, sync)
     w = ctypes.c_void_p()
@@ -86,16 +108,36 @@ def _write(path, columns, rows, code_page, names_row, na, sync):
                                     length, fmt.encode() if fmt else None)
             if status:
                 raise lib.error(status)
-        puts = [_putter(lib, kind, name) for name, kind, _, _ in columns]
-        missing = lib.put_missing
-        width = len(columns)
-        for n, row in enumerate(rows):
-            if len(row) != width:
-                raise Error(5, "row %d has %d values for %d columns" % (n + 1, len(row), width))
-            for put, v in zip(puts, row):
-                status = missing(w) if _missing(v) else put(w, v)
-                if status:
-                    raise lib.error(status)
+        # Runs of number columns go in one call a row (one for all rows when
+        # every column is one); other values one call each.
+        numbers = [c for c, spec in enumerate(columns) if spec[1] == "number"]
+        block, address = _number_block(columns, values, numbers, rows)
+        put_numbers = lib.put_numbers
+        if len(numbers) == len(columns):
+            status = put_numbers(w, address, rows * len(numbers))
+            if status:
+                raise lib.error(status)
+        else:
+            steps = []  # (first number's place in a block row, count) or (putter, values)
+            for c, (name, kind, _, _) in enumerate(columns):
+                if kind != "number":
+                    steps.append((_putter(lib, kind, name), values[c]))
+                elif steps and isinstance(steps[-1][0], int):
+                    steps[-1] = (steps[-1][0], steps[-1][1] + 1)
+                else:
+                    steps.append((numbers.index(c), 1))
+            missing = lib.put_missing
+            row_bytes = 8 * len(numbers)
+            for r in range(rows):
+                for first, more in steps:
+                    if isinstance(first, int):
+                        status = put_numbers(w, address + r * row_bytes + 8 * first, more)
+                    else:
+                        v = more[r]
+                        status = missing(w) if _missing(v) else first(w, v)
+                    if status:
+                        raise lib.error(status)
+        del block
     except BaseException:
         lib.abandon(w)
         raise
@@ -146,7 +188,11 @@ def write_rows(path, columns, rows, formats=None, code_page=None, names_row=True
         if kind is None:
             kind = _kind_of_values(r[k] for r in rows if k < len(r))
         specs.append((name, kind, formats.get(name, DEFAULT_FORMATS.get(kind)), 0))
-    _write(path, specs, rows, code_page, names_row, na, sync)
+    for n, row in enumerate(rows):
+        if len(row) != len(specs):
+            raise Error(5, "row %d has %d values for %d columns" % (n + 1, len(row), len(specs)))
+    values = [[r[k] for r in rows] for k in range(len(specs))]
+    _write(path, specs, values, len(rows), code_page, names_row, na, sync)
 
 
 def write(df, path, formats=None, code_page=None, names_row=True, na=False, sync=True,
@@ -167,4 +213,4 @@ def write(df, path, formats=None, code_page=None, names_row=True, na=False, sync
         kind, vals = column_values(df[name], name, bools, big_integers)
         specs.append((str(name), kind, (formats or {}).get(name, DEFAULT_FORMATS[kind]), 0))
         values.append(vals)
-    _write(path, specs, zip(*values) if values else [], code_page, names_row, na, sync)
+    _write(path, specs, values, len(df), code_page, names_row, na, sync)

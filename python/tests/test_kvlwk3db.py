@@ -38,6 +38,8 @@ def every_dtype():
         "name": ["Ann", None, "Zoë"],
         "digits": ["007", "42", "x"],
         "kind": pd.Series(["x", "y", "x"], dtype="category"),
+        "maybe": pd.Series([True, None, False], dtype="boolean"),
+        "ratio": pd.Series([0.5, 2.0, None], dtype="float32"),
     })
 
 
@@ -53,12 +55,12 @@ class Module(unittest.TestCase):
         kvlwk3db.write(every_dtype(), self.path("all.WK3"), sync=False)
         self.assertEqual(kvlwk3db.read(self.path("all.WK3")), [
             ["float", "int", "small", "nullable", "flag", "stamp", "day", "span", "name",
-             "digits", "kind"],
+             "digits", "kind", "maybe", "ratio"],
             ["1.5", "1", "7", "1", "1", "2024-01-02 03:04:05", "2024-02-29", "01:02:03", "Ann",
-             "007", "x"],
-            ["", "-2", "8", "", "0", "", "", "", "", "42", "y"],
+             "007", "x", "1", "0.5"],
+            ["", "-2", "8", "", "0", "", "", "", "", "42", "y", "", "2"],
             ["-2.25", "3", "9", "3", "1", "1999-12-31 23:59:59", "1900-01-01", "00:00:00", "Zoë",
-             "x", "x"],
+             "x", "x", "0", ""],
         ])
 
     def test_missing_numbers_as_na_and_bools_as_text(self):

@@ -3,6 +3,7 @@
 // writers one after another and side by side.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -42,6 +43,25 @@ TEST_F(WriterTest, TypedValuesBecomeTheirCells) {
     EXPECT_EQ(cells(path("typed.WK3")),
               "amount,name,day,at,stamp,share\n"
               "12.5,\"Zoë, \"\"Z\"\"\",2024-02-29,13:05:07,1970-01-02 01:00:00,0.25\n");
+}
+
+// Many numbers in one call run across rows, NaN missing, and stop at a
+// column that is not a plain number one, keeping those before it.
+TEST_F(WriterTest, NumbersAtOnceAcrossRows) {
+    kvlwk3_writer* w = open("block");
+    OK(kvlwk3_add_column(w, "a", KVLWK3_NUMBER, 0, nullptr));
+    OK(kvlwk3_add_column(w, "b", KVLWK3_NUMBER, 0, "percent"));
+    OK(kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "date"));
+    const double nan = std::nan("");
+    const double values[] = {1, 0.5, 2, nan, 3, 0.25};
+    EXPECT_EQ(kvlwk3_put_numbers(w, values, 3), KVLWK3_BAD_VALUE);
+    EXPECT_NE(std::string(kvlwk3_last_message()).find("column 3 takes a date, not a number"),
+              std::string::npos);
+    OK(kvlwk3_put_date(w, 2000, 1, 1));
+    OK(kvlwk3_put_numbers(w, values + 3, 2));
+    OK(kvlwk3_put_missing(w));
+    OK(kvlwk3_finish(w));
+    EXPECT_EQ(cells(path("block.WK3")), "a,b,d\n1,0.5,2000-01-01\n,3,\n");
 }
 
 TEST_F(WriterTest, MissingNumbersAsNaWhenAsked) {
