@@ -4,6 +4,7 @@ reading the values, plain rows, and the errors."""
 
 import csv
 import datetime
+import json
 import os
 import shutil
 import subprocess
@@ -140,6 +141,18 @@ class Module(unittest.TestCase):
                 self.assertEqual(caught.exception.status, status)
                 self.assertIn(words, str(caught.exception))
                 self.assertFalse(os.path.exists(self.path("e.WK3")))
+
+    def test_without_the_variable_the_install_places_come_before_the_module(self):
+        env = {k: v for k, v in os.environ.items() if k != "KVLWK3DB_LIBRARY_DIR"}
+        run = subprocess.run(
+            [sys.executable, "-c",
+             "import json, kvlwk3db, os, sys\nprint(json.dumps([kvlwk3db.library_directories(),"
+             " sys.prefix, os.path.dirname(kvlwk3db.__file__)]))"],
+            env=env, capture_output=True, text=True, check=True)
+        looked, prefix, module = json.loads(run.stdout)
+        self.assertEqual(looked[0], "/usr/local/lib")
+        self.assertLess(looked.index(os.path.join(prefix, "lib")), looked.index(module))
+        self.assertEqual(looked[-1], module)
 
     def test_a_missing_library_says_where_it_looked(self):
         env = dict(os.environ, KVLWK3DB_LIBRARY_DIR=self.dir)
