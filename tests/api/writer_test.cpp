@@ -114,6 +114,13 @@ struct Refused {
     friend void PrintTo(const Refused& r, std::ostream* os) { *os << r.label; }
 };
 
+// Built piece by piece: GCC 12 at -O3 warns falsely of an overlap in "c" + text.
+std::string numbered(const char* stem, int k) {
+    std::string name = stem;
+    name += std::to_string(k);
+    return name;
+}
+
 int two_columns(kvlwk3_writer* w) {
     if (int s = kvlwk3_add_column(w, "n", KVLWK3_NUMBER, 0, nullptr)) return s;
     return kvlwk3_add_column(w, "t", KVLWK3_TEXT, 3, nullptr);
@@ -174,8 +181,7 @@ const Refused refusals[] = {
     {"ColumnBeyondTheLast", KVLWK3_TOO_MANY_COLUMNS, "a worksheet has 256",
      [](kvlwk3_writer* w) {
          for (int k = 0; k < 256; ++k)
-             if (int s = kvlwk3_add_column(w, ("c" + std::to_string(k)).c_str(), KVLWK3_NUMBER, 0,
-                                           nullptr))
+             if (int s = kvlwk3_add_column(w, numbered("c", k).c_str(), KVLWK3_NUMBER, 0, nullptr))
                  return s;
          return kvlwk3_add_column(w, "c256", KVLWK3_NUMBER, 0, nullptr);
      }},
@@ -311,7 +317,7 @@ TEST_F(WriterTest, WritersSideBySide) {
         threads.emplace_back([&, k] {
             kvlwk3_options o = options();
             kvlwk3_writer* w = nullptr;
-            const std::string name = path("t" + std::to_string(k));
+            const std::string name = path(numbered("t", k));
             if (kvlwk3_open(name.c_str(), &o, &w) != KVLWK3_OK) return;
             kvlwk3_add_column(w, "v", KVLWK3_NUMBER, 0, nullptr);
             kvlwk3_put_number(w, k);
