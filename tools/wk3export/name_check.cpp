@@ -8,7 +8,7 @@
 namespace wk3export {
 namespace {
 
-// Names are told apart without case and trailing blanks, as the host does.
+// Two names alike but for case and trailing blanks are the same name.
 std::string name_key(std::string name) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return common::upper(std::move(name));
