@@ -84,13 +84,7 @@ int dump(const Options& options) {
     // Lines are printed as they are decoded, so a bad record ends the listing there.
     try {
         if (options.cells) {
-            // The grid reads only some records; the rest must decode as the listing decodes them.
-            for (const auto& record : records) (void)wk3dump::record_line(record);
-            const wk3dump::ColumnFormats formats = wk3dump::column_formats(records);
-            wk3dump::CellShow show;
-            show.labels = labels.get();
-            if (!options.raw) show.formats = &formats;
-            print(wk3dump::cell_grid_csv(wk3dump::cells(records), show));
+            print(wk3dump::shown_cell_grid(records, *labels, options.raw));
         } else {
             for (const auto& record : records) print(wk3dump::record_line(record) + '\n');
         }

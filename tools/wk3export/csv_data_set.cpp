@@ -5,20 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "common/text.h"
 #include "tools/wk3export/column_letters.h"
 #include "tools/wk3export/column_summary.h"
 #include "tools/wk3export/column_survey.h"
 #include "tools/wk3export/formats.h"
+#include "tools/wk3export/name_check.h"
 #include "tools/wk3export/records_ahead.h"
 
 namespace wk3export {
 namespace {
-
-std::string name_key(std::string name) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return common::upper(std::move(name));
-}
 
 // What to do about a value the encoder refuses, said after what it is.
 std::string encoding_advice(const EncodingError& e, const Options& o) {
@@ -52,16 +47,8 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
         } catch (const EncodingError& e) {
             throw fault(k, header.where_in(k, e.offset), e.what() + encoding_advice(e, o));
         }
-        if (name.size() > max_name_bytes)
-            throw fault(k, header.where(k),
-                        "the column name is longer than " + std::to_string(max_name_bytes) +
-                            " bytes: shorten it");
-        std::string key = name_key(name);
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
-            throw fault(k, header.where(k),
-                        "the column name appears twice (case and trailing blanks aside): "
-                        "rename one");
-        keys.push_back(std::move(key));
+        std::string problem = column_name_problem(name, keys);
+        if (!problem.empty()) throw fault(k, header.where(k), problem);
         names.push_back(name);
     }
     return names;
