@@ -29,7 +29,7 @@ bool calendar_type(ColumnType type) {
 }
 
 bool ColumnInference::number_fits(std::string_view v) {
-    if (leading_zero(v)) return false;
+    if (leading_zero(v) || inexact_integer(v)) return false;
     auto n = written_number_form(v, decimal_);
     if (!n) return false;
     if (numbers_seen_) {
@@ -44,11 +44,7 @@ bool ColumnInference::number_fits(std::string_view v) {
     return true;
 }
 
-unsigned ColumnInference::add(std::string_view value) {
-    // Once only numbers are left, most values are bare numbers: one scan
-    // tells that they leave everything as it was, but the decimals.
-    if (took_bare_number(value)) return 0;
-    if (is_missing(value)) return 0;
+unsigned ColumnInference::add_value(std::string_view value) {
     ++values_;
     unsigned before = left_;
     if ((left_ & bit(ColumnType::numeric)) && !number_fits(value))

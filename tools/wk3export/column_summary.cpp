@@ -11,6 +11,10 @@ std::string reason(const ColumnDecision& c, const std::string& text) {
     if (c.decimal == DecimalSeparator::point && !parse_written_number(text) &&
         parse_written_number(text, DecimalSeparator::comma))
         return "a decimal comma: give --decimal-comma";
+    if (inexact_integer(text))
+        return "an integer of more digits than a number holds exactly, as identifiers have: "
+               "--type " +
+               c.name + "=N reads numbers, rounded";
     if (!parse_written_number(text, c.decimal)) return {};
     if (leading_zero(text))
         return "a leading zero, as identifiers have: --type " + c.name + "=N reads numbers";
@@ -38,6 +42,12 @@ std::string summary_line(const ColumnDecision& c) {
     std::string line = "column " + std::to_string(c.field) + " (" + c.name +
                        "): " + decision_word(c.type, c.style) + ", width " +
                        std::to_string(c.width);
+    if (c.missing > 0) {
+        line += ", " + std::to_string(c.missing) + " missing";
+        for (std::size_t i = 0; i < c.markers.size(); ++i)
+            line +=
+                (i == 0 ? " ('" : "', '") + c.markers[i] + (i + 1 == c.markers.size() ? "')" : "");
+    }
     if (c.type != ColumnType::character || !c.made_text) return line;
     line += ", because of '" + c.made_text->text + "' on line " + std::to_string(c.made_text->line);
     std::string why = reason(c, c.made_text->text);

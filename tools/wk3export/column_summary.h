@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/wk3export/column_inference.h"
 
@@ -25,13 +26,16 @@ struct ColumnDecision {
     };
     std::optional<Value> made_text;
     bool dates_dmy = false, dates_mdy = false;  // it would be dates in that order
+    long missing = 0;                           // missing values, whatever their form
+    std::vector<std::string> markers;           // the markers among them, as written
     DecimalSeparator decimal = DecimalSeparator::point;
 };
 
 // The summary's word for a type: number, percent, currency, date, time, datetime, text.
 const char* decision_word(ColumnType type, NumberStyle style);
 
-// "column 1 (zip): text, width 5, because of '02134' on line 2 (...)".
+// "column 1 (zip): text, width 5, because of '02134' on line 2 (...)";
+// "column 2 (Ozone): number, width 8, 3 missing ('NA')".
 std::string summary_line(const ColumnDecision& column);
 
 }  // namespace wk3export

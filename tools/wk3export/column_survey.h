@@ -25,8 +25,12 @@ struct FirstValue {
 class ColumnSurvey {
 public:
     explicit ColumnSurvey(DecimalSeparator decimal = DecimalSeparator::point,
-                          DateOrder order = DateOrder::ymd)
-        : inference_(decimal, order), decimal_(decimal), order_(order) {}
+                          DateOrder order = DateOrder::ymd,
+                          const MissingMarkers& markers = MissingMarkers::standard())
+        : inference_(decimal, order, markers),
+          decimal_(decimal),
+          order_(order),
+          markers_(&markers) {}
 
     // Field k of the record; `scratch` is reused between calls.
     void add(const Record& record, std::size_t k, const TextEncoder& encoder, std::string& scratch);
@@ -41,6 +45,12 @@ public:
     }
 
     const ColumnInference& inference() const { return inference_; }
+    // The empty fields, and the fields that were one of the markers.
+    long empty_fields() const { return empty_; }
+    long marker_fields() const { return markers_seen_; }
+    MarkersMet markers_met() const { return met_; }
+    // The integers a number would round (inexact_integer), for --type N.
+    long inexact_integers() const { return inexact_; }
     // The longest value in the encoder's bytes, cut to what a label holds.
     std::size_t label_bytes() const { return label_bytes_; }
     // The first value after which only text was possible.
@@ -61,6 +71,11 @@ private:
     ColumnInference inference_;
     DecimalSeparator decimal_;
     DateOrder order_;
+    const MissingMarkers* markers_;
+    long empty_ = 0;
+    long markers_seen_ = 0;
+    MarkersMet met_ = 0;
+    long inexact_ = 0;
     std::size_t label_bytes_ = 0;
     std::optional<FirstValue> made_text_;
     std::optional<FirstValue> not_a_number_;

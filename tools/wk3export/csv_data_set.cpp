@@ -193,6 +193,12 @@ ColumnDecision decision(const ColumnFacts& c, ColumnType type, std::size_t width
     bool inferred = !c.forced_type && !c.format_word;
     if (type == ColumnType::numeric && inference.type() == ColumnType::numeric && inferred)
         d.style = inference.number_style();
+    const ColumnSurvey& survey = c.survey;
+    const bool markers_count = type != ColumnType::character || o.markers().in_text();
+    d.missing = survey.empty_fields() + (markers_count ? survey.marker_fields() : 0);
+    for (std::size_t m = 1; markers_count && m <= o.markers().size() && m <= 64; ++m)
+        if (survey.markers_met() & (MarkersMet{1} << (m - 1)))
+            d.markers.push_back(o.markers().marker(static_cast<int>(m)));
     if (type == ColumnType::character && !c.forced_type && c.survey.made_text()) {
         d.made_text =
             ColumnDecision::Value{c.survey.made_text()->at.line, c.survey.made_text()->text};
@@ -332,7 +338,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     }
 
     Survey s(width, o, csv_names, encoder);
-    if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order));
+    if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order, o.markers()));
     if (!o.input_header) s.add(*first);
     try {
         RecordsAhead records(reader, width, false);
@@ -365,6 +371,15 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         const ColumnFacts facts{c, csv_names[c], s.columns[c], setting(o.types, csv_names[c]),
                                 setting(o.formats, csv_names[c])};
         ColumnType type = column_type(facts, o);
+        if (type == ColumnType::numeric && s.columns[c].inexact_integers() > 0) {
+            const long n = s.columns[c].inexact_integers();
+            plan.warnings.push_back("warning: column " + std::to_string(c + 1) + " (" +
+                                    csv_names[c] + "): " + std::to_string(n) +
+                                    (n == 1 ? " integer" : " integers") +
+                                    " of more digits than a number holds exactly, rounded "
+                                    "(--type " +
+                                    csv_names[c] + "=N)");
+        }
         DisplayFormat format = column_format(type, facts);
         check_values(type, facts, o);
         if (type != ColumnType::character && calendar_type(format.values)) ++plan.calendar_columns;
@@ -393,7 +408,7 @@ std::size_t rows_per_batch(const CsvPlan& plan) {
 CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
                  const TextEncoder& encoder, WarningSink warn)
     : reader_((source.rewind(), source), o.delimiter),
-      converter_(plan.columns, ValueForms{o.decimal, o.date_order}, encoder,
+      converter_(plan.columns, ValueForms{o.decimal, o.date_order, &o.markers()}, encoder,
                  [this](const InputError& w) {
                      filling_->warnings.emplace_back(filling_->rows.size(), w);
                  }),

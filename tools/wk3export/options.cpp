@@ -92,7 +92,8 @@ bool takes_value(const std::string& name) {
                                              "--dataset",
                                              "--date-order",
                                              "--input-encoding",
-                                             "--max-rows"};
+                                             "--max-rows",
+                                             "--missing"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
@@ -135,6 +136,13 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         o.dataset = v;
     else if (name == "--max-rows")
         o.max_rows = row_count(name, v);
+    else if (name == "--missing") {
+        try {
+            o.missing = MissingMarkers::from_list(v);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError("--missing " + v + ": " + e.what());
+        }
+    }
 }
 
 bool apply_flag(Options& o, const std::string& name) {
@@ -238,11 +246,14 @@ another extension is refused; '-' writes the finished file to standard
 output. Without OUTPUT the input's name with its last extension replaced by
 .WK3 is used (sales.2024.csv gives sales.2024.WK3).
 
-Each column's type follows from all of its values (empty and '.' are
-missing):
+Each column's type follows from all of its values. Missing values: an empty
+field, and in a column of numbers, dates or times '.', NA, N/A, #N/A, NULL,
+null, \N, NaN and nan (see --missing).
   number    1234.5, -2, 1e3; with thousands separators (1,234,567) it is shown
-            with them. A value starting with 0 and a digit (02134, 007) is an
-            identifier: its column is text (--type COL=N reads numbers)
+            with them. A value starting with 0 and a digit (02134, 007), or
+            an integer of more than 15 digits that a number cannot hold
+            exactly, is an identifier: its column is text (--type COL=N reads
+            numbers, and counts those rounded)
   percent   12.5% (the number 0.125), every value with %
   currency  $1,234.50, -$5.00 and ($5.00) for negatives, every value with $;
             other currency symbols are text unless --type COL=N
@@ -278,6 +289,9 @@ Options:
                          names is written
       --no-names-row     no first worksheet row of column names
       --na               missing numbers are written as NA cells, not left empty
+      --missing LIST     the fields that are missing values, comma-separated
+                         ('' for the empty field), in every column, text
+                         columns too; 'none': only the empty field
       --no-count         do not announce the number of rows in advance
       --split            a table with more rows than a worksheet holds is
                          written as NAME.WK3, NAME_2.WK3, NAME_3.WK3, ...,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/wk3export/missing_markers.h"
 #include "tools/wk3export/value_syntax.h"
 
 namespace wk3export {
@@ -38,8 +39,13 @@ struct Options {
     std::optional<std::string> input_encoding;
     std::optional<std::string> engine;
     std::optional<std::string> dataset;
-    std::string input;                  // "-" for standard input
-    std::optional<std::string> output;  // the OUTPUT operand or -o
+    std::optional<MissingMarkers> missing;  // --missing; else the standard set
+    std::string input;                      // "-" for standard input
+    std::optional<std::string> output;      // the OUTPUT operand or -o
+
+    const MissingMarkers& markers() const {
+        return missing ? *missing : MissingMarkers::standard();
+    }
 };
 
 // Misuse of the command line (exit code 2).

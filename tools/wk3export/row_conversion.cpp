@@ -30,7 +30,7 @@ RowConverter::RowConverter(std::vector<ColumnPlan> plans, ValueForms forms,
 
 double RowConverter::numeric_value(ColumnType type, const Record& record, std::size_t k) const {
     const std::string_view text = record.fields[k].text;
-    if (is_missing(text)) return missing;
+    if (forms_.markers->missing(text)) return missing;
     switch (type) {
         case ColumnType::date:
             return static_cast<double>(
@@ -59,6 +59,7 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
     const FieldView* const fields = record.fields.data();
     const std::size_t width = plans_.size();
     const bool point = forms_.decimal == DecimalSeparator::point;
+    const bool markers_in_text = forms_.markers->in_text();
     for (std::size_t k = 0; k < width; ++k) {
         standin::Value& v = out[k];
         const ColumnPlan& plan = plans[k];
@@ -69,7 +70,8 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
             v.num = k < present ? numeric_value(plan.type, record, k) : missing;
             continue;
         }
-        const std::string_view text = k < present ? record.fields[k].text : std::string_view();
+        std::string_view text = k < present ? record.fields[k].text : std::string_view();
+        if (markers_in_text && forms_.markers->match(text) > 0) text = {};
         v.bytes.clear();
         if (encoder_.keeps_ascii() && all_ascii(text)) {
             v.bytes.append(text);

@@ -25,6 +25,7 @@ struct ColumnPlan {
 struct ValueForms {
     DecimalSeparator decimal = DecimalSeparator::point;
     DateOrder order = DateOrder::ymd;
+    const MissingMarkers* markers = &MissingMarkers::standard();
 };
 
 // Told of each label cut to what a label holds, as a warning naming its field.

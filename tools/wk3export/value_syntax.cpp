@@ -311,9 +311,21 @@ std::optional<DatetimeParts> datetime_parts(std::string_view text, DateOrder ord
 
 }  // namespace
 
-bool is_missing(std::string_view text) {
+bool inexact_integer(std::string_view text) {
     std::string_view t = trimmed(text);
-    return t.empty() || t == ".";
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
+    if (t.size() <= 15 || t.size() > 400) return false;
+    for (char c : t)
+        if (!digit(c)) return false;
+    const auto v = finite_value(t.data(), t.data() + t.size());
+    if (!v) return false;
+    // The double's exact value in decimal, against the digits written.
+    char exact[410];
+    const auto [end, error] =
+        std::to_chars(exact, exact + sizeof exact, *v, std::chars_format::fixed, 0);
+    return error != std::errc() ||
+           std::string_view(exact, static_cast<std::size_t>(end - exact)) != t;
 }
 
 std::optional<double> parse_number(std::string_view text) {

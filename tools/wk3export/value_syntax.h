@@ -13,9 +13,6 @@
 
 namespace wk3export {
 
-// Empty and "." stand for a missing value.
-bool is_missing(std::string_view text);
-
 // A decimal number: optional sign, digits with an optional point, optional exponent.
 std::optional<double> parse_number(std::string_view text);
 
@@ -28,6 +25,10 @@ inline bool leading_zero(std::string_view text) {
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
     return text.size() >= 2 && text[0] == '0' && static_cast<unsigned char>(text[1] - '0') <= 9;
 }
+
+// An integer (an optional sign, digits) of more than 15 significant digits
+// whose value a double does not hold exactly: a key, not a measurement.
+bool inexact_integer(std::string_view text);
 
 // How a number was written.
 enum class NumberStyle {

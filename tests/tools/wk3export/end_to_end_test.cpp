@@ -128,10 +128,10 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     EXPECT_EQ(r.err,
               "staff.csv: column 1 (id): number, width 8\n"
               "staff.csv: column 2 (name): text, width 8, because of 'Chlo\xC3\xA9' on line 2\n"
-              "staff.csv: column 3 (hired): date, width 8\n"
+              "staff.csv: column 3 (hired): date, width 8, 1 missing\n"
               "staff.csv: column 4 (start): time, width 8\n"
-              "staff.csv: column 5 (stamp): datetime, width 8\n"
-              "staff.csv: column 6 (score): number, width 8\n");
+              "staff.csv: column 5 (stamp): datetime, width 8, 1 missing ('.')\n"
+              "staff.csv: column 6 (score): number, width 8, 1 missing\n");
     std::string bytes = read_file(path("staff.WK3"));
     EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1A 00 00 10 04 00 ");
     expect_cells(cell_grid(path("staff.WK3")), true);

@@ -27,9 +27,15 @@ TEST(ValueSyntax, Numbers) {
         EXPECT_EQ(parse_number(c.text), c.value) << c.text;
 }
 
-TEST(ValueSyntax, MissingValues) {
-    for (const char* t : {"", ".", "  ", " . "}) EXPECT_TRUE(is_missing(t)) << t;
-    for (const char* t : {"0", "..", "NA"}) EXPECT_FALSE(is_missing(t)) << t;
+TEST(ValueSyntax, IntegersANumberCannotHoldExactlyAreIdentifiers) {
+    for (const char* t : {"1234567890123456789", "-9007199254740993", " 12345678901234567 ",
+                          "123456789012345678901234567890"})
+        EXPECT_TRUE(inexact_integer(t)) << t;
+    // 15 digits always fit; longer ones that a double holds exactly are numbers.
+    for (const char* t :
+         {"999999999999999", "9007199254740992", "1000000000000000000", "0000000000000000001",
+          "1234567890123456.5", "12345678901234567e0", "abc", ""})
+        EXPECT_FALSE(inexact_integer(t)) << t;
 }
 
 TEST(ValueSyntax, LeadingZeroBeforeADigitIsAnIdentifiersForm) {

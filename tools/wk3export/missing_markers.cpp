@@ -1,0 +1,56 @@
+#include "tools/wk3export/missing_markers.h"
+
+#include <stdexcept>
+
+namespace wk3export {
+namespace {
+
+std::string_view trimmed(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+}
+
+}  // namespace
+
+MissingMarkers::MissingMarkers()
+    : markers_{".", "NA", "N/A", "#N/A", "NULL", "null", "\\N", "NaN", "nan"} {}
+
+MissingMarkers MissingMarkers::from_list(const std::string& list) {
+    MissingMarkers m;
+    m.markers_.clear();
+    m.in_text_ = true;
+    if (list == "none") return m;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        std::string item = list.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (item == "''") item.clear();
+        item = std::string(trimmed(item));
+        if (!item.empty()) {
+            if (item.size() > 64)
+                throw std::invalid_argument("a marker of more than 64 bytes: '" + item + "'");
+            m.markers_.push_back(item);
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return m;
+}
+
+const MissingMarkers& MissingMarkers::standard() {
+    static const MissingMarkers set;
+    return set;
+}
+
+int MissingMarkers::match(std::string_view text) const {
+    const std::string_view t = trimmed(text);
+    if (t.empty()) return 0;
+    // Every marker is short: a longer field is a value at once.
+    if (t.size() > 64) return -1;
+    for (std::size_t i = 0; i < markers_.size(); ++i)
+        if (markers_[i] == t) return static_cast<int>(i) + 1;
+    return -1;
+}
+
+}  // namespace wk3export
