@@ -141,7 +141,22 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
     }
 }
 
-Prepared from_csv(const Options& o) {
+// A UTF-16 file whose first line holds tabs and no comma is tab-separated:
+// the form a spreadsheet's Unicode text export has.
+bool first_line_tab_separated(ByteSource& source) {
+    std::string line;
+    char block[4096];
+    while (line.find('\n') == std::string::npos && line.size() < (1u << 16))
+        if (std::size_t n = source.read(block, sizeof block))
+            line.append(block, n);
+        else
+            break;
+    source.rewind();
+    line = line.substr(0, line.find('\n'));
+    return line.find('\t') != std::string::npos && line.find(',') == std::string::npos;
+}
+
+Prepared from_csv(Options& o) {
     std::string file = display_name(o.input);
     std::string name = o.output ? *o.output : default_output(o.input);
     if (name.size() > wk3::layout::name_record::width)
@@ -151,8 +166,20 @@ Prepared from_csv(const Options& o) {
     Prepared p;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
-        p.source =
-            decoded_source(open_input(o.input), o.input_encoding.value_or(default_input_encoding));
+        std::unique_ptr<ByteSource> input = open_input(o.input);
+        std::string marked = o.input_encoding ? std::string() : byte_order_mark_encoding(*input);
+        p.source = decoded_source(
+            std::move(input),
+            !marked.empty() ? marked : o.input_encoding.value_or(default_input_encoding));
+        if (!marked.empty()) {
+            std::string said = marked + " by its byte-order mark";
+            if (!o.delimiter_given && marked.rfind("UTF-16", 0) == 0 &&
+                first_line_tab_separated(*p.source)) {
+                o.delimiter = '\t';
+                said += ", tab-separated";
+            }
+            if (!o.quiet) std::cerr << file << ": " << said << "\n";
+        }
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
@@ -220,7 +247,7 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
               << summary(p) << "\n";
 }
 
-int export_data_set(const Options& o) {
+int export_data_set(Options o) {
     Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
     if (p.plan.dropped > 0)
         std::cerr << describe(display_name(o.input),

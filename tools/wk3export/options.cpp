@@ -235,7 +235,9 @@ Writes a CSV file (or an exact data set) as a WK3 worksheet through the
 kvlwk3db engine.
 
 INPUT is RFC 4180 CSV, UTF-8 unless --input-encoding says otherwise (a
-leading byte-order mark is skipped), whose first line holds the column names
+leading byte-order mark is skipped; one of UTF-16 or UTF-32 reads the file
+in that encoding, and a UTF-16 file whose first line has tabs and no comma
+is tab-separated unless -d is given), whose first line holds the column names
 (see --no-header); '-' reads standard input. Blank lines are skipped. A row
 with more fields than the header is an error; one with fewer is too, unless
 --ragged is given. An input named *.tsv or *.tab is tab-separated unless -d

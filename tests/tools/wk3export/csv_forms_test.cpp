@@ -21,6 +21,20 @@ const std::string engine = ENGINE_LIBRARY;
 
 using wk3test::ssconvert_present;
 
+// ASCII text as UTF-16 or UTF-32 with its byte-order mark.
+std::string unicode_units(const std::string& ascii, std::size_t unit, bool little) {
+    std::string out;
+    auto add = [&](char32_t c) {
+        for (std::size_t i = 0; i < unit; ++i) {
+            const std::size_t shift = 8 * (little ? i : unit - 1 - i);
+            out += static_cast<char>((c >> shift) & 0xFF);
+        }
+    };
+    add(0xFEFF);
+    for (char c : ascii) add(static_cast<unsigned char>(c));
+    return out;
+}
+
 // Per output column: the format byte and the width the header gives it.
 struct ColumnLook {
     unsigned format;
@@ -402,6 +416,36 @@ INSTANTIATE_TEST_SUITE_P(
              {{1, 0, N, 1234567890123456768.0, nullptr}, {2, 0, N, 2, nullptr}},
              {{"id"}, {"1.235E+18"}, {"2"}},
              3},
+        Form{"utf16_text_with_tabs_as_a_spreadsheet_writes_it",
+             "in.txt",
+             unicode_units("name\tn\r\nZ\tNA\r\nab\t2\r\n", 2, true),
+             {},
+             {"UTF-16LE by its byte-order mark, tab-separated",
+              "column 1 (name): text, width 4, because of 'Z' on line 2",
+              "column 2 (n): number, width 8, 1 missing ('NA')"},
+             {{0x71, 4}, {0x71, 8}},
+             {{1, 0, L, 0, "Z"}, {2, 1, N, 2, nullptr}},
+             {{"name", "n"}, {"Z", ""}, {"ab", "2"}},
+             5},
+        Form{"utf16_big_endian_with_commas",
+             "in.csv",
+             unicode_units("a,b\n1,x\ty\n", 2, false),
+             {},
+             {"UTF-16BE by its byte-order mark", "column 1 (a): number, width 8",
+              "column 2 (b): text, width 3, because of 'x\ty' on line 2"},
+             {{0x71, 8}, {0x71, 3}},
+             {{1, 0, N, 1, nullptr}, {1, 1, L, 0, "x\ty"}},
+             {{"a", "b"}, {"1", "x\ty"}},
+             4},
+        Form{"utf32_by_its_mark",
+             "in.csv",
+             unicode_units("a\n1\n", 4, true),
+             {},
+             {"UTF-32LE by its byte-order mark", "column 1 (a): number, width 8"},
+             {{0x71, 8}},
+             {{1, 0, N, 1, nullptr}},
+             {{"a"}, {"1"}},
+             2},
         Form{"byte_order_mark_skipped",
              "in.csv",
              "\xEF\xBB\xBFid\n1\n",
