@@ -59,10 +59,13 @@ unsigned ColumnInference::add_value(std::string_view value) {
     if ((left_ & bit(ColumnType::datetime) << shape_shift) && !datetime_shaped(value, order_))
         left_ &= ~(bit(ColumnType::datetime) << shape_shift);
     if (left_ & (dmy_bit | mdy_bit)) {
-        if (!date_shaped(value)) ordered_date_seen_ = true;
-        if (!parse_date(value, DateOrder::dmy)) left_ &= ~dmy_bit;
-        if (!parse_date(value, DateOrder::mdy)) left_ &= ~mdy_bit;
+        const int pivot = order_.century_pivot;
+        if (!date_shaped(value, {DateOrder::ymd, pivot})) ordered_date_seen_ = true;
+        if (!parse_date(value, {DateOrder::dmy, pivot})) left_ &= ~dmy_bit;
+        if (!parse_date(value, {DateOrder::mdy, pivot})) left_ &= ~mdy_bit;
     }
+    if (!two_digit_years_ && (left_ & (bit(ColumnType::date) | bit(ColumnType::datetime))))
+        two_digit_years_ = two_digit_year(value, order_);
     unsigned types = bit(ColumnType::numeric) | bit(ColumnType::date) | bit(ColumnType::time) |
                      bit(ColumnType::datetime);
     return (before & ~left_) & types;

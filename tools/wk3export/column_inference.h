@@ -24,7 +24,7 @@ bool calendar_type(ColumnType type);  // date, time or datetime
 class ColumnInference {
 public:
     explicit ColumnInference(DecimalSeparator decimal = DecimalSeparator::point,
-                             DateOrder order = DateOrder::ymd,
+                             DateForms order = {},
                              const MissingMarkers& markers = MissingMarkers::standard())
         : decimal_(decimal), order_(order), markers_(&markers) {}
 
@@ -70,6 +70,8 @@ public:
     // suggest for a column that is not dates in the order it was read in.
     bool dates_in(DateOrder order) const;
     bool any_value() const { return values_ > 0; }
+    // Some date or datetime had a two-digit year (read with the pivot).
+    bool two_digit_years() const { return two_digit_years_; }
 
 private:
     static constexpr unsigned shape_shift = 8;  // date and datetime forms, days unchecked
@@ -78,7 +80,7 @@ private:
     bool number_fits(std::string_view v);
 
     DecimalSeparator decimal_;
-    DateOrder order_;
+    DateForms order_;
     const MissingMarkers* markers_;
     unsigned left_ = bit(ColumnType::numeric) | bit(ColumnType::date) | bit(ColumnType::time) |
                      bit(ColumnType::datetime) | bit(ColumnType::date) << shape_shift |
@@ -88,6 +90,7 @@ private:
     int decimals_ = 0;
     long values_ = 0;
     bool ordered_date_seen_ = false;  // a date not in ISO form
+    bool two_digit_years_ = false;
 };
 
 ColumnType infer_type(const std::vector<std::string_view>& values);

@@ -48,6 +48,9 @@ std::string summary_line(const ColumnDecision& c) {
             line +=
                 (i == 0 ? " ('" : "', '") + c.markers[i] + (i + 1 == c.markers.size() ? "')" : "");
     }
+    if (c.two_digit_years_from > 0)
+        line += ", two-digit years read as " + std::to_string(c.two_digit_years_from) + " to " +
+                std::to_string(c.two_digit_years_from + 99) + " (--century-pivot)";
     if (c.type != ColumnType::character || !c.made_text) return line;
     line += ", because of '" + c.made_text->text + "' on line " + std::to_string(c.made_text->line);
     std::string why = reason(c, c.made_text->text);

@@ -24,8 +24,7 @@ struct FirstValue {
 
 class ColumnSurvey {
 public:
-    explicit ColumnSurvey(DecimalSeparator decimal = DecimalSeparator::point,
-                          DateOrder order = DateOrder::ymd,
+    explicit ColumnSurvey(DecimalSeparator decimal = DecimalSeparator::point, DateForms order = {},
                           const MissingMarkers& markers = MissingMarkers::standard())
         : inference_(decimal, order, markers),
           decimal_(decimal),
@@ -70,7 +69,7 @@ public:
 private:
     ColumnInference inference_;
     DecimalSeparator decimal_;
-    DateOrder order_;
+    DateForms order_;
     const MissingMarkers* markers_;
     long empty_ = 0;
     long markers_seen_ = 0;

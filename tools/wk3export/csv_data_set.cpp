@@ -193,6 +193,8 @@ ColumnDecision decision(const ColumnFacts& c, ColumnType type, std::size_t width
     bool inferred = !c.forced_type && !c.format_word;
     if (type == ColumnType::numeric && inference.type() == ColumnType::numeric && inferred)
         d.style = inference.number_style();
+    if (calendar_type(type) && inference.two_digit_years())
+        d.two_digit_years_from = o.century_pivot;
     const ColumnSurvey& survey = c.survey;
     const bool markers_count = type != ColumnType::character || o.markers().in_text();
     d.missing = survey.empty_fields() + (markers_count ? survey.marker_fields() : 0);
@@ -338,7 +340,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     }
 
     Survey s(width, o, csv_names, encoder);
-    if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order, o.markers()));
+    if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_forms(), o.markers()));
     if (!o.input_header) s.add(*first);
     try {
         RecordsAhead records(reader, width, false);
@@ -408,7 +410,7 @@ std::size_t rows_per_batch(const CsvPlan& plan) {
 CsvRows::CsvRows(ByteSource& source, const CsvPlan& plan, const Options& o,
                  const TextEncoder& encoder, WarningSink warn)
     : reader_((source.rewind(), source), o.delimiter),
-      converter_(plan.columns, ValueForms{o.decimal, o.date_order, &o.markers()}, encoder,
+      converter_(plan.columns, ValueForms{o.decimal, o.date_forms(), &o.markers()}, encoder,
                  [this](const InputError& w) {
                      filling_->warnings.emplace_back(filling_->rows.size(), w);
                  }),

@@ -33,6 +33,19 @@ DateOrder date_order(const std::string& text) {
     throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
 }
 
+// The first year of the hundred that two-digit years name; the window stays
+// within the worksheet's dates.
+int century_pivot(const std::string& text) {
+    const bool digits =
+        text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int year = digits ? std::stoi(text) : 0;
+    if (year < 1900 || year > 2000)
+        throw UsageError("--century-pivot " + text +
+                         ": the pivot is a year from 1900 to 2000, the first of the hundred "
+                         "two-digit years name");
+    return year;
+}
+
 bool tab_separated_name(const std::string& path) {
     std::string::size_type dot = path.rfind('.');
     if (dot == std::string::npos) return false;
@@ -93,7 +106,8 @@ bool takes_value(const std::string& name) {
                                              "--date-order",
                                              "--input-encoding",
                                              "--max-rows",
-                                             "--missing"};
+                                             "--missing",
+                                             "--century-pivot"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
@@ -111,6 +125,8 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         o.delimiter = delimiter(v), o.delimiter_given = true;
     else if (name == "--date-order")
         o.date_order = date_order(v);
+    else if (name == "--century-pivot")
+        o.century_pivot = century_pivot(v);
     else if (name == "--input-encoding")
         o.input_encoding = v;
     else if (name == "--host-option")
@@ -259,7 +275,10 @@ null, \N, NaN and nan (see --missing).
   percent   12.5% (the number 0.125), every value with %
   currency  $1,234.50, -$5.00 and ($5.00) for negatives, every value with $;
             other currency symbols are text unless --type COL=N
-  date      YYYY-MM-DD; with --date-order also D.M.YYYY, D/M/YYYY or M/D/YYYY
+  date      YYYY-MM-DD, 2015/1/31, 2015.01.31; month names (English, any
+            case, abbreviated or full): 1 Jan 2000, 01-Jan-2000, 31-Dec-24,
+            Jan 1 2000, January 1, 2000; with --date-order also D.M.YYYY,
+            D/M/YYYY or M/D/YYYY, and with two-digit years
   time      H:MM[:SS[.fff]], or with AM or PM
   datetime  a date, 'T' or a blank, a time; an ISO date's time may end in Z or
             an offset (+02:00, -0500), and is then converted to UTC
@@ -279,8 +298,10 @@ Options:
                          tab for *.tsv and *.tab, ';' with --decimal-comma)
       --decimal-comma    numbers have a decimal comma and '.' between
                          thousands: 1,99 and 1.234,56
-      --date-order ORDER DMY (31.12.2024, 31/12/2024), MDY (12/31/2024) or YMD
-                         (the default: ISO 8601 dates only)
+      --date-order ORDER DMY (31.12.2024, 31/12/2024, 31.12.24), MDY (12/31/2024,
+                         12/31/24) or YMD (the default: year-first dates only)
+      --century-pivot YEAR  two-digit years are YEAR to YEAR+99 (default 1930:
+                         00-29 are 2000-2029, 30-99 are 1930-1999)
       --ragged           rows with fewer fields than the header get missing
                          values for the rest (a warning counts them)
       --input-encoding NAME  the input's encoding: UTF-8 (default), ISO-8859-1,

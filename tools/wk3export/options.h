@@ -23,10 +23,11 @@ struct Options {
     bool delimiter_given = false;
     DecimalSeparator decimal = DecimalSeparator::point;
     DateOrder date_order = DateOrder::ymd;
-    bool ragged = false;       // short rows padded with missing values
-    bool input_header = true;  // the first line holds the column names
-    bool names_row = true;     // the worksheet's first row holds them
-    bool na = false;           // missing numbers as NA cells, not empty ones
+    int century_pivot = default_century_pivot;  // the first of the years two digits name
+    bool ragged = false;                        // short rows padded with missing values
+    bool input_header = true;                   // the first line holds the column names
+    bool names_row = true;                      // the worksheet's first row holds them
+    bool na = false;                            // missing numbers as NA cells, not empty ones
     bool count = true;
     bool split = false;                   // more rows than a worksheet holds: several files
     std::optional<std::size_t> max_rows;  // keep the first N rows
@@ -43,6 +44,7 @@ struct Options {
     std::string input;                      // "-" for standard input
     std::optional<std::string> output;      // the OUTPUT operand or -o
 
+    DateForms date_forms() const { return {date_order, century_pivot}; }
     const MissingMarkers& markers() const {
         return missing ? *missing : MissingMarkers::standard();
     }

@@ -24,7 +24,7 @@ struct ColumnPlan {
 // How the values are written, as the command line says.
 struct ValueForms {
     DecimalSeparator decimal = DecimalSeparator::point;
-    DateOrder order = DateOrder::ymd;
+    DateForms order = {};
     const MissingMarkers* markers = &MissingMarkers::standard();
 };
 

@@ -196,8 +196,19 @@ std::optional<CivilDate> take_iso_date(std::string_view& t) {
     return CivilDate{*y, *m, *d};
 }
 
+// A year of four digits, or of two read with the pivot, at the front of t.
+std::optional<int> take_year(std::string_view& t, int pivot, bool& two_digits) {
+    std::string_view r = t;
+    auto y = take_digits(r, 2, 4);
+    if (!y || t.size() - r.size() == 3 || (!r.empty() && digit(r.front()))) return std::nullopt;
+    two_digits = t.size() - r.size() == 2;
+    if (two_digits) *y = pivot + ((*y - pivot % 100) % 100 + 100) % 100;
+    t = r;
+    return y;
+}
+
 // D.M.YYYY, D/M/YYYY and the like at the front of t, taken; the day unchecked.
-std::optional<CivilDate> take_ordered_date(std::string_view& t, DateOrder order) {
+std::optional<CivilDate> take_ordered_date(std::string_view& t, DateForms forms, bool& two_digits) {
     std::string_view r = t;
     auto a = take_digits(r, 1, 2);
     if (!a || r.empty() || (r.front() != '.' && r.front() != '/')) return std::nullopt;
@@ -205,21 +216,95 @@ std::optional<CivilDate> take_ordered_date(std::string_view& t, DateOrder order)
     r.remove_prefix(1);
     auto b = take_digits(r, 1, 2);
     if (!b || !take(r, separator)) return std::nullopt;
-    auto y = take_digits(r, 4, 4);
-    if (!y || (!r.empty() && digit(r.front()))) return std::nullopt;
+    auto y = take_year(r, forms.century_pivot, two_digits);
+    if (!y) return std::nullopt;
     t = r;
-    return order == DateOrder::dmy ? CivilDate{*y, *b, *a} : CivilDate{*y, *a, *b};
+    return forms.order == DateOrder::dmy ? CivilDate{*y, *b, *a} : CivilDate{*y, *a, *b};
+}
+
+// YYYY/M/D, YYYY.M.D, YYYY-M-D (one or two digits) at the front of t, taken.
+std::optional<CivilDate> take_year_first_date(std::string_view& t) {
+    std::string_view r = t;
+    auto y = take_digits(r, 4, 4);
+    if (!y || r.empty() || (r.front() != '-' && r.front() != '/' && r.front() != '.'))
+        return std::nullopt;
+    const char separator = r.front();
+    r.remove_prefix(1);
+    auto m = take_digits(r, 1, 2);
+    if (!m || !take(r, separator)) return std::nullopt;
+    auto d = take_digits(r, 1, 2);
+    if (!d || (!r.empty() && digit(r.front()))) return std::nullopt;
+    t = r;
+    return CivilDate{*y, *m, *d};
+}
+
+// An English month's name, abbreviated (Sept too) or full, any case, at the
+// front of t, taken: 1 to 12.
+std::optional<int> take_month_name(std::string_view& t) {
+    static constexpr std::string_view names[] = {"january",   "february", "march",    "april",
+                                                 "may",       "june",     "july",     "august",
+                                                 "september", "october",  "november", "december"};
+    std::size_t n = 0;
+    while (n < t.size() && n < 9 && ((t[n] | 0x20) >= 'a' && (t[n] | 0x20) <= 'z')) ++n;
+    if (n < 3 || (n < t.size() && ((t[n] | 0x20) >= 'a' && (t[n] | 0x20) <= 'z')))
+        return std::nullopt;
+    char word[9];
+    for (std::size_t i = 0; i < n; ++i) word[i] = lower(t[i]);
+    const std::string_view w(word, n);
+    for (int m = 0; m < 12; ++m) {
+        const std::string_view full = names[m];
+        if (w == full || w == full.substr(0, 3) || (m == 8 && w == "sept")) {
+            t.remove_prefix(n);
+            return m + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// D Mon YYYY, D-Mon-YYYY, Mon D YYYY or Mon D, YYYY at the front of t, taken.
+std::optional<CivilDate> take_named_month_date(std::string_view& t, int pivot, bool& two_digits) {
+    std::string_view r = t;
+    if (!r.empty() && digit(r.front())) {
+        auto d = take_digits(r, 1, 2);
+        if (!d || r.empty() || (r.front() != '-' && r.front() != ' ')) return std::nullopt;
+        const char separator = r.front();
+        r.remove_prefix(1);
+        auto m = take_month_name(r);
+        if (!m || !take(r, separator)) return std::nullopt;
+        auto y = take_year(r, pivot, two_digits);
+        if (!y) return std::nullopt;
+        t = r;
+        return CivilDate{*y, *m, *d};
+    }
+    auto m = take_month_name(r);
+    if (!m || !take(r, ' ')) return std::nullopt;
+    auto d = take_digits(r, 1, 2);
+    if (!d) return std::nullopt;
+    take(r, ',');
+    if (!take(r, ' ')) return std::nullopt;
+    auto y = take_year(r, pivot, two_digits);
+    if (!y) return std::nullopt;
+    t = r;
+    return CivilDate{*y, *m, *d};
 }
 
 struct TakenDate {
     CivilDate date;
     bool iso = false;
+    bool two_digit_year = false;
 };
 
-std::optional<TakenDate> take_date(std::string_view& t, DateOrder order) {
+std::optional<TakenDate> take_date(std::string_view& t, DateForms forms) {
     if (auto iso = take_iso_date(t)) return TakenDate{*iso, true};
-    if (order == DateOrder::ymd) return std::nullopt;
-    if (auto other = take_ordered_date(t, order)) return TakenDate{*other, false};
+    if (t.empty()) return std::nullopt;
+    if (digit(t.front()))
+        if (auto year_first = take_year_first_date(t)) return TakenDate{*year_first, false};
+    bool two_digits = false;
+    if (auto named = take_named_month_date(t, forms.century_pivot, two_digits))
+        return TakenDate{*named, false, two_digits};
+    if (forms.order == DateOrder::ymd) return std::nullopt;
+    if (auto other = take_ordered_date(t, forms, two_digits))
+        return TakenDate{*other, false, two_digits};
     return std::nullopt;
 }
 
@@ -291,9 +376,9 @@ struct DatetimeParts {
     int offset = 0;  // seconds east of UTC
 };
 
-std::optional<DatetimeParts> datetime_parts(std::string_view text, DateOrder order) {
+std::optional<DatetimeParts> datetime_parts(std::string_view text, DateForms forms) {
     std::string_view t = trimmed(text);
-    auto date = take_date(t, order);
+    auto date = take_date(t, forms);
     if (!date || t.empty()) return std::nullopt;
     if (!(t.front() == ' ' || (date->iso && (t.front() == 'T' || t.front() == 't'))))
         return std::nullopt;
@@ -454,16 +539,22 @@ std::optional<double> parse_any_currency_number(std::string_view text, DecimalSe
     return negative ? -n->value : n->value;
 }
 
-std::optional<CivilDate> parse_date(std::string_view text, DateOrder order) {
+std::optional<CivilDate> parse_date(std::string_view text, DateForms forms) {
     std::string_view t = trimmed(text);
-    auto date = take_date(t, order);
+    auto date = take_date(t, forms);
     if (!date || !t.empty() || !real_date(date->date)) return std::nullopt;
     return date->date;
 }
 
-bool date_shaped(std::string_view text, DateOrder order) {
+bool date_shaped(std::string_view text, DateForms forms) {
     std::string_view t = trimmed(text);
-    return take_date(t, order) && t.empty();
+    return take_date(t, forms) && t.empty();
+}
+
+bool two_digit_year(std::string_view text, DateForms forms) {
+    std::string_view t = trimmed(text);
+    auto date = take_date(t, forms);
+    return date && date->two_digit_year;
 }
 
 std::optional<double> parse_time(std::string_view text) {
@@ -473,8 +564,8 @@ std::optional<double> parse_time(std::string_view text) {
     return seconds;
 }
 
-std::optional<CivilDateTime> parse_datetime(std::string_view text, DateOrder order) {
-    auto parts = datetime_parts(text, order);
+std::optional<CivilDateTime> parse_datetime(std::string_view text, DateForms forms) {
+    auto parts = datetime_parts(text, forms);
     if (!parts || !real_date(parts->date)) return std::nullopt;
     double utc = parts->seconds - parts->offset;
     long day_shift = static_cast<long>(std::floor(utc / 86400.0));
@@ -483,8 +574,8 @@ std::optional<CivilDateTime> parse_datetime(std::string_view text, DateOrder ord
     return moment;
 }
 
-bool datetime_shaped(std::string_view text, DateOrder order) {
-    return datetime_parts(text, order).has_value();
+bool datetime_shaped(std::string_view text, DateForms forms) {
+    return datetime_parts(text, forms).has_value();
 }
 
 }  // namespace wk3export
