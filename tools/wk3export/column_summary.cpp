@@ -22,7 +22,33 @@ std::string reason(const ColumnDecision& c, const std::string& text) {
            "=N reads them all";
 }
 
+// Values in the summary are cut at this many bytes, at a character's start.
+constexpr std::size_t shown_bytes = 40;
+
 }  // namespace
+
+std::string shown_value(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    for (; i < text.size() && out.size() < shown_bytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7F)
+            out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else
+            out += static_cast<char>(c);
+    }
+    // Not inside a character: continuation bytes go with the one they follow.
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+        out += text[i++];
+    if (i < text.size()) out += "...";
+    return out;
+}
 
 const char* decision_word(ColumnType type, NumberStyle style) {
     switch (type) {
@@ -39,9 +65,14 @@ const char* decision_word(ColumnType type, NumberStyle style) {
 }
 
 std::string summary_line(const ColumnDecision& c) {
+    // The worksheet keeps the low byte of a column's width.
+    const std::size_t shown_width = c.width & 0xFF;
     std::string line = "column " + std::to_string(c.field) + " (" + c.name +
                        "): " + decision_word(c.type, c.style) + ", width " +
-                       std::to_string(c.width);
+                       std::to_string(shown_width);
+    if (shown_width != c.width)
+        line += " as the worksheet shows it (its labels have up to " + std::to_string(c.width) +
+                " bytes)";
     if (c.missing > 0) {
         line += ", " + std::to_string(c.missing) + " missing";
         for (std::size_t i = 0; i < c.markers.size(); ++i)
@@ -52,7 +83,8 @@ std::string summary_line(const ColumnDecision& c) {
         line += ", two-digit years read as " + std::to_string(c.two_digit_years_from) + " to " +
                 std::to_string(c.two_digit_years_from + 99) + " (--century-pivot)";
     if (c.type != ColumnType::character || !c.made_text) return line;
-    line += ", because of '" + c.made_text->text + "' on line " + std::to_string(c.made_text->line);
+    line += ", because of '" + shown_value(c.made_text->text) + "' on line " +
+            std::to_string(c.made_text->line);
     std::string why = reason(c, c.made_text->text);
     if (!why.empty()) line += " (" + why + ")";
     return line;

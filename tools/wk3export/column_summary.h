@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/wk3export/column_inference.h"
@@ -31,6 +32,10 @@ struct ColumnDecision {
     std::vector<std::string> markers;           // the markers among them, as written
     DecimalSeparator decimal = DecimalSeparator::point;
 };
+
+// A value as the summary shows it: control characters escaped (\n, \t,
+// \x01), cut after 40 bytes with "...".
+std::string shown_value(std::string_view text);
 
 // The summary's word for a type: number, percent, currency, date, time, datetime, text.
 const char* decision_word(ColumnType type, NumberStyle style);

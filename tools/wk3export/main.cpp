@@ -213,10 +213,17 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     });
 }
 
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string summary(const Prepared& p) {
-    return std::to_string(p.plan.rows) + " rows, " +
-           std::to_string(selected_columns(p.plan.data_set)) + " columns, " +
-           std::to_string(p.plan.calendar_columns) + " dates or times";
+    return counted(p.plan.rows, "row", "rows") + ", " +
+           counted(static_cast<std::size_t>(selected_columns(p.plan.data_set)), "column",
+                   "columns") +
+           ", " +
+           counted(static_cast<std::size_t>(p.plan.calendar_columns), "date or time column",
+                   "date or time columns");
 }
 
 // The finished file, whole, to standard output.
@@ -242,7 +249,7 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
                                     failure_line(host, outcome.status) + "; no part is written"};
     if (o.quiet) return;
     for (const WrittenPart& part : outcome.parts)
-        std::cout << part.path << ": " << part.rows << " rows\n";
+        std::cout << part.path << ": " << counted(part.rows, "row", "rows") << "\n";
     std::cout << outcome.parts.size() << (outcome.parts.size() == 1 ? " file: " : " files: ")
               << summary(p) << "\n";
 }

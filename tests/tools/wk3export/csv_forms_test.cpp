@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
              unicode_units("a,b\n1,x\ty\n", 2, false),
              {},
              {"UTF-16BE by its byte-order mark", "column 1 (a): number, width 8",
-              "column 2 (b): text, width 3, because of 'x\ty' on line 2"},
+              "column 2 (b): text, width 3, because of 'x\\ty' on line 2"},
              {{0x71, 8}, {0x71, 3}},
              {{1, 0, N, 1, nullptr}, {1, 1, L, 0, "x\ty"}},
              {{"a", "b"}, {"1", "x\ty"}},

@@ -124,7 +124,8 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     write_file(path("staff.csv"), round_trip_csv);
     ToolResult r = exporter({"staff.csv"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, dir_.path().string() + "/staff.WK3: 3 rows, 6 columns, 3 dates or times\n");
+    EXPECT_EQ(r.out,
+              dir_.path().string() + "/staff.WK3: 3 rows, 6 columns, 3 date or time columns\n");
     EXPECT_EQ(r.err,
               "staff.csv: column 1 (id): number, width 8\n"
               "staff.csv: column 2 (name): text, width 8, because of 'Chlo\xC3\xA9' on line 2\n"
