@@ -18,6 +18,7 @@ struct ColumnDecision {
     std::string name;  // as the CSV has it
     ColumnType type = ColumnType::numeric;
     NumberStyle style = NumberStyle::plain;  // of a numeric column
+    std::string format = "general";          // as --format names it
     std::size_t width = 8;
     // For a column that inference made text: the first value after which
     // nothing else was possible, and its line.
@@ -43,5 +44,10 @@ const char* decision_word(ColumnType type, NumberStyle style);
 // "column 1 (zip): text, width 5, because of '02134' on line 2 (...)";
 // "column 2 (Ozone): number, width 8, 3 missing ('NA')".
 std::string summary_line(const ColumnDecision& column);
+
+// The same as one JSON object, for scripts: {"field", "name", "type",
+// "format", "width" (as the worksheet shows it), "missing", "markers",
+// "reason" (null for none)}.
+std::string summary_json(const ColumnDecision& column);
 
 }  // namespace wk3export

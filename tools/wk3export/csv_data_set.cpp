@@ -389,7 +389,8 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         if (o.names_row) label_width = std::max(label_width, names[c].size());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
         plan.columns.push_back(ColumnPlan{type, label_width, csv_names[c]});
-        plan.summary.push_back(summary_line(decision(facts, type, ds.columns.back().length, o)));
+        plan.decisions.push_back(decision(facts, type, ds.columns.back().length, o));
+        plan.decisions.back().format = format_word(format);
     }
     return plan;
 }

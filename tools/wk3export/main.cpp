@@ -156,13 +156,38 @@ bool first_line_tab_separated(ByteSource& source) {
     return line.find('\t') != std::string::npos && line.find(',') == std::string::npos;
 }
 
+// An existing name that is no regular file (a device, a FIFO, a directory)
+// would be written through, or get a worksheet beside it under another name.
+void check_output_kind(const std::string& typed, const Options& o) {
+    for (const auto& [fileref, path] : o.filerefs)
+        if (common::upper(fileref) == common::upper(typed)) return;
+    const std::string name = common::without_quotes(typed);
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(name, ec);
+    if (ec || !std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) return;
+    const char* kind =
+        std::filesystem::is_directory(st) ? "a directory"
+        : std::filesystem::is_fifo(st)    ? "a FIFO"
+        : std::filesystem::is_character_file(st) || std::filesystem::is_block_file(st)
+            ? "a device"
+            : "not a regular file";
+    throw UsageError("the output " + typed + " is " + kind +
+                     ": give a file name, - for standard output, or --dry-run to check the "
+                     "input without writing");
+}
+
 Prepared from_csv(Options& o) {
     std::string file = display_name(o.input);
-    std::string name = o.output ? *o.output : default_output(o.input);
+    std::string name = o.dry_run  ? o.output.value_or("-")
+                       : o.output ? *o.output
+                                  : default_output(o.input);
     if (name.size() > wk3::layout::name_record::width)
         throw UsageError("the output name is longer than the host's 256 bytes: " + name);
-    if (name != "-") check_output_directory(name);
-    if (o.split) part_name(name, 1);  // another extension is refused before any reading
+    if (!o.dry_run && name != "-") {
+        check_output_kind(name, o);
+        check_output_directory(name);
+    }
+    if (o.split && !o.dry_run) part_name(name, 1);  // another extension is refused before reading
     Prepared p;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
@@ -189,8 +214,10 @@ Prepared from_csv(Options& o) {
         for (const std::string& warning : p.plan.warnings)
             std::cerr << file << ": " << warning << "\n";
         if (!o.quiet)
-            for (const std::string& line : p.plan.summary)
-                std::cerr << file << ": " << line << "\n";
+            for (const ColumnDecision& column : p.plan.decisions)
+                std::cerr << (o.summary_json ? summary_json(column)
+                                             : file + ": " + summary_line(column))
+                          << "\n";
         return std::move(p);
     });
 }
@@ -262,6 +289,13 @@ int export_data_set(Options o) {
                                          " rows after the first " + std::to_string(p.plan.rows) +
                                          " dropped (--max-rows)"))
                   << "\n";
+
+    if (o.dry_run) {
+        if (!o.quiet)
+            std::cout << display_name(o.dataset ? *o.dataset : o.input) << ": " << summary(p)
+                      << "; nothing written (--dry-run)\n";
+        return exit_ok;
+    }
 
     std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
     wk3load::EngineLibrary engine(engine_path);

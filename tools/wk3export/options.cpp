@@ -107,7 +107,8 @@ bool takes_value(const std::string& name) {
                                              "--input-encoding",
                                              "--max-rows",
                                              "--missing",
-                                             "--century-pivot"};
+                                             "--century-pivot",
+                                             "--summary"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
@@ -125,7 +126,11 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         o.delimiter = delimiter(v), o.delimiter_given = true;
     else if (name == "--date-order")
         o.date_order = date_order(v);
-    else if (name == "--century-pivot")
+    else if (name == "--summary") {
+        if (v != "text" && v != "json")
+            throw UsageError("--summary " + v + ": the summary is text or json");
+        o.summary_json = v == "json";
+    } else if (name == "--century-pivot")
         o.century_pivot = century_pivot(v);
     else if (name == "--input-encoding")
         o.input_encoding = v;
@@ -168,6 +173,8 @@ bool apply_flag(Options& o, const std::string& name) {
         o.version = true;
     else if (name == "-q" || name == "--quiet")
         o.quiet = true;
+    else if (name == "--dry-run")
+        o.dry_run = true;
     else if (name == "--no-header")
         o.input_header = false, o.names_row = false;
     else if (name == "--no-names-row")
@@ -261,7 +268,7 @@ is given.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused; '-' writes the finished file to standard
-output. Without OUTPUT the input's name with its last extension replaced by
+output; an existing device, FIFO or directory is refused. Without OUTPUT the input's name with its last extension replaced by
 .WK3 is used (sales.2024.csv gives sales.2024.WK3).
 
 Each column's type follows from all of its values. Missing values: an empty
@@ -293,6 +300,11 @@ Options:
       --version          the version
   -q, --quiet            no line on success and no column summary: only
                          errors and warnings
+      --dry-run          read and check the whole input and print the summary,
+                         but write nothing (OUTPUT may then be left out)
+      --summary text|json  the column summary as lines of text (the default)
+                         or as one JSON object per column: field, name, type,
+                         format, width, missing, markers, reason
   -o, --output NAME      the output name, the same as the OUTPUT operand
   -d, --delimiter C      field delimiter (default ','; 'tab' or '\t' for a tab;
                          tab for *.tsv and *.tab, ';' with --decimal-comma)

@@ -19,7 +19,9 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
-    char delimiter = ',';  // -d; else tab for .tsv and .tab, ';' with --decimal-comma
+    bool dry_run = false;       // read and check the input, write nothing
+    bool summary_json = false;  // --summary json: a JSON object per column
+    char delimiter = ',';       // -d; else tab for .tsv and .tab, ';' with --decimal-comma
     bool delimiter_given = false;
     DecimalSeparator decimal = DecimalSeparator::point;
     DateOrder date_order = DateOrder::ymd;

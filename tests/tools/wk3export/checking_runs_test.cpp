@@ -1,0 +1,93 @@
+// The built wk3export asked to check rather than write, or given an output
+// it must not write: --dry-run, --summary json, and outputs that name a
+// device, a FIFO or a directory.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/wk3export/tool_run.h"
+
+namespace wk3export_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string tool = WK3EXPORT_EXECUTABLE;
+const std::string engine = ENGINE_LIBRARY;
+
+class CheckingRuns : public ScratchTest {};
+
+TEST_F(CheckingRuns, DryRunChecksTheWholeInputAndWritesNothing) {
+    write_file(path("in.csv"), "id,d\n1,2024-01-02\n2,NA\n");
+    ToolResult r = run(tool, {"--engine", engine, "--dry-run", "in.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "in.csv: 2 rows, 2 columns, 1 date or time column; nothing written (--dry-run)\n");
+    EXPECT_EQ(r.err,
+              "in.csv: column 1 (id): number, width 8\n"
+              "in.csv: column 2 (d): date, width 8, 1 missing ('NA')\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
+    // A fault anywhere in the file is found, and the output is no concern.
+    write_file(path("bad.csv"), "d\n2024-01-31\n2024-02-30\n");
+    r = run(tool, {"--engine", engine, "--dry-run", "bad.csv", "/dev/null"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err,
+              "bad.csv:3: field 1 (d): '2024-02-30' is no real date, though the column's other "
+              "values are dates: correct it, or give --type d=C to keep the column as text\n");
+    const std::string one_row = "x\n1\n";
+    r = run(tool, {"--engine", engine, "--dry-run", "-"}, &one_row);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "<stdin>: 1 row, 1 column, 0 date or time columns; nothing written (--dry-run)\n");
+}
+
+TEST_F(CheckingRuns, SummaryAsJsonIsOneObjectPerColumn) {
+    write_file(path("in.csv"), "zip,Ozone,when\n02134,41,31-Dec-24\n00501,NA,\"Jan 1, 2000\"\n");
+    ToolResult r = run(tool, {"--engine", engine, "--summary", "json", "in.csv", "out"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "{\"field\":1,\"name\":\"zip\",\"type\":\"text\",\"format\":\"general\",\"width\":5,"
+              "\"missing\":0,\"markers\":[],\"reason\":\"because of '02134' on line 2 (a leading "
+              "zero, as identifiers have: --type zip=N reads numbers)\"}\n"
+              "{\"field\":2,\"name\":\"Ozone\",\"type\":\"number\",\"format\":\"general\","
+              "\"width\":8,\"missing\":1,\"markers\":[\"NA\"],\"reason\":null}\n"
+              "{\"field\":3,\"name\":\"when\",\"type\":\"date\",\"format\":\"date\",\"width\":8,"
+              "\"missing\":0,\"markers\":[],\"two_digit_years_from\":1930,\"reason\":null}\n");
+    EXPECT_TRUE(fs::exists(path("out.WK3")));
+}
+
+// Each output the tool refuses before reading, with its message.
+TEST_F(CheckingRuns, OutputsThatAreNoRegularFileAreRefusedWithWhatWorks) {
+    write_file(path("in.csv"), "a\n1\n");
+    fs::create_directory(path("dir"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("dir", path("link"));
+    struct Case {
+        std::string output;
+        std::string kind;
+    };
+    const Case cases[] = {{"/dev/null", "a device"},
+                          {"dir", "a directory"},
+                          {"fifo", "a FIFO"},
+                          {"link", "a directory"}};
+    for (const Case& c : cases) {
+        ToolResult r = run(tool, {"--engine", engine, "in.csv", c.output});
+        EXPECT_EQ(r.exit_code, 2) << c.output;
+        EXPECT_EQ(r.err, "wk3export: the output " + c.output + " is " + c.kind +
+                             ": give a file name, - for standard output, or --dry-run to check "
+                             "the input without writing\n");
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"dir", "fifo", "in.csv", "link"}));
+    EXPECT_TRUE(fs::is_empty(path("dir")));
+    // A regular file, and a fileref of that name, are still written.
+    write_file(path("old.WK3"), "old");
+    EXPECT_EQ(run(tool, {"--engine", engine, "-q", "in.csv", "old.WK3"}).exit_code, 0);
+    EXPECT_NE(read_file(path("old.WK3")), "old");
+    EXPECT_EQ(run(tool, {"--engine", engine, "-q", "--fileref", "dir=dir/x.WK3", "in.csv", "dir"})
+                  .exit_code,
+              0);
+    EXPECT_TRUE(fs::exists(path("dir/x.WK3")));
+}
+
+}  // namespace
+}  // namespace wk3export_test
