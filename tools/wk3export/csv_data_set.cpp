@@ -148,6 +148,28 @@ ColumnType column_type(const ColumnFacts& c, const Options& o) {
     return ColumnType::numeric;
 }
 
+// A format on labels would change nothing the worksheet shows.
+UsageError text_format(const ColumnFacts& c, const std::string& word) {
+    const ColumnSurvey& survey = c.survey;
+    std::string why;
+    if (c.forced_type)
+        why = " (--type " + c.name + "=C)";
+    else if (survey.made_text())
+        why = " (because of '" + shown_value(survey.made_text()->text) + "' on line " +
+              std::to_string(survey.made_text()->at.line) + ")";
+    std::string works;
+    if (!c.forced_type && survey.inference().dates_in(DateOrder::dmy))
+        works = "give --date-order DMY to read its dates";
+    else if (!c.forced_type && survey.inference().dates_in(DateOrder::mdy))
+        works = "give --date-order MDY to read its dates";
+    else if (!c.forced_type && !survey.not_a_number() && survey.inference().any_value())
+        works = "give --type " + c.name + "=N to read its numbers";
+    else
+        works = "leave it out";
+    return UsageError("--format " + c.name + "=" + word + ": the column is text" + why +
+                      ", and a format applies to numbers, dates and times: " + works);
+}
+
 DisplayFormat column_format(ColumnType type, const ColumnFacts& c) {
     const std::string* word = c.format_word;
     if (!word) {
@@ -157,8 +179,8 @@ DisplayFormat column_format(ColumnType type, const ColumnFacts& c) {
         return default_format(type);
     }
     DisplayFormat f = *lookup_format(*word);
-    bool fits =
-        type == ColumnType::character || type == ColumnType::numeric ? true : f.values == type;
+    if (type == ColumnType::character) throw text_format(c, *word);
+    bool fits = type == ColumnType::numeric ? true : f.values == type;
     if (!fits)
         throw UsageError("--format " + c.name + "=" + *word + ": the column holds " +
                          type_word(type) + "s, give it a " + type_word(type) + " format");

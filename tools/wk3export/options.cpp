@@ -335,7 +335,8 @@ Options:
       --no-sync          do not wait for the file to reach the disk before it
                          replaces OUTPUT (faster; a power loss may lose it)
       --type COL=N|C     numeric or character column COL
-      --format COL=FMT   display format of column COL (below)
+      --format COL=FMT   display format of column COL (below); not for a text
+                         column, where it would change nothing
       --host-option NAME=VALUE  sets a host option before the data set
       --fileref NAME=PATH  assigns a fileref before the data set
       --encoding NAME    code page of labels: CP850 (default, built in), none

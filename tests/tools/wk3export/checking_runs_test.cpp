@@ -89,5 +89,70 @@ TEST_F(CheckingRuns, OutputsThatAreNoRegularFileAreRefusedWithWhatWorks) {
     EXPECT_TRUE(fs::exists(path("dir/x.WK3")));
 }
 
+// Options that would change nothing, or cannot be read: exit 2, nothing
+// written, and the message says what would work.
+struct UsageRefusal {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> options;
+    std::string message;  // after "wk3export: "
+};
+
+void PrintTo(const UsageRefusal& f, std::ostream* os) { *os << f.name; }
+
+class UsageRefusals : public ScratchTest, public testing::WithParamInterface<UsageRefusal> {};
+
+TEST_P(UsageRefusals, SayWhatWouldWork) {
+    const UsageRefusal& f = GetParam();
+    write_file(path("in.csv"), f.csv);
+    std::vector<std::string> args = {"--engine", engine};
+    args.insert(args.end(), f.options.begin(), f.options.end());
+    args.insert(args.end(), {"in.csv", "out"});
+    ToolResult r = run(tool, args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "wk3export: " + f.message + "\n");
+    EXPECT_FALSE(fs::exists(path("out.WK3")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Issue, UsageRefusals,
+    testing::Values(
+        UsageRefusal{"a_format_on_text",
+                     "created\nsoon\n",
+                     {"--format", "created=date", "-q"},
+                     "--format created=date: the column is text (because of 'soon' on line 2), "
+                     "and a format applies to numbers, dates and times: leave it out"},
+        UsageRefusal{"a_format_on_identifiers",
+                     "zip\n02134\n",
+                     {"--format", "zip=fixed.2", "-q"},
+                     "--format zip=fixed.2: the column is text (because of '02134' on line 2), "
+                     "and a format applies to numbers, dates and times: give --type zip=N to "
+                     "read its numbers"},
+        UsageRefusal{"a_format_on_dates_in_another_order",
+                     "d\n31/12/2024\n",
+                     {"--format", "d=dd/mm/yy", "-q"},
+                     "--format d=dd/mm/yy: the column is text (because of '31/12/2024' on line "
+                     "2), and a format applies to numbers, dates and times: give --date-order "
+                     "DMY to read its dates"},
+        UsageRefusal{"a_format_on_a_column_made_text",
+                     "n\n1\n",
+                     {"--type", "n=C", "--format", "n=comma", "-q"},
+                     "--format n=comma: the column is text (--type n=C), and a format applies to "
+                     "numbers, dates and times: leave it out"},
+        UsageRefusal{"a_date_format_on_times",
+                     "t\n10:00\n",
+                     {"--format", "t=date", "-q"},
+                     "--format t=date: the column holds times, give it a time format"},
+        UsageRefusal{"a_pivot_outside_the_worksheets_dates",
+                     "d\n1\n",
+                     {"--century-pivot", "2050"},
+                     "--century-pivot 2050: the pivot is a year from 1900 to 2000, the first of "
+                     "the hundred two-digit years name"},
+        UsageRefusal{"an_unknown_summary",
+                     "d\n1\n",
+                     {"--summary", "xml"},
+                     "--summary xml: the summary is text or json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace wk3export_test
