@@ -96,6 +96,7 @@ std::string summary_line(const ColumnDecision& c) {
             line += (i == 0 ? " ('" : "', '") + shown_value(c.markers[i]) +
                     (i + 1 == c.markers.size() ? "')" : "");
     }
+    if (!c.date_format.empty()) line += ", read with --date-format " + c.date_format;
     if (c.two_digit_years_from > 0)
         line += ", two-digit years read as " + std::to_string(c.two_digit_years_from) + " to " +
                 std::to_string(c.two_digit_years_from + 99) + " (--century-pivot)";
@@ -113,6 +114,7 @@ std::string summary_json(const ColumnDecision& c) {
     o["width"] = shown_width(c);
     o["missing"] = c.missing;
     o["markers"] = c.markers;
+    if (!c.date_format.empty()) o["date_format"] = c.date_format;
     if (c.two_digit_years_from > 0) o["two_digit_years_from"] = c.two_digit_years_from;
     const std::string why = made_text_reason(c);
     o["reason"] = why.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(why);

@@ -28,6 +28,7 @@ struct ColumnDecision {
     };
     std::optional<Value> made_text;
     bool dates_dmy = false, dates_mdy = false;  // it would be dates in that order
+    std::string date_format;                    // the --date-format it was read with
     int two_digit_years_from = 0;               // of a calendar column that had them: the pivot
     long missing = 0;                           // missing values, whatever their form
     std::vector<std::string> markers;           // the markers among them, as written

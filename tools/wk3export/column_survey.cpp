@@ -22,6 +22,15 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
         // Written empty in a text column too: no width of its own.
         if (markers_->in_text()) return;
     }
+    if (date_format_ && marker < 0) {
+        if (const auto m = date_format_->moment(text)) {
+            ++format_matches_;
+            if (date_format_->type() != ColumnType::time && !worksheet_date(m->date))
+                first(format_outside_);
+        } else {
+            first(format_mismatch_);
+        }
+    }
     const unsigned ruled_out = marker >= 0 ? 0 : inference_.add_value(text);
     if (ruled_out && inference_.type() == ColumnType::character) first(made_text_);
     // Leading zeros, long integers and mixed styles rule numbers out, but

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "tools/wk3export/column_inference.h"
 #include "tools/wk3export/csv_reader.h"
+#include "tools/wk3export/date_format.h"
 #include "tools/wk3export/text_encoding.h"
 #include "tools/wk3export/worksheet_limits.h"
 
@@ -38,12 +40,20 @@ public:
     // anything else. Inline, for it is most cells of most files; the caller
     // asks it first, and add() only for what it refuses.
     bool took_bare_number(std::string_view text) {
-        if (unconvertible_ || !inference_.took_bare_number(text)) return false;
+        if (unconvertible_ || date_format_ || !inference_.took_bare_number(text)) return false;
         label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
         return true;
     }
 
     const ColumnInference& inference() const { return inference_; }
+    // Values are also tried against `format` (--date-format).
+    void read_with(std::shared_ptr<const DateFormat> format) { date_format_ = std::move(format); }
+    const std::shared_ptr<const DateFormat>& date_format() const { return date_format_; }
+    // The values that matched it; the first that did not; the first whose
+    // day the worksheet cannot hold.
+    long format_matches() const { return format_matches_; }
+    const std::optional<FirstValue>& format_mismatch() const { return format_mismatch_; }
+    const std::optional<FirstValue>& format_outside() const { return format_outside_; }
     // The empty fields, and the fields that were one of the markers.
     long empty_fields() const { return empty_; }
     long marker_fields() const { return markers_seen_; }
@@ -75,6 +85,10 @@ private:
     long markers_seen_ = 0;
     MarkersMet met_ = 0;
     long inexact_ = 0;
+    std::shared_ptr<const DateFormat> date_format_;
+    long format_matches_ = 0;
+    std::optional<FirstValue> format_mismatch_;
+    std::optional<FirstValue> format_outside_;
     std::size_t label_bytes_ = 0;
     std::optional<FirstValue> made_text_;
     std::optional<FirstValue> not_a_number_;

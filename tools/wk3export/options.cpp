@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/text.h"
+#include "tools/wk3export/date_format.h"
 #include "tools/wk3export/formats.h"
 #include "wk3/limits.h"
 
@@ -108,7 +109,8 @@ bool takes_value(const std::string& name) {
                                              "--max-rows",
                                              "--missing",
                                              "--century-pivot",
-                                             "--summary"};
+                                             "--summary",
+                                             "--date-format"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
@@ -130,6 +132,18 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         if (v != "text" && v != "json")
             throw UsageError("--summary " + v + ": the summary is text or json");
         o.summary_json = v == "json";
+    } else if (name == "--date-format") {
+        // COL=FORMAT where what comes before '=' holds no directive.
+        const std::string::size_type eq = v.find('=');
+        std::pair<std::string, std::string> a{"", v};
+        if (eq != std::string::npos && eq > 0 && v.find('%') > eq)
+            a = {v.substr(0, eq), v.substr(eq + 1)};
+        try {
+            DateFormat check(a.second, default_century_pivot);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError("--date-format " + v + ": " + e.what());
+        }
+        o.date_formats.push_back(a);
     } else if (name == "--century-pivot")
         o.century_pivot = century_pivot(v);
     else if (name == "--input-encoding")
@@ -312,6 +326,11 @@ Options:
                          thousands: 1,99 and 1.234,56
       --date-order ORDER DMY (31.12.2024, 31/12/2024, 31.12.24), MDY (12/31/2024,
                          12/31/24) or YMD (the default: year-first dates only)
+      --date-format [COL=]FORMAT  column COL's dates, times or datetimes are
+                         written in FORMAT (a value that does not match is an
+                         error); without COL, every column whose values all
+                         match. Directives: %Y %y %m %d %e %b %B %j %H %I %M
+                         %S %f %p %z %% (20241231: %Y%m%d; 2024-365: %Y-%j)
       --century-pivot YEAR  two-digit years are YEAR to YEAR+99 (default 1930:
                          00-29 are 2000-2029, 30-99 are 1930-1999)
       --ragged           rows with fewer fields than the header get missing

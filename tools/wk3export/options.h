@@ -37,6 +37,7 @@ struct Options {
     Assignments host_options;  // --host-option
     Assignments types;         // --type COL=N|C
     Assignments formats;       // --format COL=FMT
+    Assignments date_formats;  // --date-format [COL=]FORMAT, COL empty for every column
     Assignments filerefs;      // --fileref NAME=PATH
     std::optional<std::string> encoding;
     std::optional<std::string> input_encoding;
