@@ -14,13 +14,28 @@ std::string_view trimmed(std::string_view t) {
 }  // namespace
 
 MissingMarkers::MissingMarkers()
-    : markers_{".", "NA", "N/A", "#N/A", "NULL", "null", "\\N", "NaN", "nan"} {}
+    : markers_{".", "NA", "N/A", "#N/A", "NULL", "null", "\\N", "NaN", "nan"} {
+    index();
+}
+
+void MissingMarkers::index() {
+    longest_ = 0;
+    for (std::uint64_t& word : first_bytes_) word = 0;
+    for (const std::string& m : markers_) {
+        const auto b = static_cast<unsigned char>(m[0]);
+        first_bytes_[b >> 6] |= std::uint64_t{1} << (b & 63);
+        if (m.size() > longest_) longest_ = m.size();
+    }
+}
 
 MissingMarkers MissingMarkers::from_list(const std::string& list) {
     MissingMarkers m;
     m.markers_.clear();
     m.in_text_ = true;
-    if (list == "none") return m;
+    if (list == "none") {
+        m.index();
+        return m;
+    }
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
@@ -35,6 +50,7 @@ MissingMarkers MissingMarkers::from_list(const std::string& list) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
+    m.index();
     return m;
 }
 
@@ -46,8 +62,8 @@ const MissingMarkers& MissingMarkers::standard() {
 int MissingMarkers::match(std::string_view text) const {
     const std::string_view t = trimmed(text);
     if (t.empty()) return 0;
-    // Every marker is short: a longer field is a value at once.
-    if (t.size() > 64) return -1;
+    const auto b = static_cast<unsigned char>(t[0]);
+    if (t.size() > longest_ || !(first_bytes_[b >> 6] >> (b & 63) & 1)) return -1;
     for (std::size_t i = 0; i < markers_.size(); ++i)
         if (markers_[i] == t) return static_cast<int>(i) + 1;
     return -1;

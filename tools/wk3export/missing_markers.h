@@ -5,6 +5,7 @@
 // empty field is always missing. Compared with surrounding blanks ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,8 +32,14 @@ public:
     std::size_t size() const { return markers_.size(); }
 
 private:
+    void index();
+
     std::vector<std::string> markers_;
     bool in_text_ = false;
+    std::size_t longest_ = 0;
+    // The bytes a marker starts with, a bit each: most values are told
+    // apart by their first byte.
+    std::uint64_t first_bytes_[4] = {};
 };
 
 // The markers a column met, as bits of 1 << (match() - 1), for the first 64.
