@@ -2,43 +2,17 @@
 
 #include <cmath>
 
+#include "tools/wk3export/date_parts.h"
+#include "tools/wk3export/value_syntax.h"
+
 namespace wk3export {
 namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::optional<int> take_number(std::string_view& t, std::size_t min, std::size_t max) {
-    std::size_t n = 0;
-    int v = 0;
-    while (n < max && n < t.size() && digit(t[n])) v = v * 10 + (t[n++] - '0');
-    if (n < min) return std::nullopt;
-    t.remove_prefix(n);
-    return v;
-}
-
-std::optional<int> take_month_word(std::string_view& t) {
-    static constexpr std::string_view names[] = {"january",   "february", "march",    "april",
-                                                 "may",       "june",     "july",     "august",
-                                                 "september", "october",  "november", "december"};
-    for (int m = 11; m >= 0; --m)
-        for (std::size_t length : {names[m].size(), std::size_t{3}}) {
-            if (t.size() < length) continue;
-            bool same = true;
-            for (std::size_t i = 0; same && i < length; ++i) same = lower(t[i]) == names[m][i];
-            if (same) {
-                t.remove_prefix(length);
-                return m + 1;
-            }
-        }
-    return std::nullopt;
-}
-
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
+using date_parts::take_digits;
+using date_parts::take_month_name;
 
 constexpr std::string_view date_directives = "YymdebBj";
 constexpr std::string_view time_directives = "HIMSfpz";
@@ -81,7 +55,7 @@ DateFormat::DateFormat(std::string format, int century_pivot)
 }
 
 std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     Fields f;
     for (std::size_t i = 0; i < format_.size(); ++i) {
         const char c = format_[i];
@@ -95,48 +69,48 @@ std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
         std::optional<int> v;
         switch (d) {
             case 'Y':
-                v = take_number(t, 4, 4);
+                v = take_digits(t, 4, 4);
                 f.year = v.value_or(0);
                 break;
             case 'y':
-                v = take_number(t, 2, 2);
-                if (v) f.year = pivot_ + ((*v - pivot_ % 100) % 100 + 100) % 100;
+                v = take_digits(t, 2, 2);
+                if (v) f.year = date_parts::year_of_two_digits(*v, pivot_);
                 break;
             case 'm':
-                v = take_number(t, 1, 2);
+                v = take_digits(t, 1, 2);
                 f.month = v.value_or(0);
                 break;
             case 'e':
                 if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
                 [[fallthrough]];
             case 'd':
-                v = take_number(t, 1, 2);
+                v = take_digits(t, 1, 2);
                 f.day = v.value_or(0);
                 break;
             case 'b':
             case 'B':
-                v = take_month_word(t);
+                v = take_month_name(t);
                 f.month = v.value_or(0);
                 break;
             case 'j':
-                v = take_number(t, 1, 3);
+                v = take_digits(t, 1, 3);
                 f.yday = v.value_or(0);
                 break;
             case 'H':
-                v = take_number(t, 1, 2);
+                v = take_digits(t, 1, 2);
                 f.hour = v.value_or(0);
                 break;
             case 'I':
-                v = take_number(t, 1, 2);
+                v = take_digits(t, 1, 2);
                 f.hour = v.value_or(0);
                 f.twelve_hour = true;
                 break;
             case 'M':
-                v = take_number(t, 1, 2);
+                v = take_digits(t, 1, 2);
                 f.minute = v.value_or(0);
                 break;
             case 'S':
-                v = take_number(t, 1, 2);
+                v = take_digits(t, 1, 2);
                 f.second += v.value_or(0);
                 break;
             case 'f': {
@@ -158,26 +132,12 @@ std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
                     v = 0;
                 }
                 break;
-            case 'z':
-                if (!t.empty() && (t.front() == 'Z' || t.front() == 'z')) {
-                    t.remove_prefix(1);
-                    v = 0;
-                } else if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-                    const int sign = t.front() == '-' ? -1 : 1;
-                    t.remove_prefix(1);
-                    auto h = take_number(t, 2, 2);
-                    if (!h || *h > 23) return std::nullopt;
-                    int minutes = 0;
-                    if (!t.empty() && t.front() == ':') t.remove_prefix(1);
-                    if (!t.empty() && digit(t.front())) {
-                        auto m = take_number(t, 2, 2);
-                        if (!m || *m > 59) return std::nullopt;
-                        minutes = *m;
-                    }
-                    f.offset = sign * (*h * 3600 + minutes * 60);
-                    v = 0;
-                }
+            case 'z': {
+                const auto offset = date_parts::take_zone_offset(t);
+                f.offset = offset.value_or(0);
+                v = offset;
                 break;
+            }
             default: return std::nullopt;
         }
         if (!v) return std::nullopt;

@@ -2,16 +2,9 @@
 
 #include <stdexcept>
 
+#include "tools/wk3export/value_syntax.h"
+
 namespace wk3export {
-namespace {
-
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
-
-}  // namespace
 
 MissingMarkers::MissingMarkers()
     : markers_{".", "NA", "N/A", "#N/A", "NULL", "null", "\\N", "NaN", "nan"} {
@@ -41,7 +34,7 @@ MissingMarkers MissingMarkers::from_list(const std::string& list) {
         const std::size_t comma = list.find(',', start);
         std::string item = list.substr(start, comma == std::string::npos ? comma : comma - start);
         if (item == "''") item.clear();
-        item = std::string(trimmed(item));
+        item = std::string(blanks_trimmed(item));
         if (!item.empty()) {
             if (item.size() > 64)
                 throw std::invalid_argument("a marker of more than 64 bytes: '" + item + "'");
@@ -60,7 +53,7 @@ const MissingMarkers& MissingMarkers::standard() {
 }
 
 int MissingMarkers::match(std::string_view text) const {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = blanks_trimmed(text);
     if (t.empty()) return 0;
     const auto b = static_cast<unsigned char>(t[0]);
     if (t.size() > longest_ || !(first_bytes_[b >> 6] >> (b & 63) & 1)) return -1;

@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/wk3export/date_parts.h"
+
 namespace wk3export {
 namespace {
 
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
+using date_parts::take_digits;
+using date_parts::take_month_name;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -23,16 +22,6 @@ bool take(std::string_view& t, char c) {
     if (t.empty() || t.front() != c) return false;
     t.remove_prefix(1);
     return true;
-}
-
-// From min to max digits at the front of t, taken.
-std::optional<int> take_digits(std::string_view& t, std::size_t min, std::size_t max) {
-    std::size_t n = 0;
-    int v = 0;
-    while (n < max && n < t.size() && digit(t[n])) v = v * 10 + (t[n++] - '0');
-    if (n < min) return std::nullopt;
-    t.remove_prefix(n);
-    return v;
 }
 
 std::size_t digit_run(std::string_view t, std::size_t at) {
@@ -202,7 +191,7 @@ std::optional<int> take_year(std::string_view& t, int pivot, bool& two_digits) {
     auto y = take_digits(r, 2, 4);
     if (!y || t.size() - r.size() == 3 || (!r.empty() && digit(r.front()))) return std::nullopt;
     two_digits = t.size() - r.size() == 2;
-    if (two_digits) *y = pivot + ((*y - pivot % 100) % 100 + 100) % 100;
+    if (two_digits) *y = date_parts::year_of_two_digits(*y, pivot);
     t = r;
     return y;
 }
@@ -236,29 +225,6 @@ std::optional<CivilDate> take_year_first_date(std::string_view& t) {
     if (!d || (!r.empty() && digit(r.front()))) return std::nullopt;
     t = r;
     return CivilDate{*y, *m, *d};
-}
-
-// An English month's name, abbreviated (Sept too) or full, any case, at the
-// front of t, taken: 1 to 12.
-std::optional<int> take_month_name(std::string_view& t) {
-    static constexpr std::string_view names[] = {"january",   "february", "march",    "april",
-                                                 "may",       "june",     "july",     "august",
-                                                 "september", "october",  "november", "december"};
-    std::size_t n = 0;
-    while (n < t.size() && n < 9 && ((t[n] | 0x20) >= 'a' && (t[n] | 0x20) <= 'z')) ++n;
-    if (n < 3 || (n < t.size() && ((t[n] | 0x20) >= 'a' && (t[n] | 0x20) <= 'z')))
-        return std::nullopt;
-    char word[9];
-    for (std::size_t i = 0; i < n; ++i) word[i] = lower(t[i]);
-    const std::string_view w(word, n);
-    for (int m = 0; m < 12; ++m) {
-        const std::string_view full = names[m];
-        if (w == full || w == full.substr(0, 3) || (m == 8 && w == "sept")) {
-            t.remove_prefix(n);
-            return m + 1;
-        }
-    }
-    return std::nullopt;
 }
 
 // D Mon YYYY, D-Mon-YYYY, Mon D YYYY or Mon D, YYYY at the front of t, taken.
@@ -354,20 +320,8 @@ std::optional<double> take_time(std::string_view& t) {
 
 // Z, +HH:MM, +HHMM or +HH (or with -) ending the text: seconds east of UTC.
 std::optional<int> zone_offset(std::string_view t) {
-    if (t == "Z" || t == "z") return 0;
-    if (t.empty() || (t.front() != '+' && t.front() != '-')) return std::nullopt;
-    int sign = t.front() == '-' ? -1 : 1;
-    t.remove_prefix(1);
-    auto h = take_digits(t, 2, 2);
-    if (!h || *h > 23) return std::nullopt;
-    int minutes = 0;
-    if (!t.empty()) {
-        take(t, ':');
-        auto m = take_digits(t, 2, 2);
-        if (!m || *m > 59 || !t.empty()) return std::nullopt;
-        minutes = *m;
-    }
-    return sign * (*h * 3600 + minutes * 60);
+    const auto offset = date_parts::take_zone_offset(t);
+    return t.empty() ? offset : std::nullopt;
 }
 
 struct DatetimeParts {
@@ -377,7 +331,7 @@ struct DatetimeParts {
 };
 
 std::optional<DatetimeParts> datetime_parts(std::string_view text, DateForms forms) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     auto date = take_date(t, forms);
     if (!date || t.empty()) return std::nullopt;
     if (!(t.front() == ' ' || (date->iso && (t.front() == 'T' || t.front() == 't'))))
@@ -397,7 +351,7 @@ std::optional<DatetimeParts> datetime_parts(std::string_view text, DateForms for
 }  // namespace
 
 bool inexact_integer(std::string_view text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
     while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
     if (t.size() <= 15 || t.size() > 400) return false;
@@ -414,7 +368,7 @@ bool inexact_integer(std::string_view text) {
 }
 
 std::optional<double> parse_number(std::string_view text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     if (!number_syntax(t)) return std::nullopt;
     if (t.front() == '+') t.remove_prefix(1);
     return finite_value(t.data(), t.data() + t.size());
@@ -436,7 +390,7 @@ std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalS
     if (decimal == DecimalSeparator::point)
         if (const int decimals = bare_number_decimals(text); decimals >= 0)
             return WrittenNumber{0, NumberStyle::plain, decimals};
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     // Up to 300 characters without an exponent lie within 1e-300 and 1e300, or are 0.
     bool short_plain = decimal == DecimalSeparator::point && t.size() <= 300;
     for (std::size_t i = 0; short_plain && i < t.size(); ++i)
@@ -450,7 +404,7 @@ std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalS
 }
 
 std::optional<WrittenNumber> parse_written_number(std::string_view text, DecimalSeparator decimal) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     WrittenNumber number;
     if (decimal == DecimalSeparator::point && number_syntax(t)) {
         std::string_view unsigned_text = t.front() == '+' ? t.substr(1) : t;
@@ -515,7 +469,7 @@ std::size_t currency_symbol(std::string_view t, std::size_t at) {
 std::optional<double> parse_any_currency_number(std::string_view text, DecimalSeparator decimal) {
     if (double v = 0; decimal == DecimalSeparator::point && bare_number_value(text, v)) return v;
     if (auto n = parse_written_number(text, decimal)) return n->value;
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     bool negative = !t.empty() && t.front() == '-';
     std::string_view body = !t.empty() && (t.front() == '-' || t.front() == '+') ? t.substr(1) : t;
     if (std::size_t n = currency_symbol(body, 0)) {
@@ -540,25 +494,25 @@ std::optional<double> parse_any_currency_number(std::string_view text, DecimalSe
 }
 
 std::optional<CivilDate> parse_date(std::string_view text, DateForms forms) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     auto date = take_date(t, forms);
     if (!date || !t.empty() || !real_date(date->date)) return std::nullopt;
     return date->date;
 }
 
 bool date_shaped(std::string_view text, DateForms forms) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     return take_date(t, forms) && t.empty();
 }
 
 bool two_digit_year(std::string_view text, DateForms forms) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     auto date = take_date(t, forms);
     return date && date->two_digit_year;
 }
 
 std::optional<double> parse_time(std::string_view text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     auto seconds = take_time(t);
     if (!seconds || !t.empty()) return std::nullopt;
     return seconds;

@@ -13,6 +13,13 @@
 
 namespace wk3export {
 
+// The text without the blanks and tabs around it, which no value form counts.
+inline std::string_view blanks_trimmed(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+}
+
 // A decimal number: optional sign, digits with an optional point, optional exponent.
 std::optional<double> parse_number(std::string_view text);
 
