@@ -163,6 +163,11 @@ ColumnType column_type(const ColumnFacts& c, const Options& o) {
         return inferred;
     }
     if (*c.forced_type == "C") return ColumnType::character;
+    if (calendar_type(inferred))
+        throw UsageError("--type " + c.name + "=N: the column holds " + type_word(inferred) +
+                         "s, which the worksheet stores as serial numbers already: leave it out, "
+                         "or give --type " +
+                         c.name + "=C to keep them as text");
     if (inferred != ColumnType::character) return inferred;
     if (const auto& v = c.survey.not_a_number())
         throw c.fault(*v, "'" + v->text + "' is not a number, which --type " + c.name + "=N wants" +

@@ -353,7 +353,8 @@ Options:
       --max-rows N       keep the first N rows (a warning counts those dropped)
       --no-sync          do not wait for the file to reach the disk before it
                          replaces OUTPUT (faster; a power loss may lose it)
-      --type COL=N|C     numeric or character column COL
+      --type COL=N|C     numeric or character column COL (N: not for dates or
+                         times, which are numbers already)
       --format COL=FMT   display format of column COL (below); not for a text
                          column, where it would change nothing
       --host-option NAME=VALUE  sets a host option before the data set

@@ -143,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "t\n10:00\n",
                      {"--format", "t=date", "-q"},
                      "--format t=date: the column holds times, give it a time format"},
+        UsageRefusal{"numbers_asked_of_dates",
+                     "d\n2024-01-02\n",
+                     {"--type", "d=N", "-q"},
+                     "--type d=N: the column holds dates, which the worksheet stores as serial "
+                     "numbers already: leave it out, or give --type d=C to keep them as text"},
         UsageRefusal{"a_pivot_outside_the_worksheets_dates",
                      "d\n1\n",
                      {"--century-pivot", "2050"},
