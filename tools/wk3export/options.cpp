@@ -47,6 +47,20 @@ int century_pivot(const std::string& text) {
     return year;
 }
 
+// [COL=]FORMAT: COL= when what comes before '=' holds no directive.
+std::pair<std::string, std::string> date_format_setting(const std::string& v) {
+    const std::string::size_type eq = v.find('=');
+    std::pair<std::string, std::string> a{"", v};
+    if (eq != std::string::npos && eq > 0 && v.find('%') > eq)
+        a = {v.substr(0, eq), v.substr(eq + 1)};
+    try {
+        DateFormat check(a.second, default_century_pivot);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError("--date-format " + v + ": " + e.what());
+    }
+    return a;
+}
+
 bool tab_separated_name(const std::string& path) {
     std::string::size_type dot = path.rfind('.');
     if (dot == std::string::npos) return false;
@@ -132,19 +146,9 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         if (v != "text" && v != "json")
             throw UsageError("--summary " + v + ": the summary is text or json");
         o.summary_json = v == "json";
-    } else if (name == "--date-format") {
-        // COL=FORMAT where what comes before '=' holds no directive.
-        const std::string::size_type eq = v.find('=');
-        std::pair<std::string, std::string> a{"", v};
-        if (eq != std::string::npos && eq > 0 && v.find('%') > eq)
-            a = {v.substr(0, eq), v.substr(eq + 1)};
-        try {
-            DateFormat check(a.second, default_century_pivot);
-        } catch (const std::invalid_argument& e) {
-            throw UsageError("--date-format " + v + ": " + e.what());
-        }
-        o.date_formats.push_back(a);
-    } else if (name == "--century-pivot")
+    } else if (name == "--date-format")
+        o.date_formats.push_back(date_format_setting(v));
+    else if (name == "--century-pivot")
         o.century_pivot = century_pivot(v);
     else if (name == "--input-encoding")
         o.input_encoding = v;
@@ -154,7 +158,8 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         auto a = assignment(name, v);
         if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
             throw UsageError("--type " + v + ": the type is N or C");
-        a.second = a.second == "n" || a.second == "N" ? "N" : "C";
+        // One character assigned: GCC 12 misreads a literal's copy here (a false -Wrestrict).
+        a.second.assign(1, a.second == "n" || a.second == "N" ? 'N' : 'C');
         o.types.push_back(a);
     } else if (name == "--format") {
         auto a = assignment(name, v);
