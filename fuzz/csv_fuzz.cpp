@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.na = (pick & 4) != 0;
         options.names_row = (pick & 8) == 0;
         options.count = (pick & 16) == 0;
+        // And the forms the values are read in: a marker list, a named date
+        // form for every column that matches it, another date order.
+        if (pick & 32) options.missing = wk3export::MissingMarkers::from_list("-,?,''");
+        if (pick & 64) options.date_formats = {{"", "%Y%m%d %H:%M%z"}};
+        if (pick & 128) options.date_order = wk3export::DateOrder::dmy;
         bytes.erase(0, 1);
     }
     wk3export::MemorySource source(std::move(bytes));
