@@ -189,25 +189,25 @@ Prepared from_csv(Options& o) {
     }
     if (o.split && !o.dry_run) part_name(name, 1);  // another extension is refused before reading
     Prepared p;
+    std::string marked, encoding;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
         std::unique_ptr<ByteSource> input = open_input(o.input);
-        std::string marked = o.input_encoding ? std::string() : byte_order_mark_encoding(*input);
-        p.source = decoded_source(
-            std::move(input),
-            !marked.empty() ? marked : o.input_encoding.value_or(default_input_encoding));
-        if (!marked.empty()) {
-            std::string said = marked + " by its byte-order mark";
-            if (!o.delimiter_given && marked.rfind("UTF-16", 0) == 0 &&
-                first_line_tab_separated(*p.source)) {
-                o.delimiter = '\t';
-                said += ", tab-separated";
-            }
-            if (!o.quiet) std::cerr << file << ": " << said << "\n";
-        }
+        marked = o.input_encoding ? std::string() : byte_order_mark_encoding(*input);
+        encoding = !marked.empty() ? marked : o.input_encoding.value_or(default_input_encoding);
+        p.source = decoded_source(std::move(input), encoding);
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw Stop{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
+    std::string said = marked.empty() ? std::string() : marked + " by its byte-order mark";
+    const bool utf16 = common::upper(encoding).rfind("UTF-16", 0) == 0;
+    if (utf16 && !o.delimiter_given &&
+        stopping_at_bad_input(file, [&] { return first_line_tab_separated(*p.source); })) {
+        o.delimiter = '\t';
+        said += said.empty() ? "tab-separated, as its first line has tabs and no comma"
+                             : ", tab-separated";
+    }
+    if (!said.empty() && !o.quiet) std::cerr << file << ": " << said << "\n";
     return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;

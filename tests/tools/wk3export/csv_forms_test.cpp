@@ -21,8 +21,9 @@ const std::string engine = ENGINE_LIBRARY;
 
 using wk3test::ssconvert_present;
 
-// ASCII text as UTF-16 or UTF-32 with its byte-order mark.
-std::string unicode_units(const std::string& ascii, std::size_t unit, bool little) {
+// ASCII text as UTF-16 or UTF-32, with its byte-order mark unless `mark` is false.
+std::string unicode_units(const std::string& ascii, std::size_t unit, bool little,
+                          bool mark = true) {
     std::string out;
     auto add = [&](char32_t c) {
         for (std::size_t i = 0; i < unit; ++i) {
@@ -30,7 +31,7 @@ std::string unicode_units(const std::string& ascii, std::size_t unit, bool littl
             out += static_cast<char>((c >> shift) & 0xFF);
         }
     };
-    add(0xFEFF);
+    if (mark) add(0xFEFF);
     for (char c : ascii) add(static_cast<unsigned char>(c));
     return out;
 }
@@ -427,6 +428,16 @@ INSTANTIATE_TEST_SUITE_P(
              {{1, 0, L, 0, "Z"}, {2, 1, N, 2, nullptr}},
              {{"name", "n"}, {"Z", ""}, {"ab", "2"}},
              5},
+        Form{"utf16_named_with_tabs",
+             "in.txt",
+             unicode_units("a\tb\n1\t2\n", 2, true, false),
+             {"--input-encoding", "UTF-16LE"},
+             {"tab-separated, as its first line has tabs and no comma",
+              "column 1 (a): number, width 8", "column 2 (b): number, width 8"},
+             {{0x71, 8}, {0x71, 8}},
+             {{1, 1, N, 2, nullptr}},
+             {{"a", "b"}, {"1", "2"}},
+             4},
         Form{"utf16_big_endian_with_commas",
              "in.csv",
              unicode_units("a,b\n1,x\ty\n", 2, false),
