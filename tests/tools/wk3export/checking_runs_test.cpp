@@ -56,6 +56,24 @@ TEST_F(CheckingRuns, SummaryAsJsonIsOneObjectPerColumn) {
     EXPECT_TRUE(fs::exists(path("out.WK3")));
 }
 
+// A data set that would write nothing useful is refused where it says so;
+// a sound one is checked without writing.
+TEST_F(CheckingRuns, DataSetsAreCheckedMemberByMember) {
+    write_file(path("q.json"),
+               "{\"name\": \"q\",\n \"columns\": [{\"name\": \"A\", \"type\": \"Q\"}],\n"
+               " \"rows\": [[1]]}\n");
+    ToolResult r = run(tool, {"--engine", engine, "--dataset", "q.json"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err,
+              "q.json:2:36: columns[0].type: expected \"N\" (numeric) or \"C\" (character)\n");
+    r = run(tool, {"--engine", engine, "--dry-run", "--dataset", EXAMPLE_DATASET});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              std::string(EXAMPLE_DATASET) +
+                  ": 3 rows, 4 columns, 1 date or time column; nothing written (--dry-run)\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"q.json"});
+}
+
 // Each output the tool refuses before reading, with its message.
 TEST_F(CheckingRuns, OutputsThatAreNoRegularFileAreRefusedWithWhatWorks) {
     write_file(path("in.csv"), "a\n1\n");
