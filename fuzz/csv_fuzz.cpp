@@ -27,7 +27,7 @@ namespace {
 const std::string old_contents = "an older file";
 constexpr std::size_t read_block = 64u << 10;
 
-// The first two bytes pick the options; the rest is the CSV.
+// The first three bytes pick the options; the rest is the CSV.
 struct Picked {
     wk3export::Options options;
     const wk3export::TextEncoder* encoder;
@@ -59,7 +59,12 @@ Picked pick(std::string& bytes) {
     if (second & 16) o.max_rows = (second >> 5) * 3;  // 0 to 21
     if (second & 32 && second & 64) p.encoder = none.get();
     if ((second & 128) != 0) p.input_encoding = "ISO-8859-1";
-    bytes.erase(0, std::min<std::size_t>(2, bytes.size()));
+    // And the forms the values are read in: a marker list, a named date form
+    // for every column that matches it.
+    const unsigned third = byte(2);
+    if (third & 1) o.missing = wk3export::MissingMarkers::from_list("-,?,''");
+    if (third & 2) o.date_formats = {{"", "%Y%m%d %H:%M%z"}};
+    bytes.erase(0, std::min<std::size_t>(3, bytes.size()));
     return p;
 }
 

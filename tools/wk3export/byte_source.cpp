@@ -67,7 +67,15 @@ public:
     }
 
     std::size_t read(char* into, std::size_t n) override {
-        if (replaying_) return replay(into, n);
+        if (replaying_) {
+            if (const std::size_t count = replay(into, n)) return count;
+            // All that was kept is read again: a look at the first bytes kept
+            // only those, and the pass after it goes on where standard input stands.
+            replaying_ = false;
+            if (spool_ && std::fseek(spool_, 0, SEEK_END) != 0)
+                throw ReadError("cannot spool standard input to a temporary file: " +
+                                system_reason());
+        }
         const std::size_t got = std::fread(into, 1, n, stdin);
         if (got < n && std::ferror(stdin))
             throw ReadError("cannot read standard input: " + system_reason());
@@ -179,7 +187,10 @@ void FileSource::rewind() {
         throw ReadError("cannot read " + name_ + " again: " + system_reason());
     std::clearerr(stream_);
     check_identity();
-    if (!first_pass_) first_pass_ = pass_;
+    // The pass before the last rewind is the one the last is held against: a
+    // look at the first bytes (a byte-order mark, a first line) comes before
+    // the first whole pass, and must not stand for it.
+    previous_pass_ = pass_;
     pass_ = ByteChecksum{};
 }
 
@@ -187,7 +198,7 @@ void FileSource::check_unchanged() {
     std::vector<char> block(1u << 16);
     while (read(block.data(), block.size()) > 0) {}
     check_identity();
-    if (first_pass_ && !(pass_ == *first_pass_))
+    if (previous_pass_ && !(pass_ == *previous_pass_))
         throw ReadError(changed(name_, "its bytes differ between the two readings"));
 }
 

@@ -75,8 +75,8 @@ private:
     std::FILE* stream_;
     std::string name_;
     std::optional<Identity> opened_;
-    ByteChecksum pass_;  // of the bytes read since the last rewind
-    std::optional<ByteChecksum> first_pass_;
+    ByteChecksum pass_;                          // of the bytes read since the last rewind
+    std::optional<ByteChecksum> previous_pass_;  // of the bytes read before it
 };
 
 // Standard input held in memory up to this many bytes; beyond, spooled to an

@@ -30,6 +30,7 @@
 
 #include "host/data_model.h"
 #include "tools/wk3export/byte_source.h"
+#include "tools/wk3export/column_summary.h"
 #include "tools/wk3export/csv_reader.h"
 #include "tools/wk3export/data_set.h"
 #include "tools/wk3export/options.h"
@@ -45,12 +46,12 @@ namespace wk3export {
 struct CsvPlan {
     DataSet data_set;  // settings and columns; the rows come from CsvRows
     std::vector<ColumnPlan> columns;
-    std::size_t rows = 0;               // the rows written (all, or the first --max-rows)
-    std::size_t dropped = 0;            // the rows after them, which --max-rows leaves out
-    bool dropped_counted = true;        // false: standard input, read only to the first of them
-    int calendar_columns = 0;           // dates, times and datetimes
-    std::vector<std::string> warnings;  // of the file as a whole
-    std::vector<std::string> summary;   // a line per column: what it became
+    std::size_t rows = 0;                   // the rows written (all, or the first --max-rows)
+    std::size_t dropped = 0;                // the rows after them, which --max-rows leaves out
+    bool dropped_counted = true;            // false: standard input, read only to the first of them
+    int calendar_columns = 0;               // dates, times and datetimes
+    std::vector<std::string> warnings;      // of the file as a whole
+    std::vector<ColumnDecision> decisions;  // per column what it became, for the summary
 };
 
 // The data rows one worksheet holds.

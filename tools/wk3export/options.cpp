@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/text.h"
+#include "tools/wk3export/date_format.h"
 #include "tools/wk3export/formats.h"
 #include "wk3/limits.h"
 
@@ -31,6 +32,33 @@ DateOrder date_order(const std::string& text) {
     if (u == "DMY") return DateOrder::dmy;
     if (u == "MDY") return DateOrder::mdy;
     throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
+}
+
+// The first year of the hundred that two-digit years name; the window stays
+// within the worksheet's dates.
+int century_pivot(const std::string& text) {
+    const bool digits =
+        text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int year = digits ? std::stoi(text) : 0;
+    if (year < 1900 || year > 2000)
+        throw UsageError("--century-pivot " + text +
+                         ": the pivot is a year from 1900 to 2000, the first of the hundred "
+                         "two-digit years name");
+    return year;
+}
+
+// [COL=]FORMAT: COL= when what comes before '=' holds no directive.
+std::pair<std::string, std::string> date_format_setting(const std::string& v) {
+    const std::string::size_type eq = v.find('=');
+    std::pair<std::string, std::string> a{"", v};
+    if (eq != std::string::npos && eq > 0 && v.find('%') > eq)
+        a = {v.substr(0, eq), v.substr(eq + 1)};
+    try {
+        DateFormat check(a.second, default_century_pivot);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError("--date-format " + v + ": " + e.what());
+    }
+    return a;
 }
 
 bool tab_separated_name(const std::string& path) {
@@ -92,7 +120,11 @@ bool takes_value(const std::string& name) {
                                              "--dataset",
                                              "--date-order",
                                              "--input-encoding",
-                                             "--max-rows"};
+                                             "--max-rows",
+                                             "--missing",
+                                             "--century-pivot",
+                                             "--summary",
+                                             "--date-format"};
     for (const char* w : with_value)
         if (name == w) return true;
     return false;
@@ -118,6 +150,14 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         o.delimiter = delimiter(v), o.delimiter_given = true;
     else if (name == "--date-order")
         o.date_order = date_order(v);
+    else if (name == "--summary") {
+        if (v != "text" && v != "json")
+            throw UsageError("--summary " + v + ": the summary is text or json");
+        o.summary_json = v == "json";
+    } else if (name == "--date-format")
+        o.date_formats.push_back(date_format_setting(v));
+    else if (name == "--century-pivot")
+        o.century_pivot = century_pivot(v);
     else if (name == "--input-encoding")
         o.input_encoding = encoding_name(name, v);
     else if (name == "--host-option")
@@ -126,7 +166,8 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         auto a = assignment(name, v);
         if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
             throw UsageError("--type " + v + ": the type is N or C");
-        a.second = a.second == "n" || a.second == "N" ? "N" : "C";
+        // One character assigned: GCC 12 misreads a literal's copy here (a false -Wrestrict).
+        a.second.assign(1, a.second == "n" || a.second == "N" ? 'N' : 'C');
         o.types.push_back(a);
     } else if (name == "--format") {
         auto a = assignment(name, v);
@@ -143,6 +184,13 @@ void apply(Options& o, const std::string& name, const std::string& v) {
         o.dataset = v;
     else if (name == "--max-rows")
         o.max_rows = row_count(name, v);
+    else if (name == "--missing") {
+        try {
+            o.missing = MissingMarkers::from_list(v);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError("--missing " + v + ": " + e.what());
+        }
+    }
 }
 
 bool apply_flag(Options& o, const std::string& name) {
@@ -152,6 +200,8 @@ bool apply_flag(Options& o, const std::string& name) {
         o.version = true;
     else if (name == "-q" || name == "--quiet")
         o.quiet = true;
+    else if (name == "--dry-run")
+        o.dry_run = true;
     else if (name == "--no-header")
         o.input_header = false, o.names_row = false;
     else if (name == "--no-names-row")
@@ -235,7 +285,9 @@ Writes a CSV file (or an exact data set) as a WK3 worksheet through the
 kvlwk3db engine.
 
 INPUT is RFC 4180 CSV, UTF-8 unless --input-encoding says otherwise (a
-leading byte-order mark is skipped), whose first line holds the column names
+leading byte-order mark is skipped; one of UTF-16 or UTF-32 reads the file
+in that encoding, and a UTF-16 file whose first line has tabs and no comma
+is tab-separated unless -d is given), whose first line holds the column names
 (see --no-header); '-' reads standard input. Blank lines are skipped. A row
 with more fields than the header is an error; one with fewer is too, unless
 --ragged is given. An input named *.tsv or *.tab is tab-separated unless -d
@@ -243,18 +295,24 @@ is given.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused; '-' writes the finished file to standard
-output. Without OUTPUT the input's name with its last extension replaced by
+output; an existing device, FIFO or directory is refused. Without OUTPUT the input's name with its last extension replaced by
 .WK3 is used (sales.2024.csv gives sales.2024.WK3).
 
-Each column's type follows from all of its values (empty and '.' are
-missing):
+Each column's type follows from all of its values. Missing values: an empty
+field, and in a column of numbers, dates or times '.', NA, N/A, #N/A, NULL,
+null, \N, NaN and nan (see --missing).
   number    1234.5, -2, 1e3; with thousands separators (1,234,567) it is shown
-            with them. A value starting with 0 and a digit (02134, 007) is an
-            identifier: its column is text (--type COL=N reads numbers)
+            with them. A value starting with 0 and a digit (02134, 007), or
+            an integer of more than 15 digits that a number cannot hold
+            exactly, is an identifier: its column is text (--type COL=N reads
+            numbers, and counts those rounded)
   percent   12.5% (the number 0.125), every value with %
   currency  $1,234.50, -$5.00 and ($5.00) for negatives, every value with $;
             other currency symbols are text unless --type COL=N
-  date      YYYY-MM-DD; with --date-order also D.M.YYYY, D/M/YYYY or M/D/YYYY
+  date      YYYY-MM-DD, 2015/1/31, 2015.01.31; month names (English, any
+            case, abbreviated or full): 1 Jan 2000, 01-Jan-2000, 31-Dec-24,
+            Jan 1 2000, January 1, 2000; with --date-order also D.M.YYYY,
+            D/M/YYYY or M/D/YYYY, and with two-digit years
   time      H:MM[:SS[.fff]], or with AM or PM
   datetime  a date, 'T' or a blank, a time; an ISO date's time may end in Z or
             an offset (+02:00, -0500), and is then converted to UTC
@@ -269,13 +327,25 @@ Options:
       --version          the version
   -q, --quiet            no line on success and no column summary: only
                          errors and warnings
+      --dry-run          read and check the whole input and print the summary,
+                         but write nothing (OUTPUT may then be left out)
+      --summary text|json  the column summary as lines of text (the default)
+                         or as one JSON object per column: field, name, type,
+                         format, width, missing, markers, reason
   -o, --output NAME      the output name, the same as the OUTPUT operand
   -d, --delimiter C      field delimiter (default ','; 'tab' or '\t' for a tab;
                          tab for *.tsv and *.tab, ';' with --decimal-comma)
       --decimal-comma    numbers have a decimal comma and '.' between
                          thousands: 1,99 and 1.234,56
-      --date-order ORDER DMY (31.12.2024, 31/12/2024), MDY (12/31/2024) or YMD
-                         (the default: ISO 8601 dates only)
+      --date-order ORDER DMY (31.12.2024, 31/12/2024, 31.12.24), MDY (12/31/2024,
+                         12/31/24) or YMD (the default: year-first dates only)
+      --date-format [COL=]FORMAT  column COL's dates, times or datetimes are
+                         written in FORMAT (a value that does not match is an
+                         error); without COL, every column whose values all
+                         match. Directives: %Y %y %m %d %e %b %B %j %H %I %M
+                         %S %f %p %z %% (20241231: %Y%m%d; 2024-365: %Y-%j)
+      --century-pivot YEAR  two-digit years are YEAR to YEAR+99 (default 1930:
+                         00-29 are 2000-2029, 30-99 are 1930-1999)
       --ragged           rows with fewer fields than the header get missing
                          values for the rest (a warning counts them)
       --input-encoding NAME  the input's encoding: UTF-8 (default), ISO-8859-1,
@@ -286,6 +356,9 @@ Options:
                          names is written
       --no-names-row     no first worksheet row of column names
       --na               missing numbers are written as NA cells, not left empty
+      --missing LIST     the fields that are missing values, comma-separated
+                         ('' for the empty field), in every column, text
+                         columns too; 'none': only the empty field
       --no-count         do not announce the number of rows in advance
       --split            a table with more rows than a worksheet holds is
                          written as NAME.WK3, NAME_2.WK3, NAME_3.WK3, ...,
@@ -293,8 +366,10 @@ Options:
       --max-rows N       keep the first N rows (a warning counts those dropped)
       --no-sync          do not wait for the file to reach the disk before it
                          replaces OUTPUT (faster; a power loss may lose it)
-      --type COL=N|C     numeric or character column COL
-      --format COL=FMT   display format of column COL (below)
+      --type COL=N|C     numeric or character column COL (N: not for dates or
+                         times, which are numbers already)
+      --format COL=FMT   display format of column COL (below); not for a text
+                         column, where it would change nothing
       --host-option NAME=VALUE  sets a host option before the data set
       --fileref NAME=PATH  assigns a fileref before the data set
       --encoding NAME    code page of labels: CP850 (default, built in), none

@@ -151,7 +151,7 @@ TEST_F(SplitCommit, AnEarlierLongerRunsPartsGoInTheSameCommitAndTheSummarySaysSo
                          "out_3.WK3: removed, a part of an earlier run\n" + dir +
                          "out_4.WK3: removed, a part of an earlier run\n" + dir +
                          "out_5.WK3: removed, a part of an earlier run\n"
-                         "2 files: 8200 rows, 2 columns, 0 dates or times\n");
+                         "2 files: 8200 rows, 2 columns, 0 date or time columns\n");
 }
 
 // A part replaced keeps the old file's mode, owner and group, and a
