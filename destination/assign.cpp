@@ -85,7 +85,12 @@ void set_path(resolution& r, const char* text, std::int32_t length) {
     if (!fileref_empty(block->fileref) &&
         wk3_blankcmp(block->name, static_cast<std::uint64_t>(block_name_length(block)), r.host_name,
                      static_cast<std::uint64_t>(length)) != 0) {
-        // Only the old fileref's name is dropped; the fileref stays assigned.
+        // The engine's own fileref for the old name would otherwise outlive
+        // every reference to it; a user's stays the user's.
+        if (block->fileref_made) {
+            // The new name's resolution is what the call reports on.
+            (void)wk3_ctl_deassign(block);
+        }
         std::memset(block->name, ' ', sizeof block->name);
         std::memcpy(block->name, r.host_name, static_cast<std::size_t>(length));
         block->name_length = length;

@@ -24,7 +24,7 @@ constexpr std::int32_t ctl_name_width = 256;
 // The block in the context's slot, or null.
 wk3_ctl* wk3_ctl_of(const void* context);
 
-// Creates the block when the slot is empty: 0, or 0x80000803.
+// Creates the block when the slot is empty: status::ok, or status::no_memory.
 [[nodiscard]] std::int32_t wk3_ctl_create(void* context);
 
 // Frees the kind table and the block and empties the slot. It neither closes

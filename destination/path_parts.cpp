@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/host_calls.h"
+#include "engine/host_services.h"
 #include "engine/status.h"
 
 namespace wk3 {
@@ -38,11 +39,11 @@ std::int32_t build_path(const char* dir, std::int32_t dir_length, const char* me
     std::int32_t built_length = 0;
     const std::int32_t result = host_path_build(dir, dir_length, member, member_length, extension,
                                                 extension_length, &built, &built_length);
-    if (result != -1 && built != nullptr) {
+    if (result != services::path_build_failure && built != nullptr) {
         std::memcpy(destination, built, static_cast<std::size_t>(text_length(built, max_length)));
     }
     host_wide_free(buffer);
-    return result == -1 ? status::path_build_failed : status::ok;
+    return result == services::path_build_failure ? status::path_build_failed : status::ok;
 }
 
 }  // namespace wk3

@@ -28,8 +28,8 @@ void split_path(const char* path, path_parts& parts);
 
 // Has the host join dir, member and extension in a build buffer from the
 // host-wide memory table and copies the result, up to its NUL and at most
-// max_length bytes, to destination. 0, 0x80000803 when no buffer could be had,
-// or 0x8002a818 when the host could not build the path.
+// max_length bytes, to destination. 0, status::no_memory when no buffer could
+// be had, or status::path_build_failed when the host could not build the path.
 [[nodiscard]] std::int32_t build_path(const char* dir, std::int32_t dir_length, const char* member,
                                       std::int32_t member_length, const char* extension,
                                       std::int32_t extension_length, char* destination,

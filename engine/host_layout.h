@@ -64,6 +64,8 @@ constexpr std::size_t file_name_width = 256;
 constexpr std::size_t size = 856;
 }  // namespace context
 
+// Bit of the context's option flags: missing values and texts of blanks give
+// no cell.
 constexpr unsigned option_nulls = 4;
 
 // Request codes of the io method, in the context's request field.
@@ -119,7 +121,7 @@ constexpr int write_mode = 2;  // last argument of every write
 namespace info_record {
 constexpr std::size_t path = 0;           // -> path text
 constexpr std::size_t path_length = 8;    // i32
-constexpr std::size_t scratch_size = 40;  // i32, item code 32
+constexpr std::size_t scratch_size = 40;  // i32, for info_output_handle
 constexpr std::size_t size = 64;          // the named fields
 // The record's whole size is the host's; the engine lends this much, zeroed.
 constexpr std::size_t lent_size = 1024;

@@ -41,6 +41,9 @@ using path_build_fn = std::int32_t (*)(const char* dir, std::int32_t dir_length,
                                        std::int32_t member_length, const char* extension,
                                        std::int32_t extension_length, char** result,
                                        std::int32_t* result_length, void* pool);
+// What path_build returns when it cannot join the path; any other result is
+// success.
+constexpr std::int32_t path_build_failure = -1;
 using text_equal_fn = std::int32_t (*)(const char* a, const char* b, std::int32_t length);
 
 // Reached through the output handle, not through a numbered table.

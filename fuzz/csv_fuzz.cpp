@@ -1,5 +1,10 @@
 // CSV bytes through the reader, column inference and the engine into the
-// stand-in, as wk3export drives them.
+// stand-in, as wk3export drives them, under options the input picks: the
+// delimiter, the header and names row, missing values, ragged rows, decimal
+// comma, date order, --max-rows, --split, the code page of labels and the
+// input's encoding. The body may be repeated past a 64 KiB read block, and is
+// handed out in reads of at most that much, as a file or a pipe gives it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,41 +12,89 @@
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "fuzz/fuzz_scratch.h"
+#include "tests/support/pieces_source.h"
 #include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/output/engine_run.h"
+#include "tools/wk3export/output/part_names.h"
+#include "tools/wk3export/output/split_run.h"
 #include "tools/wk3export/plan/csv_data_set.h"
 
 namespace {
 
 const std::string old_contents = "an older file";
+constexpr std::size_t read_block = 64u << 10;
+
+// The first three bytes pick the options; the rest is the CSV.
+struct Picked {
+    wk3export::Options options;
+    const wk3export::TextEncoder* encoder;
+    const char* input_encoding;
+    bool repeat;
+};
+
+Picked pick(std::string& bytes) {
+    static const auto cp850 = wk3export::make_encoder(wk3export::default_encoding);
+    static const auto none = wk3export::make_encoder("none");
+    Picked p{{}, cp850.get(), "UTF-8", false};
+    wk3export::Options& o = p.options;
+    const auto byte = [&](std::size_t k) {
+        return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0u;
+    };
+    const unsigned first = byte(0), second = byte(1);
+    o.delimiter = ",;\t|"[first & 3];
+    o.na = (first & 4) != 0;
+    o.names_row = (first & 8) == 0;
+    o.announce_rows = (first & 16) == 0;
+    o.split = (first & 32) != 0;
+    p.repeat = (first & 64) != 0;
+    o.ragged = (first & 128) != 0;
+    o.input_header = (second & 1) == 0;
+    if (second & 2) o.decimal = wk3export::DecimalSeparator::comma;
+    o.date_order = (second & 12) == 4   ? wk3export::DateOrder::dmy
+                   : (second & 12) == 8 ? wk3export::DateOrder::mdy
+                                        : wk3export::DateOrder::ymd;
+    if (second & 16) o.row_limit = (second >> 5) * 3;  // 0 to 21
+    if (second & 32 && second & 64) p.encoder = none.get();
+    if ((second & 128) != 0) p.input_encoding = "ISO-8859-1";
+    // And the forms the values are read in: a marker list, a named date form
+    // for every column that matches it.
+    const unsigned third = byte(2);
+    if (third & 1) o.missing = wk3export::MissingMarkers::from_list("-,?,''");
+    if (third & 2) o.date_formats = {{"", "%Y%m%d %H:%M%z"}};
+    bytes.erase(0, std::min<std::size_t>(3, bytes.size()));
+    return p;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const wk3fuzz::Scratch scratch;
-    static const auto encoder = wk3export::make_encoder(wk3export::default_encoding);
     scratch.reset("out.WK3", old_contents);
-    // The first byte picks the delimiter and the flags, as options would.
-    wk3export::Options options;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (!bytes.empty()) {
-        const unsigned char pick = static_cast<unsigned char>(bytes[0]);
-        options.delimiter = ",;\t|"[pick & 3];
-        options.na = (pick & 4) != 0;
-        options.names_row = (pick & 8) == 0;
-        options.announce_rows = (pick & 16) == 0;
-        bytes.erase(0, 1);
+    Picked p = pick(bytes);
+    const wk3export::Options& options = p.options;
+    if (p.repeat && !bytes.empty()) {
+        const std::string body = bytes;
+        while (bytes.size() <= read_block) bytes += body;
     }
-    wk3export::MemorySource source(std::move(bytes));
+    std::unique_ptr<wk3export::ByteSource> source =
+        wk3export::decoded_source(std::make_unique<wk3test::PiecesSource>(
+                                      std::move(bytes), [](std::size_t) { return read_block; }),
+                                  p.input_encoding);
     wk3export::CsvPlan plan;
     try {
-        plan = wk3export::survey_csv(source, options, *encoder);
+        plan = wk3export::survey_csv(*source, options, *p.encoder);
     } catch (const wk3export::InputError&) {
         return 0;  // refused with a position: the tool's exit 2
+    } catch (const wk3export::DecodingError&) {
+        return 0;  // not text of the input's encoding: exit 2
+    } catch (const wk3export::UsageError&) {
+        return 0;  // the options do not fit the file: exit 2
     }
     plan.data_set.name = "out";
     wk3export::set_host_settings(options, plan.rows, plan.data_set);
@@ -49,22 +102,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wk3::host_vector = host.vector();
     const std::vector<std::string> filerefs = host.assigned_filerefs();
     const standin::Methods engine{&wk3::wk3_open, &wk3::wk3_assign, &wk3::wk3_io};
-    wk3export::Outcome outcome;
+    bool succeeded = false;
+    std::vector<std::string> written{"out.WK3"};
     bool refused_midway = false;
     try {
-        wk3export::CsvRows rows(source, plan.columns, plan.rows, options, *encoder,
+        wk3export::CsvRows rows(*source, plan.columns, plan.rows, options, *p.encoder,
                                 [](const wk3export::InputError&) {});
-        outcome = wk3export::run(
-            plan.data_set, [&](std::vector<standin::Value>& row) { return rows.next(row); }, host,
-            engine);
+        const standin::NextRow next = [&](std::vector<standin::Value>& row) {
+            return rows.next(row);
+        };
+        if (options.split) {
+            const wk3export::SplitOutcome outcome = wk3export::run_split(
+                plan.data_set, plan.rows, wk3export::sheet_rows(options.names_row), next, "out",
+                host, engine);
+            succeeded = outcome.status == 0;
+            for (std::size_t k = 2; k <= outcome.parts.size(); ++k)
+                written.push_back(wk3export::part_name("out", static_cast<int>(k)));
+        } else {
+            succeeded = wk3export::run(plan.data_set, next, host, engine).status == 0;
+        }
     } catch (const wk3export::InputError&) {
         refused_midway = true;  // the second pass found what the first did not
+    } catch (const wk3export::DecodingError&) {
+        refused_midway = true;
     }
     if (refused_midway) wk3fuzz::broken("the second pass refused what the first accepted");
     wk3::host_vector = nullptr;
     wk3fuzz::check_host(host, filerefs);
-    wk3fuzz::check_target(scratch.work() / "out.WK3", outcome.status == 0, old_contents);
-    wk3fuzz::check_entries(scratch.work(), {"out.WK3"});
+    wk3fuzz::check_target(scratch.work() / "out.WK3", succeeded, old_contents);
+    for (std::size_t k = 1; k < written.size(); ++k)
+        wk3fuzz::check_target(scratch.work() / written[k], true, old_contents);
+    wk3fuzz::check_entries(scratch.work(), written);
     scratch.check_contained();
     return 0;
 }

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "engine/bytes.h"
+#include "engine/host_layout.h"
 #include "host/context.h"
-#include "host/impl.h"
 
 namespace standin {
+
+namespace layout = wk3::layout;
 
 namespace {
 

@@ -1,5 +1,7 @@
 // File references: names for absolute paths, assigned by the user or, as
 // "#LN" names, by the host on the engine's request; and directory handles.
+#include "host/filerefs.h"
+
 #include <dirent.h>
 
 #include <algorithm>
@@ -11,10 +13,14 @@
 #include <unistd.h>
 #endif
 
+#include "common/text.h"
 #include "engine/bytes.h"
 #include "host/impl.h"
 
 namespace standin {
+
+using common::upper;
+using common::without_quotes;
 
 namespace fs = std::filesystem;
 
@@ -44,25 +50,32 @@ bool usable_user_name(const std::string& name) {
     });
 }
 
-const std::string* path_of(const Host::Impl& h, const std::string& name) {
-    const auto it = h.filerefs.find(upper(name));
-    return it == h.filerefs.end() ? nullptr : it->second.get();
+const std::string* path_of(const Filerefs& f, const std::string& name) {
+    const auto it = f.paths.find(upper(name));
+    return it == f.paths.end() ? nullptr : it->second.get();
 }
 
-std::string next_engine_name(Host::Impl& h) {
+std::string next_engine_name(Filerefs& f) {
     for (;;) {
         char name[16];
-        std::snprintf(name, sizeof name, "#LN%05d", h.next_fileref);
-        h.next_fileref = h.next_fileref >= 99999 ? 1 : h.next_fileref + 1;
-        if (h.filerefs.count(name) == 0) return name;
+        std::snprintf(name, sizeof name, "#LN%05d", f.next_engine_number);
+        f.next_engine_number = f.next_engine_number >= 99999 ? 1 : f.next_engine_number + 1;
+        if (f.paths.count(name) == 0) return name;
     }
 }
 
 // The named fields are zero until set; a host may write further bytes of its own.
-void fill_info(const Host::Impl& h, void* info) {
+void fill_info(const Filerefs& f, void* info) {
     constexpr unsigned char filler = 0xA5;
-    std::memset(info, filler, h.info_fill);
-    std::memset(info, 0, std::min(h.info_fill, layout::info_record::size));
+    std::memset(info, filler, f.info_fill);
+    std::memset(info, 0, std::min(f.info_fill, layout::info_record::size));
+}
+
+std::string resolve_path(const std::string& text) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(text), ec);
+    if (ec) p = fs::path(text);
+    return p.lexically_normal().generic_string();
 }
 
 bool writable(const fs::path& p) {
@@ -81,13 +94,6 @@ std::string fileref_name_of(const char* fileref8) {
     return upper(trim(std::string(fileref8, fileref_width)));
 }
 
-std::string resolve_path(const std::string& text) {
-    std::error_code ec;
-    fs::path p = fs::absolute(fs::path(text), ec);
-    if (ec) p = fs::path(text);
-    return p.lexically_normal().generic_string();
-}
-
 std::int32_t Host::assign_fileref(const std::string& name, const std::string& path) {
     const std::string resolved = unquote(path);
     if (!usable_user_name(name)) return status_no_fileref;
@@ -95,23 +101,23 @@ std::int32_t Host::assign_fileref(const std::string& name, const std::string& pa
     // the path name another file.
     if (path.find('\0') != std::string::npos) return status_nul_in_path;
     if (resolved.empty()) return status_empty_path;
-    impl_->filerefs[upper(name)] = std::make_unique<std::string>(resolve_path(resolved));
+    impl_->filerefs.paths[upper(name)] = std::make_unique<std::string>(resolve_path(resolved));
     return 0;
 }
 
 bool Host::fileref_assigned(const std::string& name) const {
-    return path_of(*impl_, name) != nullptr;
+    return path_of(impl_->filerefs, name) != nullptr;
 }
 
 std::optional<std::string> Host::fileref_path(const std::string& name) const {
-    const std::string* p = path_of(*impl_, name);
+    const std::string* p = path_of(impl_->filerefs, name);
     if (p == nullptr) return std::nullopt;
     return *p;
 }
 
 std::vector<std::string> Host::assigned_filerefs() const {
     std::vector<std::string> names;
-    for (const auto& entry : impl_->filerefs) names.push_back(entry.first);
+    for (const auto& entry : impl_->filerefs.paths) names.push_back(entry.first);
     return names;
 }
 
@@ -125,11 +131,11 @@ std::int32_t fileref_assign(char* fileref, void* pool, std::int32_t, const char*
     if (status == 0 && path.empty()) status = status_empty_path;
     std::string name;
     if (status == 0) {
-        name = next_engine_name(h);
-        h.filerefs[name] = std::make_unique<std::string>(resolve_path(path));
+        name = next_engine_name(h.filerefs);
+        h.filerefs.paths[name] = std::make_unique<std::string>(resolve_path(path));
         std::memcpy(fileref, name.data(), fileref_width);
     }
-    h.record(Service::fileref_assign, typed, length, status, name);
+    h.calls.record(Service::fileref_assign, typed, length, status, name);
     return status;
 }
 
@@ -138,8 +144,8 @@ std::int32_t fileref_clear(const char* fileref, void* pool) {
     const std::string name = fileref_name_of(fileref);
     std::int32_t status = h.next_call(Service::fileref_clear);
     if (status == 0 && !h.check_pool(pool, "host_fileref_clear")) status = status_bad_pool;
-    if (status == 0 && h.filerefs.erase(name) == 0) status = status_no_fileref;
-    h.record(Service::fileref_clear, name, 0, status);
+    if (status == 0 && h.filerefs.paths.erase(name) == 0) status = status_no_fileref;
+    h.calls.record(Service::fileref_clear, name, 0, status);
     return status;
 }
 
@@ -152,10 +158,10 @@ std::int32_t fileref_check(const char* name_field, void* pool) {
     const std::string name = text.substr(0, text.find_last_not_of(' ') + 1);
     std::int32_t status = h.next_call(Service::fileref_check);
     if (status == 0 && !h.check_pool(pool, "host_fileref_check")) status = status_bad_pool;
-    if (status == 0 &&
-        (name.empty() || name.front() == ' ' || name.size() > fileref_width || !path_of(h, name)))
+    if (status == 0 && (name.empty() || name.front() == ' ' || name.size() > fileref_width ||
+                        !path_of(h.filerefs, name)))
         status = status_no_fileref;
-    h.record(Service::fileref_check, name, 0, status);
+    h.calls.record(Service::fileref_check, name, 0, status);
     return status;
 }
 
@@ -167,28 +173,29 @@ std::int32_t fileref_info(void* handle, const char* fileref, void* pool, std::in
     if (status == 0 && !h.check_pool(pool, "host_fileref_info")) status = status_bad_pool;
     if (status == 0) {
         if (selector == layout::info_user_fileref || selector == layout::info_engine_fileref) {
-            const std::string* path = path_of(h, name);
+            const std::string* path = path_of(h.filerefs, name);
             if (path == nullptr) {
                 status = status_no_fileref;
             } else {
-                fill_info(h, info);
+                fill_info(h.filerefs, info);
                 wk3::store_ptr(info, layout::info_record::path, path->c_str());
                 wk3::store_i32(info, layout::info_record::path_length,
                                static_cast<std::int32_t>(path->size()));
             }
         } else if (selector == layout::info_output_handle) {
-            if (h.file_of_handle(handle) == nullptr) {
-                h.misuse("host_fileref_info item 32 was asked for a handle the host did not open");
+            if (h.files.of_handle(handle) == nullptr) {
+                h.calls.misuse(
+                    "host_fileref_info item 32 was asked for a handle the host did not open");
                 status = status_bad_handle;
             } else {
-                fill_info(h, info);
-                wk3::store_i32(info, layout::info_record::scratch_size, h.scratch_size);
+                fill_info(h.filerefs, info);
+                wk3::store_i32(info, layout::info_record::scratch_size, h.files.scratch_size);
             }
         } else {
             status = status_bad_selector;
         }
     }
-    h.record(Service::fileref_info, name, selector, status);
+    h.calls.record(Service::fileref_info, name, selector, status);
     return status;
 }
 
@@ -197,7 +204,7 @@ std::int32_t fileref_probe(const char* fileref, void* pool) {
     const std::string name = fileref_name_of(fileref);
     const bool fail = h.next_call(Service::fileref_probe) != 0;
     bool accepted = !fail && h.check_pool(pool, "host_fileref_probe");
-    const std::string* path = accepted ? path_of(h, name) : nullptr;
+    const std::string* path = accepted ? path_of(h.filerefs, name) : nullptr;
     if (path == nullptr) {
         accepted = false;
     } else {
@@ -207,7 +214,7 @@ std::int32_t fileref_probe(const char* fileref, void* pool) {
         accepted = !fs::is_directory(p, ec) && fs::is_directory(parent, ec) && writable(parent) &&
                    (!fs::exists(p, ec) || writable(p));
     }
-    h.record(Service::fileref_probe, name, 0, accepted ? 1 : 0);
+    h.calls.record(Service::fileref_probe, name, 0, accepted ? 1 : 0);
     return accepted ? 1 : 0;
 }
 
@@ -216,7 +223,7 @@ std::int32_t dir_open(void** dir, const char* fileref, void* pool) {
     const std::string name = fileref_name_of(fileref);
     std::int32_t status = h.next_call(Service::dir_open);
     if (status == 0 && !h.check_pool(pool, "host_dir_open")) status = status_bad_pool;
-    const std::string* path = status == 0 ? path_of(h, name) : nullptr;
+    const std::string* path = status == 0 ? path_of(h.filerefs, name) : nullptr;
     if (status == 0 && path == nullptr) status = status_no_fileref;
     if (status == 0) {
         OpenDirectory d(::opendir(path->c_str()));
@@ -224,10 +231,10 @@ std::int32_t dir_open(void** dir, const char* fileref, void* pool) {
             status = status_no_directory;
         } else {
             *dir = d.get();
-            h.dirs.emplace(d.get(), std::move(d));
+            h.filerefs.dirs.emplace(d.get(), std::move(d));
         }
     }
-    h.record(Service::dir_open, name, 0, status);
+    h.calls.record(Service::dir_open, name, 0, status);
     return status;
 }
 
@@ -235,14 +242,16 @@ std::int32_t dir_close(void* dir) {
     Host::Impl& h = active_impl();
     std::int32_t status = h.next_call(Service::dir_close);
     // A failed close still gives the directory back.
-    if (h.dirs.erase(dir) == 0) {
-        h.misuse("host_dir_close was called with a handle the host did not open");
+    if (h.filerefs.dirs.erase(dir) == 0) {
+        h.calls.misuse("host_dir_close was called with a handle the host did not open");
         if (status == 0) status = status_bad_handle;
     }
-    h.record(Service::dir_close, {}, 0, status);
+    h.calls.record(Service::dir_close, {}, 0, status);
     return status;
 }
 
-int Host::open_dir_count() const { return static_cast<int>(impl_->dirs.size()); }
+void Host::set_info_fill(std::size_t bytes) { impl_->filerefs.info_fill = bytes; }
+
+int Host::open_dir_count() const { return static_cast<int>(impl_->filerefs.dirs.size()); }
 
 }  // namespace standin

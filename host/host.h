@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,29 +16,33 @@
 
 namespace standin {
 
+// The services the engine calls. One of the numbered service tables sits at
+// a table and an entry in it, both given once, in engine/host_services.h
+// (`service_slot`); the memory tables and the output handle carry entries of
+// their own.
 enum class Service {
-    call_alloc,         // per-call memory table, entry 0
-    call_free,          // per-call memory table, entry 1
-    wide_alloc,         // host-wide memory table, entry 0
-    wide_free,          // host-wide memory table, entry 1
-    file_open,          // 39.207
-    file_close,         // 39.210
+    call_alloc,  // per-call memory table, entry 0
+    call_free,   // per-call memory table, entry 1
+    wide_alloc,  // host-wide memory table, entry 0
+    wide_free,   // host-wide memory table, entry 1
+    file_open,
+    file_close,
     file_write,         // output handle, either table
     file_end_prepare,   // output handle operation table
     file_end_complete,  // output handle operation table
-    fileref_assign,     // 39.197
-    fileref_clear,      // 39.198
-    fileref_check,      // 39.199
-    fileref_info,       // 39.204
-    fileref_probe,      // 39.200
-    dir_open,           // 39.215
-    dir_close,          // 39.211
-    option_get,         // 0.316
-    upcase,             // 0.331
-    message_arg,        // 0.144
-    path_split,         // 1.73
-    path_build,         // 1.75
-    text_equal,         // 1.44
+    fileref_assign,
+    fileref_clear,
+    fileref_check,
+    fileref_info,
+    fileref_probe,
+    dir_open,
+    dir_close,
+    option_get,
+    upcase,
+    message_arg,
+    path_split,
+    path_build,
+    text_equal,
 };
 constexpr int service_count = static_cast<int>(Service::text_equal) + 1;
 
@@ -89,7 +94,8 @@ constexpr std::int32_t status_empty_path = static_cast<std::int32_t>(0x8000c003)
 constexpr std::int32_t status_open_failed = static_cast<std::int32_t>(0x8000c004);
 constexpr std::int32_t status_write_failed = static_cast<std::int32_t>(0x8000c005);
 constexpr std::int32_t status_bad_handle = static_cast<std::int32_t>(0x8000c006);  // not open here
-// End operations out of order, a write mode other than 2, no scratch block.
+// End operations out of order, a write in a mode other than
+// wk3::layout::write_mode, no scratch block.
 constexpr std::int32_t status_out_of_order = static_cast<std::int32_t>(0x8000c007);
 constexpr std::int32_t status_rename_failed = static_cast<std::int32_t>(0x8000c008);
 constexpr std::int32_t status_no_directory = static_cast<std::int32_t>(0x8000c009);
@@ -184,6 +190,20 @@ public:
     // true: temporaries opened from now on have a hidden name from the start,
     // as where the system cannot make a file without one.
     void use_named_temporary(bool on);
+    // true: a finished file is not put in its place at its close but held
+    // (unnamed where the system can) until commit_held() puts every held file
+    // in place together, or the host goes or discard_held() drops them.
+    void hold_finished_files(bool on);
+    // Every held file in its place and each of `removed` gone, in one step;
+    // or false, the reason in error, and nothing changed unless in_place
+    // (the directory did not reach the disk). The held files go.
+    bool commit_held(const std::vector<std::filesystem::path>& removed, std::string& error,
+                     bool& in_place);
+    // The one held file to standard output, whole, or false with the reason;
+    // it is not put in place.
+    bool send_held_to_standard_output(std::string& error);
+    void discard_held();
+    std::size_t held_count() const;
     // Output handles opened from now on carry a second own table (true) or not.
     void use_own_write_table(bool on);
     // Files still open are discarded (temporary removed, target untouched).

@@ -1,4 +1,6 @@
 // The message argument the engine hands over, and the host's sentence for a status.
+#include "host/messages.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -14,11 +16,11 @@ void message_arg(std::int32_t index, const char* text, std::int32_t length) {
     h.next_call(Service::message_arg);
     const std::size_t n = static_cast<std::size_t>(std::max(length, 0));
     MessageArg arg{index, std::string(text, n), length};
-    h.record(Service::message_arg, arg.text, length, 0);
-    h.last_message_arg = std::move(arg);
+    h.calls.record(Service::message_arg, arg.text, length, 0);
+    h.messages.last_message_arg = std::move(arg);
 }
 
-std::optional<MessageArg> Host::message_arg() const { return impl_->last_message_arg; }
+std::optional<MessageArg> Host::message_arg() const { return impl_->messages.last_message_arg; }
 
 namespace {
 
@@ -56,8 +58,8 @@ constexpr Sentence fixed_sentences[] = {
 
 std::string Host::message(std::int32_t status) const {
     std::string arg;
-    if (impl_->last_message_arg) {
-        arg = impl_->last_message_arg->text;
+    if (impl_->messages.last_message_arg) {
+        arg = impl_->messages.last_message_arg->text;
         while (!arg.empty() && arg.back() == '\0') arg.pop_back();
     }
     switch (status) {
@@ -77,8 +79,8 @@ std::string Host::message(std::int32_t status) const {
                               status == status_rename_failed;
     for (const Sentence& s : fixed_sentences) {
         if (s.status != status) continue;
-        if (file_failure && !impl_->io_detail.empty())
-            return std::string(s.text) + " (" + impl_->io_detail + ")";
+        if (file_failure && !impl_->messages.io_detail.empty())
+            return std::string(s.text) + " (" + impl_->messages.io_detail + ")";
         return s.text;
     }
     return "status " + common::hex_status(status);

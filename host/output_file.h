@@ -1,13 +1,15 @@
 // The file an output is written to before it takes the target's place: made
 // so that nothing can be there already and no link is followed, readable by
 // its owner only until it is complete, and put in the target's place, with
-// the old target's mode, owner and group, only by commit().
+// the old target's mode, owner and group, only by commit() or, with others,
+// by commit_together().
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -36,12 +38,37 @@ public:
     // The temporary exists under a name in the directory.
     bool has_name() const;
 
+    // Several files replace their targets together, or none does: each keeps
+    // its old target's attributes as commit() gives them, and the names in
+    // `removed` go in the same step. The old files are set aside first, so a
+    // failure part-way puts every one back; the termination signals are held
+    // throughout. On failure error names the target that failed; in_place
+    // tells a failure to sync the directories after the renames from one
+    // that changed nothing.
+    static bool commit_together(const std::vector<OutputFile*>& files,
+                                const std::vector<std::filesystem::path>& removed, bool sync,
+                                std::string& error, bool& in_place);
+    // Gives the temporary a name and lets its handle go, for when too many
+    // files would stay open; commit_together reopens it.
+    bool park(std::string& error);
+    // The bytes written, from the first, all to standard output, then to the
+    // disk (sync) when standard output is a file. Never commits.
+    bool send_to_standard_output(bool sync, std::string& error);
+    // What stands in the way of replacing target, before anything is written:
+    // a directory at its name or a directory that cannot take a new entry.
+    // Empty when nothing does.
+    static std::string obstacle(const std::filesystem::path& target);
+
     struct System;
 
 private:
     explicit OutputFile(std::unique_ptr<System> system);
     std::unique_ptr<System> system_;
 };
+
+// For tests: called after each name commit_together changes, with the
+// termination signals held.
+inline void (*commit_step_hook)() = nullptr;
 
 // The fixed length of a temporary file's name: whatever the target's name,
 // the temporary fits in the same directory.

@@ -1,6 +1,9 @@
 // The POSIX output file: created beside the file the target names, by a
-// directory handle, so the temporary's short name fits wherever the target's does.
+// directory handle, so the temporary's short name fits wherever the target's does;
+// several are put in place together by setting the old files aside first.
 #include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,26 @@ mode_t creation_mask() {
     return mask;
 }
 
+// Every byte, or false with the reason; a descriptor that would block is
+// waited for (standard output may be non-blocking).
+bool write_all(int fd, const char* bytes, std::size_t count, std::string& error) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        if (n <= 0) {
+            error = reason(n < 0 ? errno : EIO);
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // The path by which an open file without a name can be given one.
 std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -54,6 +77,7 @@ std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(f
 struct OutputFile::System {
     FileDescriptor directory;  // of the file written
     FileDescriptor file;
+    fs::path target;        // as the caller named it, for messages
     std::string name;       // the file written, in directory
     std::string temporary;  // the temporary's name; empty while it has none
     int slot = -1;          // where the signal handler finds the temporary's name
@@ -63,6 +87,38 @@ struct OutputFile::System {
         unregister_temporary(slot);
         slot = -1;
         temporary.clear();
+    }
+
+    // The old target's mode, owner and group where the system permits (a new
+    // file gets what creating it would have given), on the disk (sync), with
+    // a name, closed: all but the rename.
+    bool prepare(bool sync, std::string& error) {
+        if (!file.valid()) {
+            file = FileDescriptor(
+                ::openat(directory.get(), temporary.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+            if (!file.valid()) {
+                error = reason(errno);
+                return false;
+            }
+        }
+        const int fd = file.get();
+        struct stat old {};
+        const bool replacing =
+            ::fstatat(directory.get(), name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+        if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        const mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~creation_mask());
+        if (::fchmod(fd, mode) != 0 || (sync && ::fsync(fd) != 0)) {
+            error = reason(errno);
+            return false;
+        }
+        if (temporary.empty() && !give_name(error)) return false;
+        if (!file.close()) {
+            error = reason(errno);
+            return false;
+        }
+        return true;
     }
 
     // Links the unnamed file in under a fresh temporary name.
@@ -102,6 +158,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, Temporary
         return nullptr;
     }
     auto s = std::make_unique<System>();
+    s->target = target;
     s->name = path.filename().string();
     const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     s->directory = FileDescriptor(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -109,7 +166,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, Temporary
         error = reason(s->directory.valid() ? ENOENT : errno);
         return nullptr;
     }
-    const int flags = O_WRONLY | O_CLOEXEC;
+    const int flags = O_RDWR | O_CLOEXEC;  // read back for standard output
     if (kind == TemporaryKind::unnamed_where_possible &&
         ::access(descriptor_path(s->directory.get()).c_str(), F_OK) == 0) {
         s->file = FileDescriptor(::openat(s->directory.get(), ".", flags | O_TMPFILE, 0600));
@@ -141,40 +198,16 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, Temporary
 }
 
 bool OutputFile::write(const char* bytes, std::size_t count, std::string& error) {
-    while (count > 0) {
-        const ssize_t n = ::write(system_->file.get(), bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = reason(n < 0 ? errno : EIO);
-            return false;
-        }
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return write_all(system_->file.get(), bytes, count, error);
 }
 
 bool OutputFile::has_name() const { return !system_->temporary.empty(); }
 
 bool OutputFile::commit(bool sync, std::string& error) {
     System& s = *system_;
-    const int fd = s.file.get();
-    // The old target's mode, owner and group where the system permits; a new
-    // file gets what creating it would have given.
-    struct stat old {};
-    const bool replacing =
-        ::fstatat(s.directory.get(), s.name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
-    if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    const mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~creation_mask());
-    if (::fchmod(fd, mode) != 0 || (sync && ::fsync(fd) != 0)) {
-        error = reason(errno);
-        return false;
-    }
-    if (s.temporary.empty() && !s.give_name(error)) return false;
-    if (!s.file.close() || ::renameat(s.directory.get(), s.temporary.c_str(), s.directory.get(),
-                                      s.name.c_str()) != 0) {
+    if (!s.prepare(sync, error)) return false;
+    if (::renameat(s.directory.get(), s.temporary.c_str(), s.directory.get(), s.name.c_str()) !=
+        0) {
         error = reason(errno);
         return false;
     }
@@ -184,6 +217,193 @@ bool OutputFile::commit(bool sync, std::string& error) {
         error = reason(errno);
         return false;
     }
+    return true;
+}
+
+bool OutputFile::park(std::string& error) {
+    System& s = *system_;
+    if (s.temporary.empty() && !s.give_name(error)) return false;
+    if (!s.file.close()) {
+        error = reason(errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::send_to_standard_output(bool sync, std::string& error) {
+    System& s = *system_;
+    if (!s.file.valid())
+        s.file = FileDescriptor(
+            ::openat(s.directory.get(), s.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    char block[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(s.file.get(), block, sizeof block, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = reason(errno);
+            return false;
+        }
+        if (n == 0) break;
+        if (!write_all(STDOUT_FILENO, block, static_cast<std::size_t>(n), error)) return false;
+        at += n;
+    }
+    struct stat out {};
+    if (sync && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+        ::fsync(STDOUT_FILENO) != 0) {
+        error = reason(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string OutputFile::obstacle(const fs::path& target) {
+    fs::path path = target;
+    std::string error;
+    if (!written_path(path, error)) return error;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a directory";
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (::access(parent.c_str(), W_OK | X_OK) != 0) return reason(errno);
+    // In a sticky directory only the owner of a file (or of the directory) may replace it.
+    struct stat dir {};
+    if (::stat(parent.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+        ::lstat(path.c_str(), &st) == 0 && ::geteuid() != 0 && st.st_uid != ::geteuid() &&
+        dir.st_uid != ::geteuid())
+        return "is another user's file in a directory that lets only its owner replace it";
+    return {};
+}
+
+namespace {
+
+// An old file moved out of a name's way during a commit of several files,
+// and put back when the commit fails. Linked where the file system allows,
+// so the name never stands empty.
+struct SetAside {
+    int directory = -1;
+    std::string name;
+    std::string aside;    // empty when nothing stood at the name
+    bool linked = false;  // aside is a second link; otherwise the file was moved
+
+    bool make(std::string& error) {
+        struct stat st {};
+        if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return true;
+            error = reason(errno);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            error = "is a directory";
+            return false;
+        }
+        for (int attempt = 0; attempt < name_attempts; ++attempt) {
+            std::string candidate = temporary_name();
+            if (::linkat(directory, name.c_str(), directory, candidate.c_str(), 0) == 0) {
+                aside = std::move(candidate);
+                linked = true;
+                return true;
+            }
+            if (errno == EEXIST) continue;
+            // No second link here (another user's file, a file system without
+            // them): moved instead, unless a file with that name appeared.
+            if (::renameat2(directory, name.c_str(), directory, candidate.c_str(),
+                            RENAME_NOREPLACE) == 0) {
+                aside = std::move(candidate);
+                return true;
+            }
+            if (errno != EEXIST) break;
+        }
+        error = reason(errno);
+        return false;
+    }
+    // The name as it was before the commit.
+    void restore() const {
+        if (!aside.empty())
+            (void)::renameat(directory, aside.c_str(), directory, name.c_str());
+        else
+            (void)::unlinkat(directory, name.c_str(), 0);
+    }
+    // Undoes make() alone, when nothing was put at the name yet.
+    void undo() const {
+        if (aside.empty()) return;
+        if (linked)
+            (void)::unlinkat(directory, aside.c_str(), 0);
+        else
+            (void)::renameat(directory, aside.c_str(), directory, name.c_str());
+    }
+    void drop() const {
+        if (!aside.empty()) (void)::unlinkat(directory, aside.c_str(), 0);
+    }
+};
+
+}  // namespace
+
+bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
+                                 const std::vector<fs::path>& removed, bool sync,
+                                 std::string& error, bool& in_place) {
+    in_place = false;
+    TerminationSignalsHeld held;
+    for (OutputFile* f : files)
+        if (!f->system_->prepare(sync, error)) {
+            error = f->system_->target.string() + ": " + error;
+            return false;
+        }
+    std::vector<FileDescriptor> removed_directories;
+    std::vector<SetAside> asides;  // the files' targets, then the removed names
+    for (OutputFile* f : files)
+        asides.push_back({f->system_->directory.get(), f->system_->name, {}, false});
+    for (const fs::path& r : removed) {
+        const fs::path parent = r.parent_path().empty() ? fs::path(".") : r.parent_path();
+        removed_directories.emplace_back(
+            ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!removed_directories.back().valid()) {
+            error = r.string() + ": " + reason(errno);
+            return false;
+        }
+        asides.push_back({removed_directories.back().get(), r.filename().string(), {}, false});
+    }
+    auto shown = [&](std::size_t i) {
+        return i < files.size() ? files[i]->system_->target.string()
+                                : removed[i - files.size()].string();
+    };
+    for (std::size_t i = 0; i < asides.size(); ++i)
+        if (!asides[i].make(error)) {
+            error = shown(i) + ": " + error;
+            while (i-- > 0) asides[i].undo();
+            return false;
+        }
+    // The new files in place; then the removed names go.
+    std::size_t done = 0;
+    for (; done < asides.size(); ++done) {
+        SetAside& a = asides[done];
+        const bool ok = done < files.size()
+                            ? ::renameat(a.directory, files[done]->system_->temporary.c_str(),
+                                         a.directory, a.name.c_str()) == 0
+                            : (!a.linked || ::unlinkat(a.directory, a.name.c_str(), 0) == 0);
+        if (!ok) break;
+        if (commit_step_hook != nullptr) commit_step_hook();
+    }
+    if (done < asides.size()) {
+        error = shown(done) + ": " + reason(errno);
+        for (std::size_t i = 0; i < asides.size(); ++i)
+            if (i < done)
+                asides[i].restore();
+            else
+                asides[i].undo();
+        return false;
+    }
+    for (OutputFile* f : files) {
+        f->system_->committed = true;
+        f->system_->forget_name();
+    }
+    for (const SetAside& a : asides) a.drop();
+    in_place = true;
+    if (sync)
+        for (const SetAside& a : asides)
+            if (::fsync(a.directory) != 0) {
+                error = "the files are in place, but their directory did not reach the disk: " +
+                        reason(errno);
+                return false;
+            }
     return true;
 }
 

@@ -1,10 +1,13 @@
-// The Windows output file: an unpredictable name beside the target, created only if
-// nothing is there, moved over the target when complete.
+// The Windows output file: an unpredictable name beside the file the target
+// names, created only if nothing is there and marked for deletion until it is
+// complete (so a process ended any way leaves nothing), then put in the
+// target's place, keeping the replaced file's attributes and security.
 #include <windows.h>
 
 #include <system_error>
 
 #include "host/output_file.h"
+#include "host/signal_cleanup.h"
 
 namespace standin {
 
@@ -13,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int name_attempts = 100;
+constexpr DWORD longest_path = 32768;
 
 std::string reason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
 
@@ -40,13 +44,127 @@ private:
     HANDLE h_;
 };
 
+bool names_a_file(const fs::path& p) {
+    return ::GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The file a target names: itself, or where its symbolic links and junctions
+// end when it is one (a link to nothing yet is replaced, not followed).
+fs::path written_path(const fs::path& target) {
+    if (!names_a_file(target)) return target;
+    FileHandle h(::CreateFileW(target.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid()) return target;
+    std::wstring final_path(longest_path, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(h.get(), final_path.data(), longest_path,
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= longest_path) return target;
+    final_path.resize(n);
+    return fs::path(final_path);
+}
+
+bool delete_on_close(HANDLE h, bool on) {
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = on ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+bool write_all(HANDLE h, const char* bytes, std::size_t count, std::string& error) {
+    while (count > 0) {
+        const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+        DWORD written = 0;
+        if (!::WriteFile(h, bytes, chunk, &written, nullptr) || written == 0) {
+            error = reason(::GetLastError());
+            return false;
+        }
+        bytes += written;
+        count -= written;
+    }
+    return true;
+}
+
+// The complete temporary in place of the file at `path`: an existing file
+// is replaced keeping its attributes and security descriptor.
+bool put_in_place(const fs::path& temporary, const fs::path& path, bool sync) {
+    const DWORD old = ::GetFileAttributesW(path.c_str());
+    // Also set by hand: not every implementation of the replacement copies them.
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (old != INVALID_FILE_ATTRIBUTES && (old & kept) != 0)
+        (void)::SetFileAttributesW(temporary.c_str(), old & kept);
+    if (old != INVALID_FILE_ATTRIBUTES)
+        return ::ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    const DWORD how = MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
+    return ::MoveFileExW(temporary.c_str(), path.c_str(), how) != 0;
+}
+
+// An old file moved out of a name's way during a commit of several files,
+// and put back when the commit fails; a second link where the file system
+// has them, so the name never stands empty.
+struct SetAside {
+    fs::path name;
+    fs::path aside;  // empty when nothing stood at the name
+    bool linked = false;
+
+    bool make(std::string& error) {
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            error = "is a directory";
+            return false;
+        }
+        for (int attempt = 0; attempt < name_attempts; ++attempt) {
+            const fs::path candidate = name.parent_path() / temporary_name();
+            if (::CreateHardLinkW(candidate.c_str(), name.c_str(), nullptr) ||
+                ::MoveFileExW(name.c_str(), candidate.c_str(), 0)) {
+                linked = names_a_file(name);
+                aside = candidate;
+                return true;
+            }
+            if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+        error = reason(::GetLastError());
+        return false;
+    }
+    void restore() const {
+        if (!aside.empty())
+            ::MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
+        else
+            ::DeleteFileW(name.c_str());
+    }
+    void undo() const {
+        if (aside.empty()) return;
+        if (linked)
+            ::DeleteFileW(aside.c_str());
+        else
+            ::MoveFileExW(aside.c_str(), name.c_str(), 0);
+    }
+    void drop() const {
+        if (!aside.empty()) ::DeleteFileW(aside.c_str());
+    }
+};
+
 }  // namespace
 
 struct OutputFile::System {
     FileHandle file;
     fs::path temporary;
-    fs::path target;
+    fs::path target;   // as the caller named it, for messages
+    fs::path written;  // the file the target names
     bool committed = false;
+
+    // On the disk (sync), no longer marked for deletion, closed: all but the move.
+    bool prepare(bool sync, std::string& error) {
+        if ((sync && !::FlushFileBuffers(file.get())) || !delete_on_close(file.get(), false) ||
+            !file.close()) {
+            error = reason(::GetLastError());
+            return false;
+        }
+        return true;
+    }
 };
 
 OutputFile::OutputFile(std::unique_ptr<System> system) : system_(std::move(system)) {}
@@ -59,54 +177,123 @@ OutputFile::~OutputFile() {
 std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, TemporaryKind,
                                                std::string& error) {
     std::error_code ec;
-    if (fs::is_directory(target, ec)) {
+    auto s = std::make_unique<System>();
+    s->target = target;
+    s->written = written_path(target);
+    if (fs::is_directory(s->written, ec)) {
         error = "is a directory";
         return nullptr;
     }
-    auto s = std::make_unique<System>();
-    s->target = target;
     DWORD failure = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < name_attempts && failure == ERROR_FILE_EXISTS; ++attempt) {
-        s->temporary = target.parent_path() / temporary_name();
-        s->file.reset(::CreateFileW(s->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        s->temporary = s->written.parent_path() / temporary_name();
+        s->file.reset(::CreateFileW(s->temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         failure = s->file.valid() ? 0 : ::GetLastError();
     }
     if (failure != 0) {
         error = reason(failure);
         return nullptr;
     }
+    // Where the file system cannot, the destructor is the only clean-up.
+    (void)delete_on_close(s->file.get(), true);
     return std::unique_ptr<OutputFile>(new OutputFile(std::move(s)));
 }
 
 bool OutputFile::write(const char* bytes, std::size_t count, std::string& error) {
-    while (count > 0) {
-        const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-        DWORD written = 0;
-        if (!::WriteFile(system_->file.get(), bytes, chunk, &written, nullptr) || written == 0) {
-            error = reason(::GetLastError());
-            return false;
-        }
-        bytes += written;
-        count -= written;
-    }
-    return true;
+    return write_all(system_->file.get(), bytes, count, error);
 }
 
 bool OutputFile::has_name() const { return true; }
 
 bool OutputFile::commit(bool sync, std::string& error) {
     System& s = *system_;
-    if ((sync && !::FlushFileBuffers(s.file.get())) || !s.file.close()) {
-        error = reason(::GetLastError());
-        return false;
-    }
-    const DWORD how = MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
-    if (!::MoveFileExW(s.temporary.c_str(), s.target.c_str(), how)) {
+    TerminationSignalsHeld held;
+    if (!s.prepare(sync, error)) return false;
+    if (!put_in_place(s.temporary, s.written, sync)) {
         error = reason(::GetLastError());
         return false;
     }
     s.committed = true;
+    return true;
+}
+
+bool OutputFile::park(std::string&) { return true; }  // handles are plenty
+
+bool OutputFile::send_to_standard_output(bool sync, std::string& error) {
+    System& s = *system_;
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(s.file.get(), start, nullptr, FILE_BEGIN)) {
+        error = reason(::GetLastError());
+        return false;
+    }
+    static char block[1 << 16];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(s.file.get(), block, sizeof block, &n, nullptr)) {
+            error = reason(::GetLastError());
+            return false;
+        }
+        if (n == 0) break;
+        if (!write_all(out, block, n, error)) return false;
+    }
+    if (sync && ::GetFileType(out) == FILE_TYPE_DISK && !::FlushFileBuffers(out)) {
+        error = reason(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+std::string OutputFile::obstacle(const fs::path& target) {
+    std::error_code ec;
+    return fs::is_directory(written_path(target), ec) ? "is a directory" : std::string();
+}
+
+bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
+                                 const std::vector<fs::path>& removed, bool sync,
+                                 std::string& error, bool& in_place) {
+    in_place = false;
+    TerminationSignalsHeld held;
+    for (OutputFile* f : files)
+        if (!f->system_->prepare(sync, error)) {
+            error = f->system_->target.string() + ": " + error;
+            return false;
+        }
+    std::vector<SetAside> asides;  // the files' targets, then the removed names
+    for (OutputFile* f : files) asides.push_back({f->system_->written, {}, false});
+    for (const fs::path& r : removed) asides.push_back({r, {}, false});
+    auto shown = [&](std::size_t i) {
+        return i < files.size() ? files[i]->system_->target.string()
+                                : removed[i - files.size()].string();
+    };
+    for (std::size_t i = 0; i < asides.size(); ++i)
+        if (!asides[i].make(error)) {
+            error = shown(i) + ": " + error;
+            while (i-- > 0) asides[i].undo();
+            return false;
+        }
+    std::size_t done = 0;
+    for (; done < asides.size(); ++done) {
+        const SetAside& a = asides[done];
+        const bool ok = done < files.size()
+                            ? put_in_place(files[done]->system_->temporary, a.name, sync)
+                            : (!a.linked || ::DeleteFileW(a.name.c_str()));
+        if (!ok) break;
+        if (commit_step_hook != nullptr) commit_step_hook();
+    }
+    if (done < asides.size()) {
+        error = shown(done) + ": " + reason(::GetLastError());
+        for (std::size_t i = 0; i < asides.size(); ++i)
+            if (i < done)
+                asides[i].restore();
+            else
+                asides[i].undo();
+        return false;
+    }
+    for (OutputFile* f : files) f->system_->committed = true;
+    for (const SetAside& a : asides) a.drop();
+    in_place = true;
     return true;
 }
 

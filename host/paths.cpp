@@ -1,10 +1,17 @@
 // Splitting a path into directory, member and extension, and joining them again.
+#include "host/paths.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "common/text.h"
+#include "engine/host_services.h"
 #include "host/impl.h"
 
 namespace standin {
+
+using common::without_quotes;
 
 namespace {
 
@@ -75,7 +82,7 @@ std::int32_t path_split(const char* path, std::int32_t length, char* dir, std::i
         empty(member, member_length);
         empty(extension, extension_length);
     }
-    h.record(Service::path_split, text, length, status);
+    h.calls.record(Service::path_split, text, length, status);
     return status;
 }
 
@@ -91,16 +98,16 @@ std::int32_t path_build(const char* dir, std::int32_t dir_length, const char* me
     joined += text_of(member, member_length);
     if (extension_length > 0) joined += '.' + text_of(extension, extension_length);
     if (status == 0 && (result == nullptr || *result == nullptr)) {
-        h.misuse("host_path_build was given no buffer to build into");
-        status = -1;
+        h.calls.misuse("host_path_build was given no buffer to build into");
+        status = wk3::services::path_build_failure;
     }
-    if (status == 0 && joined.size() >= build_capacity) status = -1;
+    if (status == 0 && joined.size() >= build_capacity) status = wk3::services::path_build_failure;
     if (status == 0) {
         std::memcpy(*result, joined.data(), joined.size());
         (*result)[joined.size()] = '\0';
         *result_length = static_cast<std::int32_t>(joined.size());
     }
-    h.record(Service::path_build, joined, static_cast<std::int64_t>(joined.size()), status);
+    h.calls.record(Service::path_build, joined, static_cast<std::int64_t>(joined.size()), status);
     return status;
 }
 

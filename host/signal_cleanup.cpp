@@ -1,6 +1,10 @@
 #include "host/signal_cleanup.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <atomic>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,7 +18,21 @@ namespace standin {
 
 #ifdef _WIN32
 
-void clean_up_on_termination_signals() {}
+namespace {
+
+std::atomic<int> holds{0};
+
+BOOL WINAPI on_console_event(DWORD) {
+    while (holds.load() > 0) ::Sleep(1);
+    return FALSE;  // the default handler ends the process
+}
+
+}  // namespace
+
+void clean_up_on_termination_signals() { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+TerminationSignalsHeld::TerminationSignalsHeld() { ++holds; }
+TerminationSignalsHeld::~TerminationSignalsHeld() { --holds; }
 
 RemovedOnSignal::RemovedOnSignal(const std::filesystem::path&, const std::string&, bool) {}
 RemovedOnSignal::~RemovedOnSignal() = default;
@@ -24,7 +42,18 @@ RemovedOnSignal::RemovedOnSignal(RemovedOnSignal&&) noexcept {}
 
 namespace {
 
-constexpr int termination_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that can be caught,
+// but the faults of the program itself and SIGXFSZ, which is ignored.
+constexpr int termination_signals[] = {
+    SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT, SIGUSR1,
+    SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // Read by the handler, so plain memory and lock-free flags only.
 struct Slot {

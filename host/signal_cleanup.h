@@ -10,11 +10,15 @@
 
 namespace standin {
 
-// For a command-line program: SIGINT, SIGTERM and SIGHUP remove every
-// temporary output file and then end the process by the same signal, so the
-// shell sees the usual status; SIGXFSZ is ignored, so a write beyond the file
+// For a command-line program: every catchable signal that would end the
+// process (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, ...) removes every temporary output
+// file and then ends the process by the same signal, so the shell sees the
+// usual status; SIGXFSZ is ignored, so a write beyond the file
 // size limit fails (EFBIG) and takes the ordinary failure path. A signal the
-// process was started with ignored stays ignored. Nothing on Windows.
+// process was started with ignored stays ignored. On Windows a console event
+// (Ctrl-C, Ctrl-Break, the console closed) ends the process once no file is
+// being put in place; its temporaries, deleted when closed, go with it.
 void clean_up_on_termination_signals();
 
 // A name in `directory` that a terminating signal removes for as long as
@@ -44,8 +48,11 @@ constexpr std::size_t registered_name_length = 64;
 int register_temporary(int directory_fd, const char* name, bool is_directory = false);
 void unregister_temporary(int slot);
 
+#endif
+
 // Holds the termination signals back while a temporary file is created and
-// registered, so none can come between the two.
+// registered, or while files are put in their places, so none can come
+// between the steps. On Windows a console event waits for it to end.
 class TerminationSignalsHeld {
 public:
     TerminationSignalsHeld();
@@ -53,9 +60,10 @@ public:
     TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
     TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
 
+#ifndef _WIN32
 private:
     sigset_t saved_;
-};
 #endif
+};
 
 }  // namespace standin

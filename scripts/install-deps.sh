@@ -5,10 +5,14 @@ set -euo pipefail
 
 build_packages=(cmake make g++ nlohmann-json3-dev)
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14, for fuzz/.
+# gnumeric and libreoffice-calc-nogui: the two readers the tests read files back with.
 # dpkg-dev and file: the Debian package's library dependencies (cpack).
+# python3-pandas, -venv, -setuptools: the Python module's tests (python/).
+# strace: tests see the tools' system calls and signal them at a chosen one.
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
-               time dpkg-dev file)
+               time dpkg-dev file strace libreoffice-calc-nogui
+               python3-pandas python3-venv python3-setuptools)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in

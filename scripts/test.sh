@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Every test: installs what it needs, checks that the tree is formatted, then
 # builds and tests the project in each build of the matrix (GCC Debug,
-# RelWithDebInfo and Release, clang Release, and GCC under AddressSanitizer and
-# UndefinedBehaviorSanitizer), all with warnings fatal, runs the libFuzzer
-# targets (clang, all at once, a minute each), and builds the Windows DLL with
-# mingw-w64 and checks it under wine, and builds the Debian package and
-# converts the example with the tool as the package installs it.
+# RelWithDebInfo and Release, clang Release, and GCC and clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer), all with warnings fatal,
+# runs the libFuzzer targets (clang, all at once, a minute each), builds the
+# Windows DLL with mingw-w64 and checks it under wine, and builds the Debian
+# package and converts the example with the tool as the package installs it.
 # Usage: scripts/test.sh   (from anywhere; build trees go to build-test/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +25,7 @@ matrix=(
     "release       g++      Release"
     "clang-release clang++  Release"
     "sanitize      g++      RelWithDebInfo -DWK3_SANITIZE=ON"
+    "clang-sanitize clang++ RelWithDebInfo -DWK3_SANITIZE=ON"
 )
 for entry in "${matrix[@]}"; do
     read -r name compiler build_type extra <<<"$entry"

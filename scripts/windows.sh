@@ -60,3 +60,30 @@ if [[ $code -ne 1 ]] || ! grep -q 0x8002a805 "$out/refused.txt" ||
     echo "refused name under wine: exit $code" >&2; cat "$out/refused.txt" >&2; exit 1
 fi
 echo "refused name: exit 1 with status 0x8002a805 under wine"
+
+# Standard output, the parts of a split table put in place together, a
+# symlinked output written through, a replaced file's attributes kept.
+"$wine" "$win/bin/wk3export.exe" -q examples/staff.csv - > "$out/windows/stdout.WK3" 2>/dev/null
+cmp "$out/linux/staff.WK3" "$out/windows/stdout.WK3"
+echo "-: Windows standard output and the Linux file are identical"
+awk 'BEGIN { print "n,t"; for (i = 0; i < 8200; i++) printf "%d,r%d\n", i, i }' >"$out/long.csv"
+echo "an earlier run" > "$out/windows/long_3.WK3"
+"$linux/bin/wk3export" -q --split "$out/long.csv" "$out/linux/long"
+"$wine" "$win/bin/wk3export.exe" -q --split "$out/long.csv" "$out/windows/long" 2>&1 |
+    grep -v '^wine: ' || true
+for part in long.WK3 long_2.WK3; do cmp "$out/linux/$part" "$out/windows/$part"; done
+[[ ! -e "$out/windows/long_3.WK3" ]] || { echo "a part of an earlier run is left" >&2; exit 1; }
+echo "--split: Windows and Linux parts are identical, the earlier run's part removed"
+mkdir -p "$out/windows/real"
+echo old > "$out/windows/real/linked.WK3"
+ln -s real/linked.WK3 "$out/windows/linked.WK3"
+"$wine" "$win/bin/wk3export.exe" -q examples/staff.csv "$out/windows/linked" 2>&1 |
+    grep -v '^wine: ' || true
+[[ -L "$out/windows/linked.WK3" ]] && cmp "$out/linux/staff.WK3" "$out/windows/real/linked.WK3"
+echo "a symlinked output is written through under wine"
+"$wine" cmd /c attrib +h "$out/windows/staff.WK3" >/dev/null 2>&1
+"$wine" "$win/bin/wk3export.exe" -q examples/staff.csv "$out/windows/staff" 2>&1 |
+    grep -v '^wine: ' || true
+"$wine" cmd /c attrib "$out/windows/staff.WK3" 2>/dev/null | tr -d '\r' | grep -q '^A *H ' ||
+    { echo "the replaced file's hidden attribute is lost" >&2; exit 1; }
+echo "a replaced file keeps its hidden attribute under wine"

@@ -1,4 +1,4 @@
-// Request 0 of wk3_io: close the output, give back a fileref the engine
+// The close request of wk3_io: close the output, give back a fileref the engine
 // assigned itself ("#LN..."), and release the control block.
 #pragma once
 

@@ -13,8 +13,8 @@ struct column_walk {
     std::int32_t descriptor = -1;  // descriptor of the current output column
 };
 
-// Moves to the next selected descriptor: 0, or 0x80000000 when none is left
-// before the descriptor count.
+// Moves to the next selected descriptor: status::ok, or status::bad_state
+// when none is left before the descriptor count.
 // Inline: the row writer walks every cell.
 [[nodiscard]] inline std::int32_t wk3_next_column(const void* context, column_walk* walk) {
     std::int32_t count = ctx_i32(context, ctx::descriptor_count);

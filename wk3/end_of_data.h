@@ -1,4 +1,4 @@
-// Request 2 of wk3_io: the row format records not written at open, then EOF
+// The end-of-data request of wk3_io: the row format records not written at open, then EOF
 // between the output's two end-of-file operations.
 #pragma once
 

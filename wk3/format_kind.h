@@ -1,4 +1,4 @@
-// Column kinds from display formats, and the missing-value option.
+// Column kinds from display formats.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,5 @@ std::uint8_t wk3_format_kind(const unsigned char* format_name);
 // Fills the kind byte of every selected descriptor at its position and returns
 // how many descriptors are selected.
 std::int16_t wk3_classify_columns(const void* context, wk3_ctl* block);
-
-// Sets the NULLS option bit when SS_MISS is a leading part of "NULLS" (any case).
-void wk3_read_missing_option(void* context);
 
 }  // namespace wk3

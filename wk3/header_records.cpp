@@ -26,8 +26,8 @@ static_assert(limits::name_bytes == desc::name_width);
 // What the header records share.
 struct sheet_shape {
     std::uint16_t last_row;
-    std::int16_t columns;         // C, selected descriptors
-    std::int32_t output_columns;  // K
+    std::int16_t columns;         // the selected descriptors
+    std::int32_t output_columns;  // the context's output count
     bool dbcs;
 };
 
@@ -86,7 +86,7 @@ struct sheet_shape {
 }
 
 // Lists the output columns whose length is not the default width. The walk
-// covers all K columns, so running out of descriptors is found here, before
+// covers all output columns, so running out of descriptors is found here, before
 // the record is written.
 [[nodiscard]] std::int32_t put_column_widths(record_buffer& buffer, const void* context,
                                              wk3_ctl* block, const sheet_shape& sheet) {

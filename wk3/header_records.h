@@ -22,15 +22,16 @@ static_assert(fields::column_widths::pairs + 2 * static_cast<std::size_t>(limits
 // Last row of the BOF and per-column records, as 16 bits.
 std::uint16_t wk3_last_row(std::int32_t rows_expected, bool header_row);
 
-// Row cap V: the cap field, else the sheet's rows less a header row; the low 16 bits, signed.
+// The row cap: the cap field, else the sheet's rows less a header row; the low
+// 16 bits, signed.
 std::int16_t wk3_row_cap(std::uint32_t cap_field, bool header_row);
 
-// Format byte F from the format-type, decimals and special-format words.
+// A column's format byte from the format-type, decimals and special-format words.
 std::uint8_t wk3_format_byte(std::int16_t format_type, std::uint16_t decimals,
                              std::uint16_t special);
 
 // Row format records go to rows 1 .. the result (none when below 1), for
-// `rows` data rows under row cap V.
+// `rows` data rows under the row cap.
 std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, bool header_row);
 
 // Builds the run-length list of format entries for `count` columns at body
@@ -42,8 +43,8 @@ std::uint16_t wk3_format_runs(const std::uint8_t* formats, std::int32_t count, u
                                                std::int32_t last);
 
 // The header records from BOF on, in file order: 0, a write's status, or
-// 0x80000000 when fewer than K descriptors are selected. `dbcs`: the host's
-// character set is double-byte.
+// status::bad_state when fewer descriptors are selected than the context's
+// output count. `dbcs`: the host's character set is double-byte.
 [[nodiscard]] std::int32_t wk3_put_header(record_buffer& buffer, const void* context,
                                           wk3_ctl* block, bool dbcs);
 

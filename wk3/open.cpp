@@ -11,6 +11,7 @@
 #include "wk3/format_kind.h"
 #include "wk3/header_records.h"
 #include "wk3/limits.h"
+#include "wk3/missing_option.h"
 #include "wk3/record_buffer.h"
 
 namespace wk3 {

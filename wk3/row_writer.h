@@ -1,4 +1,4 @@
-// Request 3 of wk3_io: one cell record per output column of a row.
+// The put-row request of wk3_io: one cell record per output column of a row.
 #pragma once
 
 #include <cstdint>

@@ -109,7 +109,8 @@ TEST_F(AssignAgain, InformationRecordOfAKibibyte) {
     }
 }
 
-TEST_F(AssignAgain, OtherNameResolvesAfreshAndDropsTheOldFileref) {
+// The engine's fileref for the old name is ended, not left without an owner.
+TEST_F(AssignAgain, OtherNameResolvesAfreshAndEndsTheOldFileref) {
     assign_first("out");
     context_->set_physical_name("other.wk3");
 
@@ -118,10 +119,27 @@ TEST_F(AssignAgain, OtherNameResolvesAfreshAndDropsTheOldFileref) {
     EXPECT_EQ(block_name(), dir() + "/other.wk3");
     EXPECT_EQ(context_->file_name(), "other.wk3");
     EXPECT_NE(block_fileref(), first_fileref_);
-    EXPECT_TRUE(fileref_left(first_fileref_));
+    EXPECT_FALSE(fileref_left(first_fileref_));
     EXPECT_TRUE(fileref_left(block_fileref()));
-    EXPECT_EQ(engine_filerefs().size(), 2u);
-    EXPECT_EQ(host_.call_count(Service::fileref_clear), 2);  // the two temporary filerefs
+    EXPECT_EQ(engine_filerefs(), std::vector<std::string>{block_fileref()});
+    // The old output fileref and the two temporary ones.
+    const auto cleared = host_.calls_of(Service::fileref_clear);
+    ASSERT_EQ(cleared.size(), 3u);
+    for (const standin::Call& call : cleared) EXPECT_EQ(call.result, 0) << call.text;
+}
+
+// A user's fileref is the user's to end, also when the data set moves on to
+// another name.
+TEST_F(AssignAgain, OtherNameKeepsAUserFileref) {
+    ASSERT_EQ(host_.assign_fileref("USERREF", dir() + "/data.wk3"), 0);
+    assign_first("USERREF");
+    ASSERT_EQ(block_fileref(), "USERREF");
+    context_->set_physical_name("other.wk3");
+
+    EXPECT_EQ(assign(), status::ok);
+
+    EXPECT_TRUE(fileref_left("USERREF"));
+    EXPECT_EQ(engine_filerefs(), std::vector<std::string>{block_fileref()});
 }
 
 // Without a fileref the block's own name is resolved, whatever the host holds now.

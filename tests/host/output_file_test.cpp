@@ -204,7 +204,9 @@ TEST_P(EndingSignal, RemovesTheTemporaryAndEndsTheProcessByTheSameSignal) {
     EXPECT_TRUE(entries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(OutputFiles, SignalIgnoredFromTheStartStaysIgnored) {

@@ -54,7 +54,10 @@ public:
 
 class PassThrough : public TextEncoder {
 public:
-    void encode_into(std::string_view utf8, std::string& out) const override { out.append(utf8); }
+    void encode_into(std::string_view utf8, std::string& out) const override {
+        check_utf8(utf8);  // the bytes are kept as UTF-8, so they must be UTF-8
+        out.append(utf8);
+    }
     bool keeps_ascii() const override { return true; }
 };
 
@@ -84,6 +87,8 @@ public:
             std::size_t r = iconv_.convert(&in, &in_left, &o, &o_left);
             out.append(buffer, static_cast<std::size_t>(o - buffer));
             if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+            // All of it taken: what failed was dropped, as NAME//IGNORE asks.
+            if (in_left == 0) break;
             std::size_t at = static_cast<std::size_t>(in - input.data());
             char32_t c = decode_utf8(utf8, at).value;
             throw EncodingError(at,
@@ -98,8 +103,11 @@ public:
 private:
     // Each probe character the code page holds takes one byte, with no mark
     // before it and no shift after it (UTF-16 and UTF-8 fail, CP437 passes).
+    // The probes are Latin, kana, Han and Hangul, as a double-byte page may
+    // hold only some of them.
     bool one_byte_per_character() const {
-        for (const char* probe : {"A", "0", " ", "\xC3\xA9", "\xE3\x81\x82"}) {
+        for (const char* probe :
+             {"A", "0", " ", "\xC3\xA9", "\xE3\x81\x82", "\xE4\xB8\xAD", "\xED\x95\x9C"}) {
             iconv_.reset();
             std::string input = probe;
             char* in = input.data();

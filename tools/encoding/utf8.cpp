@@ -4,6 +4,7 @@ namespace wk3export {
 
 CodePoint decode_utf8(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (at >= text.size()) return {0, 0};
     unsigned char lead = byte(at);
     if (lead < 0x80) return {lead, 1};
     std::size_t length;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tools/wk3dump/number_text.h"
+#include "tools/wk3dump/record_listing.h"
 #include "tools/wk3dump/serial_text.h"
 
 namespace wk3dump {
@@ -58,6 +59,17 @@ std::string cell_grid_csv(const std::vector<Cell>& cells, const CellShow& show) 
         csv += '\n';
     }
     return csv;
+}
+
+std::string shown_cell_grid(const std::vector<Record>& records, const LabelDecoder& labels,
+                            bool raw) {
+    // The grid reads only some records; the rest must decode as the listing decodes them.
+    for (const auto& record : records) (void)record_line(record);
+    const ColumnFormats formats = column_formats(records);
+    CellShow show;
+    show.labels = &labels;
+    if (!raw) show.formats = &formats;
+    return cell_grid_csv(cells(records), show);
 }
 
 }  // namespace wk3dump

@@ -22,6 +22,11 @@ struct CellShow {
 // A later cell at the same address replaces an earlier one. No cells: "".
 std::string cell_grid_csv(const std::vector<Cell>& cells, const CellShow& show = {});
 
+// The grid of a file's records as --cells shows it: labels decoded, and
+// dates and times as ISO text unless raw.
+std::string shown_cell_grid(const std::vector<Record>& records, const LabelDecoder& labels,
+                            bool raw);
+
 // One field with RFC 4180 quoting: quoted when it holds a comma, a double
 // quote, CR or LF, with its double quotes doubled.
 std::string csv_field(const std::string& text);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "tools/wk3dump/body_fields.h"
 #include "tools/wk3dump/wk3_reader.h"
@@ -51,8 +52,20 @@ Cell formula_cell(const BodyFields& body) {
 
 std::vector<Cell> cells(const std::vector<Record>& records) {
     std::vector<Cell> found;
+    int first_sheet = -1;
     for (const Record& record : records) {
         const BodyFields body(record);
+        const bool cell = record.type == wk3::record::number || record.type == wk3::record::label ||
+                          record.type == wk3::record::formula;
+        if (cell) {
+            const int sheet = body.u8(fields::cell::sheet);
+            if (first_sheet < 0) first_sheet = sheet;
+            if (sheet != first_sheet)
+                throw FormatError(record.offset, "a cell on sheet " + std::to_string(sheet) +
+                                                     " after cells on sheet " +
+                                                     std::to_string(first_sheet) +
+                                                     ": --cells shows the grid of one sheet");
+        }
         switch (record.type) {
             case wk3::record::number: found.push_back(number_cell(body)); break;
             case wk3::record::label: found.push_back(label_cell(body)); break;

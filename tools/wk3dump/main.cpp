@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/standard_descriptors.h"
 #include "tools/wk3dump/cell_grid.h"
 #include "tools/wk3dump/record_listing.h"
 #include "tools/wk3dump/wk3_reader.h"
@@ -22,13 +23,16 @@ constexpr int exit_malformed = 2;  // also a bad command line
 
 const char usage[] =
     "Usage: wk3dump [--cells [--raw] [--encoding NAME]] FILE.WK3\n"
-    "Lists the records of a WK3 worksheet file, one line each: offset (hex),\n"
-    "record type, body length and the decoded fields.\n"
+    "Lists the records of a WK3 worksheet file (- for standard input), one line\n"
+    "each: offset (hex), record type, body length and the decoded fields.\n"
     "\n"
     "  --cells          print the cell grid as CSV (UTF-8) instead: rows 0 to the\n"
     "                   last row, columns 0 to the last column, NA as #N/A;\n"
     "                   numbers in date, time and datetime formats as ISO text\n"
-    "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00)\n"
+    "                   (2024-05-07, 08:30:00, 2024-05-07 17:42:00); an integer\n"
+    "                   of up to 15 digits in plain digits, any other number as\n"
+    "                   the shortest text that reads back as the same value;\n"
+    "                   one sheet's grid: cells on several sheets are refused\n"
     "  --raw            with --cells: numbers as stored (worksheet serial numbers\n"
     "                   for dates and times)\n"
     "  --encoding NAME  with --cells: the code page of the labels, decoded to\n"
@@ -54,6 +58,11 @@ int usage_error(const std::string& message) {
 
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// How messages name the input.
+std::string shown_name(const std::string& path) {
+    return path == wk3dump::standard_input ? "standard input" : path;
+}
+
 int dump(const Options& options) {
     std::unique_ptr<wk3dump::LabelDecoder> labels;
     try {
@@ -66,7 +75,7 @@ int dump(const Options& options) {
     try {
         records = wk3dump::read_file(options.path);
     } catch (const wk3dump::FormatError& e) {
-        std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
+        std::fprintf(stderr, "wk3dump: %s: %s\n", shown_name(options.path).c_str(), e.what());
         return exit_malformed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wk3dump: %s\n", e.what());
@@ -75,17 +84,13 @@ int dump(const Options& options) {
     // Lines are printed as they are decoded, so a bad record ends the listing there.
     try {
         if (options.cells) {
-            const wk3dump::ColumnFormats formats = wk3dump::column_formats(records);
-            wk3dump::CellShow show;
-            show.labels = labels.get();
-            if (!options.raw) show.formats = &formats;
-            print(wk3dump::cell_grid_csv(wk3dump::cells(records), show));
+            print(wk3dump::shown_cell_grid(records, *labels, options.raw));
         } else {
             for (const auto& record : records) print(wk3dump::record_line(record) + '\n');
         }
     } catch (const wk3dump::FormatError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "wk3dump: %s: %s\n", options.path.c_str(), e.what());
+        std::fprintf(stderr, "wk3dump: %s: %s\n", shown_name(options.path).c_str(), e.what());
         return exit_malformed;
     }
     return 0;
@@ -94,6 +99,8 @@ int dump(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_unreadable;
 #ifdef _WIN32
     // Output bytes as they are: no CR added before LF.
     _setmode(_fileno(stdout), _O_BINARY);

@@ -27,7 +27,12 @@ std::string seventeen_digits(double value) {
 std::string shortest_round_trip(double value) {
     if (const char* name = special_name(value)) return name;
     char text[40];
-    const auto result = std::to_chars(text, text + sizeof text, value);
+    // The shortest form of 1000000 is 1e+06; integers a reader takes for
+    // counts and keys read better in plain digits.
+    const bool plain_integer = value == std::trunc(value) && std::fabs(value) < 1e15;
+    const auto result =
+        plain_integer ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                      : std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
 

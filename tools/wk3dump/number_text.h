@@ -1,5 +1,6 @@
 // Numbers as text for the dump: the full 17 significant digits of the record
-// listing, and the shortest text that reads back as the same double for CSV.
+// listing, and for CSV an integer of up to 15 digits in plain digits, any
+// other number as the shortest text that reads back as the same double.
 #pragma once
 
 #include <string>

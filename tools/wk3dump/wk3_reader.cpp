@@ -5,6 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "common/text.h"
 #include "engine/bytes.h"
 #include "wk3/record_types.h"
@@ -38,6 +43,7 @@ public:
                                                   std::to_string(max_file_bytes) + " bytes");
         fed_ += count;
         pending_.insert(pending_.end(), bytes, bytes + count);
+        if (file_start_ && records_.empty() && pending_.size() >= prefix_size) check_beginning();
         std::size_t at = 0;
         while (pending_.size() - at >= prefix_size) {
             const std::size_t length = wk3::load_u16(pending_.data(), at + 2);
@@ -50,7 +56,10 @@ public:
     }
 
     std::vector<Record> finish(bool whole_file) {
-        if (file_start_ && fed_ == 0) throw FormatError(0, "empty file, no BOF record");
+        if (file_start_ && fed_ == 0) throw FormatError(0, "not a WK3 file: it is empty");
+        if (file_start_ && fed_ < prefix_size)
+            throw FormatError(0, "not a WK3 file: " + std::to_string(fed_) +
+                                     " bytes, too short to begin with a BOF record");
         if (pending_.size() >= prefix_size) {
             throw FormatError(
                 start_, "truncated " + type_name(wk3::load_u16(pending_.data(), 0)) +
@@ -67,14 +76,23 @@ public:
     }
 
 private:
+    // A WK3 file begins with a BOF record of the WK3 length; anything else
+    // (another program's file, another format's BOF) is named as such rather
+    // than read on as records.
+    void check_beginning() const {
+        const std::uint16_t type = wk3::load_u16(pending_.data(), 0);
+        const std::uint16_t length = wk3::load_u16(pending_.data(), 2);
+        if (type == wk3::record::bof && length == wk3::fields::bof::size) return;
+        throw FormatError(0, type == wk3::record::bof
+                                 ? "not a WK3 file: its BOF record is " + std::to_string(length) +
+                                       " bytes, not " + std::to_string(wk3::fields::bof::size)
+                                 : "not a WK3 file: it does not begin with a BOF record");
+    }
+
     void add(std::size_t at, std::size_t length) {
         Record record;
         record.offset = start_ + at;
         record.type = wk3::load_u16(pending_.data(), at);
-        if (file_start_ && records_.empty() && record.type != wk3::record::bof) {
-            throw FormatError(record.offset, "not a WK3 file: the first record is " +
-                                                 type_name(record.type) + ", not BOF");
-        }
         if (ended_)
             throw FormatError(record.offset, "a " + type_name(record.type) + " record after EOF");
         if (records_.size() == max_records)
@@ -108,21 +126,34 @@ std::vector<Record> split_records(const std::string& bytes, std::size_t offset) 
     return stream.finish(false);
 }
 
+namespace {
+
+std::vector<Record> read_stream(std::FILE* file, const std::string& name) {
+    RecordStream stream(0, true);
+    std::vector<char> chunk(1 << 16);
+    std::size_t got;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+        stream.feed(chunk.data(), got);
+    if (std::ferror(file))
+        throw std::runtime_error("cannot read " + name + ": " + std::strerror(errno));
+    return stream.finish(true);
+}
+
+}  // namespace
+
 std::vector<Record> read_file(const std::string& path) {
+    if (path == standard_input) {
+#ifdef _WIN32
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        return read_stream(stdin, "standard input");
+    }
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-    RecordStream stream(0, true);
-    std::vector<char> chunk(1 << 16);
-    std::size_t got;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
-        stream.feed(chunk.data(), got);
-    if (std::ferror(file.get())) {
-        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    }
-    return stream.finish(true);
+    return read_stream(file.get(), path);
 }
 
 std::string type_name(std::uint16_t type) {

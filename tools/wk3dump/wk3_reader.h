@@ -40,8 +40,12 @@ std::vector<Record> parse_records(const std::string& file_bytes);
 // after the header, say) at `offset`; throws FormatError unless they divide
 // into whole records.
 std::vector<Record> split_records(const std::string& bytes, std::size_t offset = 0);
-// A whole file, which must end in its EOF record; read no further than the
-// largest file could be. Throws std::runtime_error when unreadable.
+// The path that names standard input.
+inline const std::string standard_input = "-";
+
+// A whole file (standard_input: standard input), which must end in its EOF
+// record; read no further than the largest file could be. Throws
+// std::runtime_error when unreadable.
 std::vector<Record> read_file(const std::string& path);
 
 // The 10 bytes of an 80-bit extended real, as the nearest double.
@@ -57,7 +61,9 @@ struct Cell {
     char prefix = 0;    // kind label: the prefix byte
 };
 
-// Every NUMBER, LABEL and FORMULA record, in file order.
+// Every NUMBER, LABEL and FORMULA record, in file order. Throws FormatError
+// at the first cell on another sheet than the first cell's: one grid shows
+// one sheet.
 std::vector<Cell> cells(const std::vector<Record>& records);
 
 // Name of a record type ("BOF", "NUMBER", ...), or "TYPE_n".

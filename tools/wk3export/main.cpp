@@ -2,14 +2,15 @@
 // the kvlwk3db engine, loaded and driven the way the host does it.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "common/standard_descriptors.h"
 #include "common/text.h"
 #include "engine/host_layout.h"
 #include "engine/status.h"
+#include "host/output_file.h"
 #include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
@@ -22,7 +23,6 @@
 #include "tools/wk3export/output/engine_run.h"
 #include "tools/wk3export/output/part_names.h"
 #include "tools/wk3export/output/split_run.h"
-#include "tools/wk3export/output/staged_files.h"
 #include "tools/wk3export/plan/csv_data_set.h"
 #include "tools/wk3export/plan/dataset_file.h"
 
@@ -66,6 +66,16 @@ std::string output_directory(const std::string& typed) {
     const std::string name = common::without_quotes(typed);
     std::string::size_type base = name.find_last_of("/\\");
     return base == std::string::npos ? std::string() : name.substr(0, base + 1);
+}
+
+// A name that is the extension alone (".WK3", "out/.wk3") comes most often
+// from a name built around an empty variable; the engine would take it for
+// a hidden name without an extension and write ".WK3.WK3".
+void refuse_bare_extension(const std::string& typed) {
+    const std::string file = common::without_quotes(typed).substr(output_directory(typed).size());
+    if (common::upper(file) == ".WK3")
+        throw UsageError("the output " + typed +
+                         " has no name before its extension: give one, such as out.WK3");
 }
 
 // A missing directory is named before any input is read; the engine would
@@ -129,21 +139,72 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
     }
 }
 
-Prepared from_csv(const Options& o) {
+// A UTF-16 file whose first line holds tabs and no comma is tab-separated:
+// the form a spreadsheet's Unicode text export has.
+bool first_line_tab_separated(ByteSource& source) {
+    std::string line;
+    char block[4096];
+    while (line.find('\n') == std::string::npos && line.size() < (1u << 16))
+        if (std::size_t n = source.read(block, sizeof block))
+            line.append(block, n);
+        else
+            break;
+    source.rewind();
+    line = line.substr(0, line.find('\n'));
+    return line.find('\t') != std::string::npos && line.find(',') == std::string::npos;
+}
+
+// An existing name that is no regular file (a device, a FIFO, a directory)
+// would be written through, or get a worksheet beside it under another name.
+void check_output_kind(const std::string& typed, const Options& o) {
+    for (const auto& [fileref, path] : o.filerefs)
+        if (common::upper(fileref) == common::upper(typed)) return;
+    const std::string name = common::without_quotes(typed);
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(name, ec);
+    if (ec || !std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) return;
+    const char* kind =
+        std::filesystem::is_directory(st) ? "a directory"
+        : std::filesystem::is_fifo(st)    ? "a FIFO"
+        : std::filesystem::is_character_file(st) || std::filesystem::is_block_file(st)
+            ? "a device"
+            : "not a regular file";
+    throw UsageError("the output " + typed + " is " + kind +
+                     ": give a file name, - for standard output, or --dry-run to check the "
+                     "input without writing");
+}
+
+Prepared from_csv(Options& o) {
     std::string file = display_name(o.input);
     std::string name = output_name(o);
     if (name.size() > wk3::layout::name_record::width)
         throw UsageError("the output name is longer than the host's 256 bytes: " + name);
-    if (name != "-") check_output_directory(name);
-    if (o.split) part_name(name, 1);  // another extension is refused before any reading
+    if (!o.dry_run) refuse_bare_extension(name);
+    if (!o.dry_run && name != "-") {
+        check_output_kind(name, o);
+        check_output_directory(name);
+    }
+    if (o.split && !o.dry_run) part_name(name, 1);  // another extension is refused before reading
     Prepared p;
+    std::string marked, encoding;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
-        p.source =
-            decoded_source(open_input(o.input), o.input_encoding.value_or(default_input_encoding));
+        std::unique_ptr<ByteSource> input = open_input(o.input);
+        marked = o.input_encoding ? std::string() : byte_order_mark_encoding(*input);
+        encoding = !marked.empty() ? marked : o.input_encoding.value_or(default_input_encoding);
+        p.source = decoded_source(std::move(input), encoding);
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
+    std::string said = marked.empty() ? std::string() : marked + " by its byte-order mark";
+    const bool utf16 = common::upper(encoding).rfind("UTF-16", 0) == 0;
+    if (utf16 && !o.delimiter_given &&
+        stopping_at_bad_input(file, [&] { return first_line_tab_separated(*p.source); })) {
+        o.delimiter = '\t';
+        said += said.empty() ? "tab-separated, as its first line has tabs and no comma"
+                             : ", tab-separated";
+    }
+    if (!said.empty() && !o.quiet) std::cerr << file << ": " << said << "\n";
     return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;
@@ -151,8 +212,10 @@ Prepared from_csv(const Options& o) {
         for (const std::string& warning : p.plan.warnings)
             std::cerr << file << ": " << warning << "\n";
         if (!o.quiet)
-            for (const std::string& line : p.plan.summary)
-                std::cerr << file << ": " << line << "\n";
+            for (const ColumnDecision& column : p.plan.decisions)
+                std::cerr << (o.summary_json ? summary_json(column)
+                                             : file + ": " + summary_line(column))
+                          << "\n";
         return std::move(p);
     });
 }
@@ -175,22 +238,29 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     });
 }
 
-std::string summary(const Prepared& p) {
-    return std::to_string(p.plan.rows) + " rows, " +
-           std::to_string(selected_columns(p.plan.data_set)) + " columns, " +
-           std::to_string(p.plan.calendar_columns) + " dates or times";
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The finished file, whole, to standard output.
-void send_to_stdout(const std::string& path) {
+std::string summary(const Prepared& p) {
+    return counted(p.plan.rows, "row", "rows") + ", " +
+           counted(static_cast<std::size_t>(selected_columns(p.plan.data_set)), "column",
+                   "columns") +
+           ", " +
+           counted(static_cast<std::size_t>(p.plan.calendar_columns), "date or time column",
+                   "date or time columns");
+}
+
+// The finished file, whole, to standard output: every byte written or a
+// failure (a reader gone, a full disk), and on the disk when it is a file.
+void send_to_stdout(standin::Host& host) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::ifstream in(path, std::ios::binary);
-    std::cout << in.rdbuf();
     std::cout.flush();
-    if (!in || !std::cout)
-        throw ExitWith{exit_failed, "wk3export: cannot write to standard output"};
+    std::string error;
+    if (!host.send_held_to_standard_output(error))
+        throw ExitWith{exit_failed, "wk3export: cannot write to standard output: " + error};
 }
 
 void write_split(const Options& o, Prepared& p, standin::Host& host,
@@ -204,21 +274,36 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
         throw ExitWith{exit_failed, "wk3export: part " + std::to_string(outcome.failed_part) +
                                         ": " + failure_line(host, outcome.status) +
                                         "; no part is written"};
+    if (!outcome.refusal.empty()) throw ExitWith{exit_failed, "wk3export: " + outcome.refusal};
     if (o.quiet) return;
     for (const WrittenPart& part : outcome.parts)
-        std::cout << part.path << ": " << part.rows << " rows\n";
+        std::cout << part.path << ": " << counted(part.rows, "row", "rows") << "\n";
+    for (const std::string& stale : outcome.removed)
+        std::cout << stale << ": removed, a part of an earlier run\n";
     std::cout << outcome.parts.size() << (outcome.parts.size() == 1 ? " file: " : " files: ")
               << summary(p) << "\n";
 }
 
-int export_data_set(const Options& o) {
+int export_data_set(Options o) {
     Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
     if (p.plan.dropped > 0)
-        std::cerr << describe(display_name(o.input),
-                              InputError("warning: " + std::to_string(p.plan.dropped) +
-                                         " rows after the first " + std::to_string(p.plan.rows) +
-                                         " dropped (--max-rows)"))
-                  << "\n";
+        std::cerr
+            << describe(
+                   display_name(o.input),
+                   InputError(
+                       "warning: " +
+                       (p.plan.dropped_counted ? std::to_string(p.plan.dropped) + " rows"
+                                               : std::string("the rows")) +
+                       " after the first " + std::to_string(p.plan.rows) + " dropped (--max-rows" +
+                       (p.plan.dropped_counted ? ")" : "; standard input is read no further)")))
+            << "\n";
+
+    if (o.dry_run) {
+        if (!o.quiet)
+            std::cout << display_name(o.dataset ? *o.dataset : o.input) << ": " << summary(p)
+                      << "; nothing written (--dry-run)\n";
+        return exit_ok;
+    }
 
     std::string engine_path = o.engine ? *o.engine : wk3load::default_engine_path();
     wk3load::EngineLibrary engine(engine_path);
@@ -230,8 +315,14 @@ int export_data_set(const Options& o) {
         return exit_ok;
     }
     const bool to_stdout = o.output == std::string("-");
-    StagedFiles staged;
-    if (to_stdout) p.plan.data_set.name = staged.stage_temporary();
+    // Held by the host, never put in place: the name only says where the
+    // unnamed file is made.
+    if (to_stdout) {
+        host.hold_finished_files(true);
+        p.plan.data_set.name =
+            (std::filesystem::temp_directory_path() / (standin::temporary_name() + ".WK3"))
+                .string();
+    }
     Outcome outcome = o.dataset ? run(p.plan.data_set, host, methods)
                                 : with_csv_rows(o, p, [&](const standin::NextRow& next_row) {
                                       return run(p.plan.data_set, next_row, host, methods);
@@ -246,7 +337,7 @@ int export_data_set(const Options& o) {
         if (!why.empty()) line += ": " + why;
         throw ExitWith{exit_failed, "wk3export: " + line};
     }
-    if (to_stdout) send_to_stdout(outcome.resolved_name);
+    if (to_stdout) send_to_stdout(host);
     if (!o.quiet)
         (to_stdout ? std::cerr : std::cout)
             << (to_stdout ? "<stdout>" : outcome.resolved_name) << ": " << summary(p) << "\n";
@@ -256,6 +347,8 @@ int export_data_set(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_failed;
     standin::clean_up_on_termination_signals();
     try {
         Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));

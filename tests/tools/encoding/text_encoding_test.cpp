@@ -54,8 +54,42 @@ TEST(TextEncoding, UnmappableAndInvalidTextNamesItsByte) {
 }
 
 TEST(TextEncoding, NonePassesBytesThrough) {
-    std::string bytes = "\xFF\xFE raw \xE2\x82\xAC";
+    std::string bytes = "raw \xE2\x82\xAC \xC3\xA9";
     EXPECT_EQ(make_encoder("none")->encode(bytes), bytes);
+}
+
+// The bytes are kept as UTF-8 text, so what is not UTF-8 is named as with any page.
+TEST(TextEncoding, NoneRefusesInvalidUtf8) {
+    for (const std::string& bad : {std::string("ok \xFF\xFE"), std::string("cut \xE2\x82")}) {
+        try {
+            make_encoder("none")->encode(bad);
+            ADD_FAILURE() << bad << " accepted";
+        } catch (const EncodingError& e) {
+            EXPECT_TRUE(e.invalid_utf8);
+            EXPECT_EQ(e.offset, bad.find_first_of("\xFF\xE2")) << e.what();
+        }
+    }
+}
+
+// What the page lacks is dropped, and nothing beyond the text is read: the
+// text here is a view that stops before a character that is there.
+TEST(TextEncoding, IgnoreDropsWhatThePageLacks) {
+    const std::string held =
+        "a\xE2\x82\xAC"
+        "b\xE2\x82\xAC"
+        "\xC3\xA9";
+    const std::string_view text(held.data(), held.size() - 2);
+    EXPECT_EQ(make_encoder("CP437//IGNORE")->encode(std::string(text)), "ab");
+    std::string out;
+    make_encoder("CP437//IGNORE")->encode_into(text, out);
+    EXPECT_EQ(out, "ab");
+}
+
+TEST(TextEncoding, DecodingStopsAtTheEndOfTheText) {
+    const std::string held = "a\xC3\xA9";
+    const std::string_view text(held.data(), 1);
+    EXPECT_EQ(decode_utf8(text, 1).length, 0u);
+    EXPECT_EQ(decode_utf8(std::string_view(), 0).length, 0u);
 }
 
 TEST(TextEncoding, IconvPagesAndTransliteration) {
@@ -72,8 +106,9 @@ TEST(TextEncoding, IconvPagesAndTransliteration) {
 // Labels hold one byte per character: a page of wider or shifted characters
 // would put byte-order marks and NULs into them.
 TEST(TextEncoding, PagesNotOfOneBytePerCharacterAreRefused) {
-    for (const char* name : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-8", "UTF-7", "SHIFT_JIS",
-                             "ISO-2022-JP", "UTF-16//TRANSLIT"}) {
+    for (const char* name :
+         {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-8", "UTF-7", "SHIFT_JIS", "ISO-2022-JP",
+          "UTF-16//TRANSLIT", "BIG5", "EUC-TW", "CP950", "BIG5//IGNORE", "EUC-KR", "GBK"}) {
         try {
             make_encoder(name);
             ADD_FAILURE() << name << " accepted";

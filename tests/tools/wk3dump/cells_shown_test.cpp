@@ -8,6 +8,7 @@
 #include "tools/wk3dump/cell_grid.h"
 #include "tools/wk3dump/column_formats.h"
 #include "tools/wk3dump/label_decoding.h"
+#include "tools/wk3dump/number_text.h"
 #include "tools/wk3dump/serial_text.h"
 
 namespace {
@@ -19,6 +20,25 @@ struct Shown {
     std::uint8_t format;
     const char* text;  // nullptr: shown as the stored number
 };
+
+TEST(CellNumberText, IntegersOfUpTo15DigitsInPlainDigitsOthersShortest) {
+    const std::pair<double, const char*> cases[] = {
+        {1000000, "1000000"},
+        {1234567, "1234567"},
+        {-1e6, "-1000000"},
+        {0, "0"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1e+15"},
+        {1234567890123456789.0, "1234567890123456768"},  // shorter than 1.23…e+18
+        {0.1, "0.1"},
+        {1e-7, "1e-07"},
+        {-2.5, "-2.5"},
+        {58000.5, "58000.5"},
+        {2.5e20, "2.5e+20"},
+        {NAN, "NaN"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(wk3dump::shortest_round_trip(value), text);
+}
 
 TEST(SerialText, DatesTimesAndDatetimesAsIsoText) {
     const Shown cases[] = {

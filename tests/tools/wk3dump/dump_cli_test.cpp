@@ -10,6 +10,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 #include "tests/tools/wk3dump/wk3_bytes.h"
+#include "tools/wk3dump/wk3_reader.h"
 
 namespace {
 
@@ -87,9 +88,20 @@ TEST_F(DumpTool, ExitCodesTellUnreadableFromMalformed) {
          "offset 0x00000030: no EOF record"},
         {"record after EOF", shell_quoted(dir_.write("after.WK3", tiny_file() + number(0, 0, one))),
          2, "offset 0x00000055: a NUMBER record after EOF"},
-        // Zero bytes are zero-length BOF records without end: refused at the
-        // most records a worksheet holds, not read without bound.
-        {"endless zeros", "/dev/zero", 2, "more records than a worksheet holds"},
+        {"endless zeros", "/dev/zero", 2, "not a WK3 file: its BOF record is 0 bytes, not 26"},
+        // After a BOF, zero bytes are zero-length records without end: refused
+        // at the most records a worksheet holds, not read without bound.
+        {"zeros after a BOF",
+         shell_quoted(dir_.write("zeros.WK3", bof() + Bytes(4 * (wk3dump::max_records + 1), '\0'))),
+         2, "more records than a worksheet holds"},
+        {"a CSV file", shell_quoted(dir_.write("data.csv", "id,name\n1,x\n")), 2,
+         "data.csv: offset 0x00000000: not a WK3 file: it does not begin with a BOF record"},
+        {"another format's BOF", shell_quoted(dir_.write("old.WK1", bytes({0, 0, 2, 0, 6, 4}))), 2,
+         "not a WK3 file: its BOF record is 2 bytes, not 26"},
+        {"three bytes", shell_quoted(dir_.write("three.WK3", bytes({0, 0, 26}))), 2,
+         "not a WK3 file: 3 bytes, too short to begin with a BOF record"},
+        {"not WK3 on standard input", "- <" + shell_quoted(dir_.write("in.csv", "a,b\n")), 2,
+         "wk3dump: standard input: offset 0x00000000: not a WK3 file"},
         {"no file", "", 2, "no file"},
         {"unknown option", "--bogus x.WK3", 2, "--bogus"},
     };
@@ -98,6 +110,52 @@ TEST_F(DumpTool, ExitCodesTellUnreadableFromMalformed) {
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
     }
+}
+
+TEST_F(DumpTool, DashReadsStandardInput) {
+    const std::string file = shell_quoted(dir_.write("tiny.WK3", tiny_file()));
+    const Outcome listing = run(file);
+    const Outcome piped = run("- <" + file);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, listing.out);
+    const Outcome cells = run("--cells - <" + file);
+    EXPECT_EQ(cells.status, 0) << cells.err;
+    EXPECT_EQ(cells.out, "AGE,\n1,#N/A\n");
+}
+
+// The grid reads only the cells and the formats, but a file the listing
+// refuses is no file to show either.
+TEST_F(DumpTool, CellsRefuseWhatTheListingRefuses) {
+    const struct {
+        const char* what;
+        Bytes header;  // the BOF record and what follows it
+    } cases[] = {
+        {"one-byte BOF body", record(0, bytes({0}))},
+        {"odd column-width record", bof() + record(7, bytes({0, 0, 0, 0, 9}))},
+        {"short format record", bof() + record(19, bytes({0, 2, 1, 0}))},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.what) + ".WK3";
+        const Bytes file = c.header + number(0, 0, one) + eof();
+        const std::string path = shell_quoted(dir_.write(name, file));
+        const Outcome listed = run(path);
+        EXPECT_EQ(listed.status, 2) << c.what;
+        const Outcome shown = run("--cells " + path);
+        EXPECT_EQ(shown.status, 2) << c.what;
+        EXPECT_NE(shown.err.find("offset 0x"), std::string::npos) << c.what << ": " << shown.err;
+    }
+}
+
+// Cells of another sheet at the same address would replace those of the
+// first in a single grid.
+TEST_F(DumpTool, CellsRefuseASecondSheet) {
+    const Bytes other_sheet = record(23, u16(0) + bytes({1, 0}) + one);
+    const Bytes file = bof() + number(0, 0, na) + other_sheet + eof();
+    const Outcome r = run("--cells " + shell_quoted(dir_.write("sheets.WK3", file)));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("sheet 1"), std::string::npos) << r.err;
+    EXPECT_EQ(run(shell_quoted(dir_.path().string() + "/sheets.WK3")).status, 0);
 }
 
 TEST_F(DumpTool, ListingStopsAtTheFirstUndecodableRecord) {

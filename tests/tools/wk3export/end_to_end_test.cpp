@@ -124,14 +124,15 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     write_file(path("staff.csv"), round_trip_csv);
     ToolResult r = exporter({"staff.csv"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, dir_.path().string() + "/staff.WK3: 3 rows, 6 columns, 3 dates or times\n");
+    EXPECT_EQ(r.out,
+              dir_.path().string() + "/staff.WK3: 3 rows, 6 columns, 3 date or time columns\n");
     EXPECT_EQ(r.err,
               "staff.csv: column 1 (id): number, width 8\n"
               "staff.csv: column 2 (name): text, width 8, because of 'Chlo\xC3\xA9' on line 2\n"
-              "staff.csv: column 3 (hired): date, width 8\n"
+              "staff.csv: column 3 (hired): date, width 8, 1 missing\n"
               "staff.csv: column 4 (start): time, width 8\n"
-              "staff.csv: column 5 (stamp): datetime, width 8\n"
-              "staff.csv: column 6 (score): number, width 8\n");
+              "staff.csv: column 5 (stamp): datetime, width 8, 1 missing ('.')\n"
+              "staff.csv: column 6 (score): number, width 8, 1 missing\n");
     std::string bytes = read_file(path("staff.WK3"));
     EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1A 00 00 10 04 00 ");
     expect_cells(cell_grid(path("staff.WK3")), true);
@@ -181,6 +182,29 @@ TEST_F(Export, ShippedExampleConverts) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("staff.WK3: "), std::string::npos);
     EXPECT_GT(cell_grid(path("staff.WK3")).size(), 10u);
+}
+
+// The shipped data-set example, cell by cell through both readers.
+TEST_F(Export, ShippedDataSetExampleConverts) {
+    ToolResult r = run(tool, {"--engine", engine, "--dataset", EXAMPLE_DATASET});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, dir_.path().string() +
+                         "/staff_exact.WK3: 3 rows, 4 columns, 1 date or time column\n");
+    Grid grid = cell_grid(path("staff_exact.WK3"));
+    EXPECT_EQ(grid.size(), 4u + 4 + 3 + 3);
+    EXPECT_EQ(grid.at({0, 3}).text, "SALARY");
+    EXPECT_EQ(grid.at({1, 1}).text, "Ana     ");  // as the host holds it: padded
+    EXPECT_EQ(grid.at({1, 2}).number, 43528);     // 2019-03-04 as a worksheet serial
+    EXPECT_EQ(grid.at({1, 3}).number, 52000.5);
+    EXPECT_EQ(grid.at({3, 1}).text, "Chris");
+    EXPECT_EQ(grid.count({2, 3}), 0u);  // missing, left empty
+    EXPECT_EQ(grid.count({3, 2}), 0u);
+    if (!wk3test::ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    EXPECT_EQ(gnumeric_rows("staff_exact.WK3"),
+              (std::vector<std::vector<std::string>>{{"ID", "NAME", "HIRED", "SALARY"},
+                                                     {"1", "Ana     ", "2019/03/04", "52000.5"},
+                                                     {"2", "Bo      ", "2021/11/15", ""},
+                                                     {"3", "Chris", "", "61250"}}));
 }
 
 TEST_F(Export, OutputNamesAsTyped) {

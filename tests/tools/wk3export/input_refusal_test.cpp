@@ -50,7 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DirectoryAsDataSet", {"--dataset", "folder"}, "folder is a directory"},
         Refusal{"Utf16Labels", {"--encoding", "UTF-16", "in.csv", "out"}, "one byte per character"},
         Refusal{
-            "Utf32Labels", {"--encoding", "UTF-32LE", "in.csv", "out"}, "one byte per character"}),
+            "Utf32Labels", {"--encoding", "UTF-32LE", "in.csv", "out"}, "one byte per character"},
+        Refusal{"Big5Labels", {"--encoding", "BIG5", "in.csv", "out"}, "one byte per character"},
+        Refusal{"EmptyEncoding", {"--encoding=", "in.csv", "out"}, "the encoding's name is empty"},
+        Refusal{"OnlyTranslit",
+                {"--encoding", "//TRANSLIT", "in.csv", "out"},
+                "the encoding's name is empty"},
+        Refusal{"EmptyInputEncoding",
+                {"--input-encoding", "", "in.csv", "out"},
+                "the encoding's name is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The engine refuses these names (exit 1); the line says what is wrong with them.

@@ -55,6 +55,10 @@ std::uint64_t signal_mask(pid_t pid, const std::string& field) {
 }
 std::uint64_t bit(int signal_number) { return std::uint64_t{1} << (signal_number - 1); }
 
+// Every catchable signal whose default action ends the process.
+constexpr int caught_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF};
+
 TEST_F(OutputSafety, CatchesTheTerminatingSignalsAndIgnoresTheFileSizeOne) {
     const fs::path fifo = path("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -63,7 +67,7 @@ TEST_F(OutputSafety, CatchesTheTerminatingSignalsAndIgnoresTheFileSizeOne) {
         // The tool leaves a signal ignored at its start ignored (as under
         // nohup); start it with the defaults so the test's own parent does
         // not decide what it sees.
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+        for (int s : caught_signals) ::signal(s, SIG_DFL);
         const int in = ::open(fifo.c_str(), O_RDONLY);
         ::dup2(in, 0);
         const int null = ::open("/dev/null", O_WRONLY);
@@ -78,9 +82,10 @@ TEST_F(OutputSafety, CatchesTheTerminatingSignalsAndIgnoresTheFileSizeOne) {
     ASSERT_GE(feed, 0);
     // Startup is over once the tool reads; its handlers are in place by then.
     ASSERT_EQ(::write(feed, "a\n", 2), 2);
-    // The write does not wait for the tool to read, so wait for all three
-    // handlers: they are installed one after another.
-    const std::uint64_t wanted = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
+    // The write does not wait for the tool to read, so wait for every
+    // handler: they are installed one after another.
+    std::uint64_t wanted = 0;
+    for (int s : caught_signals) wanted |= bit(s);
     std::uint64_t caught = 0;
     for (int tries = 0; tries < 10000 && (caught & wanted) != wanted; ++tries) {
         caught = signal_mask(pid, "SigCgt");

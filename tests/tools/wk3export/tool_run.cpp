@@ -16,6 +16,18 @@ namespace {
 const char* const run_files[] = {".stdout", ".stderr", ".stdin"};
 }
 
+std::vector<std::string> traced(const std::vector<std::string>& options,
+                                const std::vector<std::string>& command) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> words = {std::string("ASAN_OPTIONS=") +
+                                          (asan != nullptr ? std::string(asan) + ":" : "") +
+                                          "detect_leaks=0",
+                                      "strace"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.insert(words.end(), command.begin(), command.end());
+    return words;
+}
+
 ToolResult ScratchTest::run(const std::string& program, const std::vector<std::string>& args,
                             const std::string* input) {
     // Appended, not chained with operator+: GCC 12 at -O3 misreads the chain

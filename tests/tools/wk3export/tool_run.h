@@ -24,6 +24,12 @@ using wk3test::read_file;
 using wk3test::shell_quoted;
 using wk3test::write_file;
 
+// The words that run `command` under strace with `options`, as arguments of
+// run("env", ...): the sanitizers' leak check, which cannot work under a
+// tracer, is turned off for it.
+std::vector<std::string> traced(const std::vector<std::string>& options,
+                                const std::vector<std::string>& command);
+
 // A fresh directory per test, removed afterwards; commands run inside it.
 class ScratchTest : public testing::Test {
 protected:

@@ -145,4 +145,17 @@ std::string format_vocabulary() {
     return out;
 }
 
+std::string format_word(const DisplayFormat& format) {
+    if (format.format_type == special_type) {
+        for (const SpecialWord& w : special_words)
+            if (format.name == w.name && format.special == w.format_byte + special_bias)
+                return w.word;
+        return "special " + std::to_string(format.special);
+    }
+    for (const NumberWord& w : number_words)
+        if (format.format_type == w.format_type)
+            return std::string(w.word) + "." + std::to_string(format.decimals);
+    return "type " + std::to_string(format.format_type);
+}
+
 }  // namespace wk3export

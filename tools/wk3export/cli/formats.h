@@ -43,6 +43,10 @@ DisplayFormat default_format(ColumnType type);
 // plain numbers, comma, percent or currency with the most decimals written.
 DisplayFormat written_format(NumberStyle style, int decimals);
 
+// The --format word of a format: the first word that names it ("date",
+// "general", "comma.2").
+std::string format_word(const DisplayFormat& format);
+
 // The vocabulary, one line per word, for --help.
 std::string format_vocabulary();
 

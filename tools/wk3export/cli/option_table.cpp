@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "tools/wk3export/cli/formats.h"
+#include "tools/wk3export/inference/date_format.h"
 
 namespace wk3export {
 namespace {
@@ -28,6 +29,55 @@ DateOrder date_order(const std::string& text) {
     if (u == "DMY") return DateOrder::dmy;
     if (u == "MDY") return DateOrder::mdy;
     throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
+}
+
+// The first year of the hundred that two-digit years name; the window stays
+// within the worksheet's dates.
+int century_pivot(const std::string& text) {
+    const bool digits =
+        text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int year = digits ? std::stoi(text) : 0;
+    if (year < 1900 || year > 2000)
+        throw UsageError("--century-pivot " + text +
+                         ": the pivot is a year from 1900 to 2000, the first of the hundred "
+                         "two-digit years name");
+    return year;
+}
+
+// [COL=]FORMAT: COL= when what comes before '=' holds no directive.
+std::pair<std::string, std::string> date_format_setting(const std::string& v) {
+    const std::string::size_type eq = v.find('=');
+    std::pair<std::string, std::string> a{"", v};
+    if (eq != std::string::npos && eq > 0 && v.find('%') > eq)
+        a = {v.substr(0, eq), v.substr(eq + 1)};
+    try {
+        DateFormat check(a.second, default_century_pivot);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError("--date-format " + v + ": " + e.what());
+    }
+    return a;
+}
+
+// iconv would take an empty name for the locale's encoding, which names
+// nothing the user chose.
+std::string encoding_name(const std::string& option, const std::string& v) {
+    if (v.empty() || v.rfind("//", 0) == 0)
+        throw UsageError(option + (v.empty() ? "" : " " + v) + ": the encoding's name is empty");
+    return v;
+}
+
+void set_summary(Options& o, const std::string& v) {
+    if (v != "text" && v != "json")
+        throw UsageError("--summary " + v + ": the summary is text or json");
+    o.summary_json = v == "json";
+}
+
+void set_missing(Options& o, const std::string& v) {
+    try {
+        o.missing = MissingMarkers::from_list(v);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError("--missing " + v + ": " + e.what());
+    }
 }
 
 std::size_t row_count(const std::string& option, const std::string& text) {
@@ -66,6 +116,14 @@ constexpr OptionSpec table[] = {
     {"--version", 0, nullptr, "the version", [](O o, V) { o.version = true; }},
     {"--quiet", 'q', nullptr, "no line on success and no column summary: only\nerrors and warnings",
      [](O o, V) { o.quiet = true; }},
+    {"--dry-run", 0, nullptr,
+     "read and check the whole input and print the summary,\nbut write nothing (OUTPUT may then be "
+     "left out)",
+     [](O o, V) { o.dry_run = true; }},
+    {"--summary", 0, "text|json",
+     "the column summary as lines of text (the default)\nor as one JSON object per column: field, "
+     "name, type,\nformat, width, missing, markers, reason",
+     set_summary},
     {"--output", 'o', "NAME", "the output name, the same as the OUTPUT operand",
      [](O o, V v) { set_output(o, v); }},
     {"--delimiter", 'd', "C",
@@ -76,8 +134,19 @@ constexpr OptionSpec table[] = {
      "numbers have a decimal comma and '.' between\nthousands: 1,99 and 1.234,56",
      [](O o, V) { o.decimal = DecimalSeparator::comma; }},
     {"--date-order", 0, "ORDER",
-     "DMY (31.12.2024, 31/12/2024), MDY (12/31/2024) or YMD\n(the default: ISO 8601 dates only)",
+     "DMY (31.12.2024, 31/12/2024, 31.12.24), MDY (12/31/2024,\n12/31/24) or YMD (the default: "
+     "year-first dates only)",
      [](O o, V v) { o.date_order = date_order(v); }},
+    {"--date-format", 0, "[COL=]FORMAT",
+     "column COL's dates, times or datetimes are\nwritten in FORMAT (a value that does not match "
+     "is "
+     "an\nerror); without COL, every column whose values all\nmatch. Directives: %Y %y %m %d %e %b "
+     "%B %j %H %I %M\n%S %f %p %z %% (20241231: %Y%m%d; 2024-365: %Y-%j)",
+     [](O o, V v) { o.date_formats.push_back(date_format_setting(v)); }},
+    {"--century-pivot", 0, "YEAR",
+     "two-digit years are YEAR to YEAR+99 (default 1930:\n00-29 are 2000-2029, 30-99 are "
+     "1930-1999)",
+     [](O o, V v) { o.century_pivot = century_pivot(v); }},
     {"--ragged", 0, nullptr,
      "rows with fewer fields than the header get missing\nvalues for the rest (a warning counts "
      "them)",
@@ -85,7 +154,7 @@ constexpr OptionSpec table[] = {
     {"--input-encoding", 0, "NAME",
      "the input's encoding: UTF-8 (default), ISO-8859-1,\nCP1252 (built in), or any name iconv "
      "knows",
-     [](O o, V v) { o.input_encoding = v; }},
+     [](O o, V v) { o.input_encoding = encoding_name("--input-encoding", v); }},
     {"--no-header", 0, nullptr,
      "the input has no header line: every line is data, the\ncolumns are named A, B, ... IV (the "
      "worksheet's column\nletters, also for --type and --format) and no row of\nnames is written",
@@ -94,6 +163,10 @@ constexpr OptionSpec table[] = {
      [](O o, V) { o.names_row = false; }},
     {"--na", 0, nullptr, "missing numbers are written as NA cells, not left empty",
      [](O o, V) { o.na = true; }},
+    {"--missing", 0, "LIST",
+     "the fields that are missing values, comma-separated\n('' for the empty field), in every "
+     "column, text\ncolumns too; 'none': only the empty field",
+     set_missing},
     {"--no-count", 0, nullptr, "do not announce the number of rows in advance",
      [](O o, V) { o.announce_rows = false; }},
     {"--split", 0, nullptr,
@@ -106,8 +179,12 @@ constexpr OptionSpec table[] = {
      "do not wait for the file to reach the disk before it\nreplaces OUTPUT (faster; a power loss "
      "may lose it)",
      [](O o, V) { o.sync = false; }},
-    {"--type", 0, "COL=N|C", "numeric or character column COL", set_type},
-    {"--format", 0, "COL=FMT", "display format of column COL (below)", set_format},
+    {"--type", 0, "COL=N|C",
+     "numeric or character column COL (N: not for dates or\ntimes, which are numbers already)",
+     set_type},
+    {"--format", 0, "COL=FMT",
+     "display format of column COL (below); not for a text\ncolumn, where it would change nothing",
+     set_format},
     {"--host-option", 0, "NAME=VALUE", "sets a host option before the data set",
      [](O o, V v) { o.host_options.push_back(assignment("--host-option", v)); }},
     {"--fileref", 0, "NAME=PATH", "assigns a fileref before the data set",
@@ -115,7 +192,7 @@ constexpr OptionSpec table[] = {
     {"--encoding", 0, "NAME",
      "code page of labels: CP850 (default, built in), none\n(UTF-8 bytes as they are), or any name "
      "iconv knows;\nNAME//TRANSLIT replaces what the page cannot hold",
-     [](O o, V v) { o.encoding = v; }},
+     [](O o, V v) { o.encoding = encoding_name("--encoding", v); }},
     {"--engine", 0, "PATH",
      "the engine library (default: ../lib/libkvlwk3db.so\nfrom the program's directory; "
      "kvlwk3db.dll beside it\non Windows)",

@@ -114,7 +114,9 @@ Writes a CSV file (or an exact data set) as a WK3 worksheet through the
 kvlwk3db engine.
 
 INPUT is RFC 4180 CSV, UTF-8 unless --input-encoding says otherwise (a
-leading byte-order mark is skipped), whose first line holds the column names
+leading byte-order mark is skipped; one of UTF-16 or UTF-32 reads the file
+in that encoding, and a UTF-16 file whose first line has tabs and no comma
+is tab-separated unless -d is given), whose first line holds the column names
 (see --no-header); '-' reads standard input. Blank lines are skipped. A row
 with more fields than the header is an error; one with fewer is too, unless
 --ragged is given. An input named *.tsv or *.tab is tab-separated unless -d
@@ -122,18 +124,24 @@ is given.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused; '-' writes the finished file to standard
-output. Without OUTPUT the input's name with its last extension replaced by
+output; an existing device, FIFO or directory is refused. Without OUTPUT the input's name with its last extension replaced by
 .WK3 is used (sales.2024.csv gives sales.2024.WK3).
 
-Each column's type follows from all of its values (empty and '.' are
-missing):
+Each column's type follows from all of its values. Missing values: an empty
+field, and in a column of numbers, dates or times '.', NA, N/A, #N/A, NULL,
+null, \N, NaN and nan (see --missing).
   number    1234.5, -2, 1e3; with thousands separators (1,234,567) it is shown
-            with them. A value starting with 0 and a digit (02134, 007) is an
-            identifier: its column is text (--type COL=N reads numbers)
+            with them. A value starting with 0 and a digit (02134, 007), or
+            an integer of more than 15 digits that a number cannot hold
+            exactly, is an identifier: its column is text (--type COL=N reads
+            numbers, and counts those rounded)
   percent   12.5% (the number 0.125), every value with %
   currency  $1,234.50, -$5.00 and ($5.00) for negatives, every value with $;
             other currency symbols are text unless --type COL=N
-  date      YYYY-MM-DD; with --date-order also D.M.YYYY, D/M/YYYY or M/D/YYYY
+  date      YYYY-MM-DD, 2015/1/31, 2015.01.31; month names (English, any
+            case, abbreviated or full): 1 Jan 2000, 01-Jan-2000, 31-Dec-24,
+            Jan 1 2000, January 1, 2000; with --date-order also D.M.YYYY,
+            D/M/YYYY or M/D/YYYY, and with two-digit years
   time      H:MM[:SS[.fff]], or with AM or PM
   datetime  a date, 'T' or a blank, a time; an ISO date's time may end in Z or
             an offset (+02:00, -0500), and is then converted to UTC

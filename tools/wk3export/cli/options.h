@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/wk3export/inference/missing_markers.h"
 #include "tools/wk3export/inference/value_forms.h"
 
 namespace wk3export {
@@ -18,28 +19,38 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
-    char delimiter = ',';  // -d; else tab for .tsv and .tab, ';' with --decimal-comma
+    bool dry_run = false;       // read and check the input, write nothing
+    bool summary_json = false;  // --summary json: a JSON object per column
+    char delimiter = ',';       // -d; else tab for .tsv and .tab, ';' with --decimal-comma
     bool delimiter_given = false;
     DecimalSeparator decimal = DecimalSeparator::point;
     DateOrder date_order = DateOrder::ymd;
-    bool ragged = false;                   // short rows padded with missing values
-    bool input_header = true;              // the first line holds the column names
-    bool names_row = true;                 // the worksheet's first row holds them
-    bool na = false;                       // missing numbers as NA cells, not empty ones
-    bool announce_rows = true;             // the row count told to the engine before the rows
-    bool split = false;                    // more rows than a worksheet holds: several files
-    std::optional<std::size_t> row_limit;  // --max-rows: keep the first N rows
+    int century_pivot = default_century_pivot;  // the first of the years two digits name
+    bool ragged = false;                        // short rows padded with missing values
+    bool input_header = true;                   // the first line holds the column names
+    bool names_row = true;                      // the worksheet's first row holds them
+    bool na = false;                            // missing numbers as NA cells, not empty ones
+    bool announce_rows = true;                  // the row count told to the engine before the rows
+    bool split = false;                         // more rows than a worksheet holds: several files
+    std::optional<std::size_t> row_limit;       // --max-rows: keep the first N rows
     bool sync = true;          // the finished file forced to the disk before it replaces the target
     Assignments host_options;  // --host-option
     Assignments types;         // --type COL=N|C
     Assignments formats;       // --format COL=FMT
+    Assignments date_formats;  // --date-format [COL=]FORMAT, COL empty for every column
     Assignments filerefs;      // --fileref NAME=PATH
     std::optional<std::string> encoding;
     std::optional<std::string> input_encoding;
     std::optional<std::string> engine;
     std::optional<std::string> dataset;
-    std::string input;                  // "-" for standard input
-    std::optional<std::string> output;  // the OUTPUT operand or -o
+    std::optional<MissingMarkers> missing;  // --missing; else the standard set
+    std::string input;                      // "-" for standard input
+    std::optional<std::string> output;      // the OUTPUT operand or -o
+
+    DateForms date_forms() const { return {date_order, century_pivot}; }
+    const MissingMarkers& markers() const {
+        return missing ? *missing : MissingMarkers::standard();
+    }
 };
 
 // Misuse of the command line (exit code 2).

@@ -39,7 +39,10 @@ void resolve_delimiter(Options& o) {
         o.delimiter = ';';
 }
 
-std::string output_name(const Options& o) { return o.output ? *o.output : default_output(o.input); }
+std::string output_name(const Options& o) {
+    if (o.dry_run) return o.output.value_or("-");  // nothing is written, so none is needed
+    return o.output ? *o.output : default_output(o.input);
+}
 
 void set_host_settings(const Options& o, std::size_t rows, DataSet& ds) {
     ds.names_row = o.names_row;

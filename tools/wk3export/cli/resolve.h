@@ -14,7 +14,8 @@ namespace wk3export {
 void resolve_delimiter(Options& options);
 
 // OUTPUT or -o as typed; else the input's name with its last extension
-// replaced by the worksheet's. Throws UsageError when there is none to take.
+// replaced by the worksheet's (with --dry-run, "-"). Throws UsageError when
+// there is none to take.
 std::string output_name(const Options& options);
 
 // The data set's host settings of a CSV of `rows` rows: the names row, the

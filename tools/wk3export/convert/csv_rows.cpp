@@ -25,7 +25,8 @@ struct CsvRows::Threads {
     };
     bool fill(Batch& batch);  // on the converting thread
 
-    CsvReader reader_;  // the reading thread's, once records_ runs
+    ByteSource& source_;  // checked on the calling thread once the others have stopped
+    CsvReader reader_;    // the reading thread's, once records_ runs
 
     // The converting thread's.
     RowConverter converter_;
@@ -39,6 +40,7 @@ struct CsvRows::Threads {
     Batch* batch_ = nullptr;
     std::size_t at_ = 0;      // the next row of batch_
     std::size_t warned_ = 0;  // the warnings of batch_ said
+    bool ended_ = false;
 
     // Destroyed in reverse order: the converting thread, which reads
     // records, stops before the reading thread.
@@ -62,8 +64,9 @@ std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
 CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& columns,
                           std::size_t rows, const Options& o, const TextEncoder& encoder,
                           WarningSink warn)
-    : reader_((source.rewind(), source), o.delimiter),
-      converter_(columns, ValueForms{o.decimal, o.date_order}, encoder,
+    : source_(source),
+      reader_((source.rewind(), source), o.delimiter),
+      converter_(columns, ValueForms{o.decimal, o.date_forms(), &o.markers()}, encoder,
                  [this](const InputError& w) {
                      filling_->warnings.emplace_back(filling_->rows.size(), w);
                  }),
@@ -102,10 +105,18 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
                 return true;
             }
         }
+        if (ended_) return false;
         batch_ = ahead_->next();
         at_ = 0;
         warned_ = 0;
-        if (!batch_) return false;
+        if (!batch_) {
+            // Whatever the threads still read is theirs until they stop.
+            ahead_.reset();
+            records_.reset();
+            ended_ = true;
+            source_.check_unchanged();
+            return false;
+        }
     }
 }
 

@@ -25,7 +25,8 @@ public:
     CsvRows& operator=(const CsvRows&) = delete;
 
     // The next row's values into `row`; false after the last row. Throws
-    // InputError when the file no longer is what the first pass read.
+    // InputError or ReadError when the file no longer is what the first pass
+    // read, also after the last row.
     bool next(std::vector<standin::Value>& row);
 
 private:

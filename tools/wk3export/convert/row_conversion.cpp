@@ -28,10 +28,12 @@ RowConverter::RowConverter(std::vector<ColumnPlan> plans, ValueForms forms,
                            const TextEncoder& encoder, WarningSink warn)
     : plans_(std::move(plans)), forms_(forms), encoder_(encoder), warn_(std::move(warn)) {}
 
-double RowConverter::numeric_value(ColumnType type, const Record& record, std::size_t k) const {
+double RowConverter::numeric_value(const ColumnPlan& plan, const Record& record,
+                                   std::size_t k) const {
     const std::string_view text = record.fields[k].text;
-    if (is_missing(text)) return missing;
-    switch (type) {
+    if (forms_.markers->missing(text)) return missing;
+    if (plan.date_format) return checked(plan.date_format->value(text), record, k);
+    switch (plan.type) {
         case ColumnType::date:
             return static_cast<double>(
                 host_days(checked(parse_date(text, forms_.order), record, k)));
@@ -58,6 +60,7 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
     const FieldView* const fields = record.fields.data();
     const std::size_t width = plans_.size();
     const bool point = forms_.decimal == DecimalSeparator::point;
+    const bool markers_in_text = forms_.markers->in_text();
     for (std::size_t k = 0; k < width; ++k) {
         standin::Value& v = out[k];
         const ColumnPlan& plan = plans[k];
@@ -65,10 +68,11 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
             bare_number_value(fields[k].text, v.num))
             continue;  // the most common cell, read at once
         if (plan.type != ColumnType::character) {
-            v.num = k < present ? numeric_value(plan.type, record, k) : missing;
+            v.num = k < present ? numeric_value(plan, record, k) : missing;
             continue;
         }
-        const std::string_view text = k < present ? record.fields[k].text : std::string_view();
+        std::string_view text = k < present ? record.fields[k].text : std::string_view();
+        if (markers_in_text && forms_.markers->match(text) > 0) text = {};
         v.bytes.clear();
         if (encoder_.keeps_ascii() && all_ascii(text)) {
             v.bytes.append(text);

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/data_model.h"
 #include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/inference/column_inference.h"
+#include "tools/wk3export/inference/date_format.h"
 #include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {
@@ -18,13 +20,15 @@ namespace wk3export {
 struct ColumnPlan {
     ColumnType type = ColumnType::numeric;  // character: labels of `width` bytes
     std::size_t width = 0;
-    std::string name;  // as the CSV has it, for messages
+    std::string name;                               // as the CSV has it, for messages
+    std::shared_ptr<const DateFormat> date_format;  // the form its values have, if named
 };
 
 // How the values are written, as the command line says.
 struct ValueForms {
     DecimalSeparator decimal = DecimalSeparator::point;
-    DateOrder order = DateOrder::ymd;
+    DateForms order = {};
+    const MissingMarkers* markers = &MissingMarkers::standard();
 };
 
 // Told of each label cut to what a label holds, as a warning naming its field.
@@ -41,7 +45,7 @@ public:
     void convert(const Record& record, std::vector<standin::Value>& row) const;
 
 private:
-    double numeric_value(ColumnType type, const Record& record, std::size_t k) const;
+    double numeric_value(const ColumnPlan& plan, const Record& record, std::size_t k) const;
 
     std::vector<ColumnPlan> plans_;
     ValueForms forms_;

@@ -29,7 +29,7 @@ bool calendar_type(ColumnType type) {
 }
 
 bool ColumnInference::number_fits(std::string_view v) {
-    if (leading_zero(v)) return false;
+    if (leading_zero(v) || inexact_integer(v)) return false;
     auto n = written_number_form(v, decimal_);
     if (!n) return false;
     if (numbers_seen_) {
@@ -44,11 +44,7 @@ bool ColumnInference::number_fits(std::string_view v) {
     return true;
 }
 
-unsigned ColumnInference::add(std::string_view value) {
-    // Once only numbers are left, most values are bare numbers: one scan
-    // tells that they leave everything as it was, but the decimals.
-    if (took_bare_number(value)) return 0;
-    if (is_missing(value)) return 0;
+unsigned ColumnInference::add_value(std::string_view value) {
     ++values_;
     unsigned before = left_;
     if ((left_ & bit(ColumnType::numeric)) && !number_fits(value))
@@ -63,10 +59,13 @@ unsigned ColumnInference::add(std::string_view value) {
     if ((left_ & bit(ColumnType::datetime) << shape_shift) && !datetime_shaped(value, order_))
         left_ &= ~(bit(ColumnType::datetime) << shape_shift);
     if (left_ & (dmy_bit | mdy_bit)) {
-        if (!date_shaped(value)) ordered_date_seen_ = true;
-        if (!parse_date(value, DateOrder::dmy)) left_ &= ~dmy_bit;
-        if (!parse_date(value, DateOrder::mdy)) left_ &= ~mdy_bit;
+        const int pivot = order_.century_pivot;
+        if (!date_shaped(value, {DateOrder::ymd, pivot})) ordered_date_seen_ = true;
+        if (!parse_date(value, {DateOrder::dmy, pivot})) left_ &= ~dmy_bit;
+        if (!parse_date(value, {DateOrder::mdy, pivot})) left_ &= ~mdy_bit;
     }
+    if (!two_digit_years_ && (left_ & (bit(ColumnType::date) | bit(ColumnType::datetime))))
+        two_digit_years_ = two_digit_year(value, order_);
     unsigned types = bit(ColumnType::numeric) | bit(ColumnType::date) | bit(ColumnType::time) |
                      bit(ColumnType::datetime);
     return (before & ~left_) & types;

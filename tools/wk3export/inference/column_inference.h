@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/wk3export/inference/missing_markers.h"
 #include "tools/wk3export/inference/value_syntax.h"
 
 namespace wk3export {
@@ -15,19 +16,26 @@ const char* type_word(ColumnType type);
 bool calendar_type(ColumnType type);  // date, time or datetime
 
 // Numeric when every value that is not missing is a number as people write
-// it (so also when all are missing) and none starts with a zero before a
-// digit, the way identifiers do; a column of percentages, or of currency
+// it (so also when all are missing) and none is written as identifiers are:
+// a zero before a digit at the start, or an integer of more than 15 digits
+// that a number cannot hold exactly (inexact_integer); a column of percentages, or of currency
 // amounts, must be all of them. Date, time or datetime when every such value
 // has that form; otherwise character.
 class ColumnInference {
 public:
     explicit ColumnInference(DecimalSeparator decimal = DecimalSeparator::point,
-                             DateOrder order = DateOrder::ymd)
-        : decimal_(decimal), order_(order) {}
+                             DateForms order = {},
+                             const MissingMarkers& markers = MissingMarkers::standard())
+        : decimal_(decimal), order_(order), markers_(&markers) {}
 
     // Takes one value into account; returns the types it ruled out, as bits
     // of `bit(type)`.
-    unsigned add(std::string_view value);
+    unsigned add(std::string_view value) {
+        if (took_bare_number(value) || markers_->missing(value)) return 0;
+        return add_value(value);
+    }
+    // add() of a value the caller knows is no missing marker.
+    unsigned add_value(std::string_view value);
     // add() of a value that, once only numbers are left, can change nothing
     // but the decimals: a bare number (bare_number_decimals) without a leading
     // zero. False, having taken nothing, for any other value or state.
@@ -36,7 +44,9 @@ public:
             style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
             return false;
         const int decimals = bare_number_decimals(value);
-        if (decimals < 0 || leading_zero(value)) return false;
+        // More than 15 bytes may be more digits than a number holds.
+        if (decimals < 0 || leading_zero(value) || (decimals == 0 && value.size() > 15))
+            return false;
         ++values_;
         if (decimals > decimals_) decimals_ = decimals;
         return true;
@@ -60,6 +70,8 @@ public:
     // suggest for a column that is not dates in the order it was read in.
     bool dates_in(DateOrder order) const;
     bool any_value() const { return values_ > 0; }
+    // Some date or datetime had a two-digit year (read with the pivot).
+    bool two_digit_years() const { return two_digit_years_; }
 
 private:
     static constexpr unsigned shape_shift = 8;  // date and datetime forms, days unchecked
@@ -68,7 +80,8 @@ private:
     bool number_fits(std::string_view v);
 
     DecimalSeparator decimal_;
-    DateOrder order_;
+    DateForms order_;
+    const MissingMarkers* markers_;
     unsigned left_ = bit(ColumnType::numeric) | bit(ColumnType::date) | bit(ColumnType::time) |
                      bit(ColumnType::datetime) | bit(ColumnType::date) << shape_shift |
                      bit(ColumnType::datetime) << shape_shift | dmy_bit | mdy_bit;
@@ -77,6 +90,7 @@ private:
     int decimals_ = 0;
     long values_ = 0;
     bool ordered_date_seen_ = false;  // a date not in ISO form
+    bool two_digit_years_ = false;
 };
 
 ColumnType infer_type(const std::vector<std::string_view>& values);

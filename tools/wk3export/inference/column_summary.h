@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/wk3export/inference/column_inference.h"
 
@@ -16,6 +18,7 @@ struct ColumnDecision {
     std::string name;  // as the CSV has it
     ColumnType type = ColumnType::numeric;
     NumberStyle style = NumberStyle::plain;  // of a numeric column
+    std::string format = "general";          // as --format names it
     std::size_t width = 8;
     // For a column that inference made text: the first value after which
     // nothing else was possible, and its line.
@@ -25,13 +28,27 @@ struct ColumnDecision {
     };
     std::optional<Value> made_text;
     bool dates_dmy = false, dates_mdy = false;  // it would be dates in that order
+    std::string date_format;                    // the --date-format it was read with
+    int two_digit_years_from = 0;               // of a calendar column that had them: the pivot
+    long missing = 0;                           // missing values, whatever their form
+    std::vector<std::string> markers;           // the markers among them, as written
     DecimalSeparator decimal = DecimalSeparator::point;
 };
+
+// A value as the summary shows it: control characters escaped (\n, \t,
+// \x01), cut after 40 bytes with "...".
+std::string shown_value(std::string_view text);
 
 // The summary's word for a type: number, percent, currency, date, time, datetime, text.
 const char* decision_word(ColumnType type, NumberStyle style);
 
-// "column 1 (zip): text, width 5, because of '02134' on line 2 (...)".
+// "column 1 (zip): text, width 5, because of '02134' on line 2 (...)";
+// "column 2 (Ozone): number, width 8, 3 missing ('NA')".
 std::string summary_line(const ColumnDecision& column);
+
+// The same as one JSON object, for scripts: {"field", "name", "type",
+// "format", "width" (as the worksheet shows it), "missing", "markers",
+// "reason" (null for none)}.
+std::string summary_json(const ColumnDecision& column);
 
 }  // namespace wk3export

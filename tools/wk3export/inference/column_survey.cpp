@@ -14,12 +14,31 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
     auto first = [&](std::optional<FirstValue>& slot) {
         if (!slot) slot = FirstValue{record.where(k), std::string(text)};
     };
-    const unsigned ruled_out = inference_.add(text);
+    const int marker = markers_->match(text);
+    if (marker == 0) ++empty_;
+    if (marker > 0) {
+        ++markers_seen_;
+        if (marker <= 64) met_ |= MarkersMet{1} << (marker - 1);
+        // Written empty in a text column too: no width of its own.
+        if (markers_->in_text()) return;
+    }
+    if (date_format_ && marker < 0) {
+        if (const auto m = date_format_->moment(text)) {
+            ++format_matches_;
+            if (date_format_->type() != ColumnType::time && !worksheet_date(m->date))
+                first(format_outside_);
+        } else {
+            first(format_mismatch_);
+        }
+    }
+    const unsigned ruled_out = marker >= 0 ? 0 : inference_.add_value(text);
     if (ruled_out && inference_.type() == ColumnType::character) first(made_text_);
-    // Leading zeros and mixed styles rule numbers out, but --type N reads them.
-    if (!not_a_number_ && !inference_.possible(ColumnType::numeric) && !is_missing(text) &&
-        !parse_any_currency_number(text, decimal_))
-        first(not_a_number_);
+    // Leading zeros, long integers and mixed styles rule numbers out, but
+    // --type N reads them.
+    if (marker < 0 && !inference_.possible(ColumnType::numeric)) {
+        if (!not_a_number_ && !parse_any_currency_number(text, decimal_)) first(not_a_number_);
+        if (inexact_integer(text)) ++inexact_;
+    }
     if (inference_.possible(ColumnType::date) && !date_outside_) {
         std::optional<CivilDate> d = parse_date(text, order_);
         if (d && !worksheet_date(*d)) first(date_outside_);

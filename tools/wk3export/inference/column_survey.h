@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/inference/column_inference.h"
+#include "tools/wk3export/inference/date_format.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 
@@ -24,9 +26,12 @@ struct FirstValue {
 
 class ColumnSurvey {
 public:
-    explicit ColumnSurvey(DecimalSeparator decimal = DecimalSeparator::point,
-                          DateOrder order = DateOrder::ymd)
-        : inference_(decimal, order), decimal_(decimal), order_(order) {}
+    explicit ColumnSurvey(DecimalSeparator decimal = DecimalSeparator::point, DateForms order = {},
+                          const MissingMarkers& markers = MissingMarkers::standard())
+        : inference_(decimal, order, markers),
+          decimal_(decimal),
+          order_(order),
+          markers_(&markers) {}
 
     // Field k of the record; `scratch` is reused between calls.
     void add(const Record& record, std::size_t k, const TextEncoder& encoder, std::string& scratch);
@@ -35,12 +40,26 @@ public:
     // anything else. Inline, for it is most cells of most files; the caller
     // asks it first, and add() only for what it refuses.
     bool took_bare_number(std::string_view text) {
-        if (unconvertible_ || !inference_.took_bare_number(text)) return false;
+        if (unconvertible_ || date_format_ || !inference_.took_bare_number(text)) return false;
         label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
         return true;
     }
 
     const ColumnInference& inference() const { return inference_; }
+    // Values are also tried against `format` (--date-format).
+    void read_with(std::shared_ptr<const DateFormat> format) { date_format_ = std::move(format); }
+    const std::shared_ptr<const DateFormat>& date_format() const { return date_format_; }
+    // The values that matched it; the first that did not; the first whose
+    // day the worksheet cannot hold.
+    long format_matches() const { return format_matches_; }
+    const std::optional<FirstValue>& format_mismatch() const { return format_mismatch_; }
+    const std::optional<FirstValue>& format_outside() const { return format_outside_; }
+    // The empty fields, and the fields that were one of the markers.
+    long empty_fields() const { return empty_; }
+    long marker_fields() const { return markers_seen_; }
+    MarkersMet markers_met() const { return met_; }
+    // The integers a number would round (inexact_integer), for --type N.
+    long inexact_integers() const { return inexact_; }
     // The longest value in the encoder's bytes, cut to what a label holds.
     std::size_t label_bytes() const { return label_bytes_; }
     // The first value after which only text was possible.
@@ -60,7 +79,16 @@ public:
 private:
     ColumnInference inference_;
     DecimalSeparator decimal_;
-    DateOrder order_;
+    DateForms order_;
+    const MissingMarkers* markers_;
+    long empty_ = 0;
+    long markers_seen_ = 0;
+    MarkersMet met_ = 0;
+    long inexact_ = 0;
+    std::shared_ptr<const DateFormat> date_format_;
+    long format_matches_ = 0;
+    std::optional<FirstValue> format_mismatch_;
+    std::optional<FirstValue> format_outside_;
     std::size_t label_bytes_ = 0;
     std::optional<FirstValue> made_text_;
     std::optional<FirstValue> not_a_number_;

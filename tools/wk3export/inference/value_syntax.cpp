@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/wk3export/inference/date_parts.h"
+
 namespace wk3export {
 namespace {
 
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
+using date_parts::take_digits;
+using date_parts::take_month_name;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -23,16 +22,6 @@ bool take(std::string_view& t, char c) {
     if (t.empty() || t.front() != c) return false;
     t.remove_prefix(1);
     return true;
-}
-
-// From min to max digits at the front of t, taken.
-std::optional<int> take_digits(std::string_view& t, std::size_t min, std::size_t max) {
-    std::size_t n = 0;
-    int v = 0;
-    while (n < max && n < t.size() && digit(t[n])) v = v * 10 + (t[n++] - '0');
-    if (n < min) return std::nullopt;
-    t.remove_prefix(n);
-    return v;
 }
 
 std::size_t digit_run(std::string_view t, std::size_t at) {
@@ -134,8 +123,19 @@ std::optional<CivilDate> take_iso_date(std::string_view& t) {
     return CivilDate{*y, *m, *d};
 }
 
+// A year of four digits, or of two read with the pivot, at the front of t.
+std::optional<int> take_year(std::string_view& t, int pivot, bool& two_digits) {
+    std::string_view r = t;
+    auto y = take_digits(r, 2, 4);
+    if (!y || t.size() - r.size() == 3 || (!r.empty() && digit(r.front()))) return std::nullopt;
+    two_digits = t.size() - r.size() == 2;
+    if (two_digits) *y = date_parts::year_of_two_digits(*y, pivot);
+    t = r;
+    return y;
+}
+
 // D.M.YYYY, D/M/YYYY and the like at the front of t, taken; the day unchecked.
-std::optional<CivilDate> take_ordered_date(std::string_view& t, DateOrder order) {
+std::optional<CivilDate> take_ordered_date(std::string_view& t, DateForms forms, bool& two_digits) {
     std::string_view r = t;
     auto a = take_digits(r, 1, 2);
     if (!a || r.empty() || (r.front() != '.' && r.front() != '/')) return std::nullopt;
@@ -143,21 +143,72 @@ std::optional<CivilDate> take_ordered_date(std::string_view& t, DateOrder order)
     r.remove_prefix(1);
     auto b = take_digits(r, 1, 2);
     if (!b || !take(r, separator)) return std::nullopt;
-    auto y = take_digits(r, 4, 4);
-    if (!y || (!r.empty() && digit(r.front()))) return std::nullopt;
+    auto y = take_year(r, forms.century_pivot, two_digits);
+    if (!y) return std::nullopt;
     t = r;
-    return order == DateOrder::dmy ? CivilDate{*y, *b, *a} : CivilDate{*y, *a, *b};
+    return forms.order == DateOrder::dmy ? CivilDate{*y, *b, *a} : CivilDate{*y, *a, *b};
+}
+
+// YYYY/M/D, YYYY.M.D, YYYY-M-D (one or two digits) at the front of t, taken.
+std::optional<CivilDate> take_year_first_date(std::string_view& t) {
+    std::string_view r = t;
+    auto y = take_digits(r, 4, 4);
+    if (!y || r.empty() || (r.front() != '-' && r.front() != '/' && r.front() != '.'))
+        return std::nullopt;
+    const char separator = r.front();
+    r.remove_prefix(1);
+    auto m = take_digits(r, 1, 2);
+    if (!m || !take(r, separator)) return std::nullopt;
+    auto d = take_digits(r, 1, 2);
+    if (!d || (!r.empty() && digit(r.front()))) return std::nullopt;
+    t = r;
+    return CivilDate{*y, *m, *d};
+}
+
+// D Mon YYYY, D-Mon-YYYY, Mon D YYYY or Mon D, YYYY at the front of t, taken.
+std::optional<CivilDate> take_named_month_date(std::string_view& t, int pivot, bool& two_digits) {
+    std::string_view r = t;
+    if (!r.empty() && digit(r.front())) {
+        auto d = take_digits(r, 1, 2);
+        if (!d || r.empty() || (r.front() != '-' && r.front() != ' ')) return std::nullopt;
+        const char separator = r.front();
+        r.remove_prefix(1);
+        auto m = take_month_name(r);
+        if (!m || !take(r, separator)) return std::nullopt;
+        auto y = take_year(r, pivot, two_digits);
+        if (!y) return std::nullopt;
+        t = r;
+        return CivilDate{*y, *m, *d};
+    }
+    auto m = take_month_name(r);
+    if (!m || !take(r, ' ')) return std::nullopt;
+    auto d = take_digits(r, 1, 2);
+    if (!d) return std::nullopt;
+    take(r, ',');
+    if (!take(r, ' ')) return std::nullopt;
+    auto y = take_year(r, pivot, two_digits);
+    if (!y) return std::nullopt;
+    t = r;
+    return CivilDate{*y, *m, *d};
 }
 
 struct TakenDate {
     CivilDate date;
     bool iso = false;
+    bool two_digit_year = false;
 };
 
-std::optional<TakenDate> take_date(std::string_view& t, DateOrder order) {
+std::optional<TakenDate> take_date(std::string_view& t, DateForms forms) {
     if (auto iso = take_iso_date(t)) return TakenDate{*iso, true};
-    if (order == DateOrder::ymd) return std::nullopt;
-    if (auto other = take_ordered_date(t, order)) return TakenDate{*other, false};
+    if (t.empty()) return std::nullopt;
+    if (digit(t.front()))
+        if (auto year_first = take_year_first_date(t)) return TakenDate{*year_first, false};
+    bool two_digits = false;
+    if (auto named = take_named_month_date(t, forms.century_pivot, two_digits))
+        return TakenDate{*named, false, two_digits};
+    if (forms.order == DateOrder::ymd) return std::nullopt;
+    if (auto other = take_ordered_date(t, forms, two_digits))
+        return TakenDate{*other, false, two_digits};
     return std::nullopt;
 }
 
@@ -207,20 +258,8 @@ std::optional<double> take_time(std::string_view& t) {
 
 // Z, +HH:MM, +HHMM or +HH (or with -) ending the text: seconds east of UTC.
 std::optional<int> zone_offset(std::string_view t) {
-    if (t == "Z" || t == "z") return 0;
-    if (t.empty() || (t.front() != '+' && t.front() != '-')) return std::nullopt;
-    int sign = t.front() == '-' ? -1 : 1;
-    t.remove_prefix(1);
-    auto h = take_digits(t, 2, 2);
-    if (!h || *h > 23) return std::nullopt;
-    int minutes = 0;
-    if (!t.empty()) {
-        take(t, ':');
-        auto m = take_digits(t, 2, 2);
-        if (!m || *m > 59 || !t.empty()) return std::nullopt;
-        minutes = *m;
-    }
-    return sign * (*h * 3600 + minutes * 60);
+    const auto offset = date_parts::take_zone_offset(t);
+    return t.empty() ? offset : std::nullopt;
 }
 
 struct DatetimeParts {
@@ -229,9 +268,9 @@ struct DatetimeParts {
     int offset = 0;  // seconds east of UTC
 };
 
-std::optional<DatetimeParts> datetime_parts(std::string_view text, DateOrder order) {
-    std::string_view t = trimmed(text);
-    auto date = take_date(t, order);
+std::optional<DatetimeParts> datetime_parts(std::string_view text, DateForms forms) {
+    std::string_view t = blanks_trimmed(text);
+    auto date = take_date(t, forms);
     if (!date || t.empty()) return std::nullopt;
     if (!(t.front() == ' ' || (date->iso && (t.front() == 'T' || t.front() == 't'))))
         return std::nullopt;
@@ -249,13 +288,25 @@ std::optional<DatetimeParts> datetime_parts(std::string_view text, DateOrder ord
 
 }  // namespace
 
-bool is_missing(std::string_view text) {
-    std::string_view t = trimmed(text);
-    return t.empty() || t == ".";
+bool inexact_integer(std::string_view text) {
+    std::string_view t = blanks_trimmed(text);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
+    if (t.size() <= 15 || t.size() > 400) return false;
+    for (char c : t)
+        if (!digit(c)) return false;
+    const auto v = finite_value(t.data(), t.data() + t.size());
+    if (!v) return false;
+    // The double's exact value in decimal, against the digits written.
+    char exact[410];
+    const auto [end, error] =
+        std::to_chars(exact, exact + sizeof exact, *v, std::chars_format::fixed, 0);
+    return error != std::errc() ||
+           std::string_view(exact, static_cast<std::size_t>(end - exact)) != t;
 }
 
 std::optional<double> parse_number(std::string_view text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     if (!number_syntax(t)) return std::nullopt;
     if (t.front() == '+') t.remove_prefix(1);
     return finite_value(t.data(), t.data() + t.size());
@@ -265,7 +316,7 @@ std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalS
     if (decimal == DecimalSeparator::point)
         if (const int decimals = bare_number_decimals(text); decimals >= 0)
             return WrittenNumber{0, NumberStyle::plain, decimals};
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     // Up to 300 characters without an exponent lie within 1e-300 and 1e300, or are 0.
     bool short_plain = decimal == DecimalSeparator::point && t.size() <= 300;
     for (std::size_t i = 0; short_plain && i < t.size(); ++i)
@@ -279,7 +330,7 @@ std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalS
 }
 
 std::optional<WrittenNumber> parse_written_number(std::string_view text, DecimalSeparator decimal) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     WrittenNumber number;
     if (decimal == DecimalSeparator::point && number_syntax(t)) {
         std::string_view unsigned_text = t.front() == '+' ? t.substr(1) : t;
@@ -344,7 +395,7 @@ std::size_t currency_symbol(std::string_view t, std::size_t at) {
 std::optional<double> parse_any_currency_number(std::string_view text, DecimalSeparator decimal) {
     if (double v = 0; decimal == DecimalSeparator::point && bare_number_value(text, v)) return v;
     if (auto n = parse_written_number(text, decimal)) return n->value;
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     bool negative = !t.empty() && t.front() == '-';
     std::string_view body = !t.empty() && (t.front() == '-' || t.front() == '+') ? t.substr(1) : t;
     if (std::size_t n = currency_symbol(body, 0)) {
@@ -368,27 +419,33 @@ std::optional<double> parse_any_currency_number(std::string_view text, DecimalSe
     return negative ? -n->value : n->value;
 }
 
-std::optional<CivilDate> parse_date(std::string_view text, DateOrder order) {
-    std::string_view t = trimmed(text);
-    auto date = take_date(t, order);
+std::optional<CivilDate> parse_date(std::string_view text, DateForms forms) {
+    std::string_view t = blanks_trimmed(text);
+    auto date = take_date(t, forms);
     if (!date || !t.empty() || !real_date(date->date)) return std::nullopt;
     return date->date;
 }
 
-bool date_shaped(std::string_view text, DateOrder order) {
-    std::string_view t = trimmed(text);
-    return take_date(t, order) && t.empty();
+bool date_shaped(std::string_view text, DateForms forms) {
+    std::string_view t = blanks_trimmed(text);
+    return take_date(t, forms) && t.empty();
+}
+
+bool two_digit_year(std::string_view text, DateForms forms) {
+    std::string_view t = blanks_trimmed(text);
+    auto date = take_date(t, forms);
+    return date && date->two_digit_year;
 }
 
 std::optional<double> parse_time(std::string_view text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = blanks_trimmed(text);
     auto seconds = take_time(t);
     if (!seconds || !t.empty()) return std::nullopt;
     return seconds;
 }
 
-std::optional<CivilDateTime> parse_datetime(std::string_view text, DateOrder order) {
-    auto parts = datetime_parts(text, order);
+std::optional<CivilDateTime> parse_datetime(std::string_view text, DateForms forms) {
+    auto parts = datetime_parts(text, forms);
     if (!parts || !real_date(parts->date)) return std::nullopt;
     double utc = parts->seconds - parts->offset;
     long day_shift = static_cast<long>(std::floor(utc / 86400.0));
@@ -397,8 +454,8 @@ std::optional<CivilDateTime> parse_datetime(std::string_view text, DateOrder ord
     return moment;
 }
 
-bool datetime_shaped(std::string_view text, DateOrder order) {
-    return datetime_parts(text, order).has_value();
+bool datetime_shaped(std::string_view text, DateForms forms) {
+    return datetime_parts(text, forms).has_value();
 }
 
 }  // namespace wk3export

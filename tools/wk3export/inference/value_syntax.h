@@ -14,8 +14,12 @@
 
 namespace wk3export {
 
-// Empty and "." stand for a missing value.
-bool is_missing(std::string_view text);
+// The text without the blanks and tabs around it, which no value form counts.
+inline std::string_view blanks_trimmed(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+}
 
 // A decimal number: optional sign, digits with an optional point, optional exponent.
 std::optional<double> parse_number(std::string_view text);
@@ -29,6 +33,10 @@ inline bool leading_zero(std::string_view text) {
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
     return text.size() >= 2 && text[0] == '0' && static_cast<unsigned char>(text[1] - '0') <= 9;
 }
+
+// An integer (an optional sign, digits) of more than 15 significant digits
+// whose value a double does not hold exactly: a key, not a measurement.
+bool inexact_integer(std::string_view text);
 
 // How a number was written.
 enum class NumberStyle {
@@ -61,12 +69,19 @@ std::optional<WrittenNumber> written_number_form(
 std::optional<double> parse_any_currency_number(std::string_view text,
                                                 DecimalSeparator decimal = DecimalSeparator::point);
 
-// YYYY-MM-DD in every order; D.M.YYYY or D/M/YYYY (one- or two-digit day and
-// month) for dmy, M/D/YYYY or M.D.YYYY for mdy. The day must exist.
-std::optional<CivilDate> parse_date(std::string_view text, DateOrder order = DateOrder::ymd);
+// In every order: YYYY-MM-DD; the year first with '-', '/' or '.' and a one-
+// or two-digit month and day (2015/1/31, 2015.01.31); English month names,
+// abbreviated or full, any case: D Mon YYYY, D-Mon-YYYY, Mon D YYYY,
+// Mon D, YYYY (two-digit years too: 31-Dec-24). For dmy also D.M.YYYY or
+// D/M/YYYY (one- or two-digit day and month), for mdy M/D/YYYY or M.D.YYYY,
+// and both with a two-digit year. The day must exist.
+std::optional<CivilDate> parse_date(std::string_view text, DateForms forms = {});
 
 // Has the form parse_date reads, whether or not the day exists (2024-02-30).
-bool date_shaped(std::string_view text, DateOrder order = DateOrder::ymd);
+bool date_shaped(std::string_view text, DateForms forms = {});
+
+// A date or datetime parse_date or parse_datetime reads, with a two-digit year.
+bool two_digit_year(std::string_view text, DateForms forms = {});
 
 // H:MM[:SS[.fff]], hours 0 to 23, or with AM or PM (any case, a blank
 // before it optional), hours 1 to 12; seconds of the day.
@@ -75,10 +90,9 @@ std::optional<double> parse_time(std::string_view text);
 // A date (as parse_date) then 'T' (ISO dates only) or a blank, then a time
 // (as parse_time); an ISO date's time may end in Z or an offset (+HH:MM,
 // +HHMM, +HH, or with -), and is then converted to UTC.
-std::optional<CivilDateTime> parse_datetime(std::string_view text,
-                                            DateOrder order = DateOrder::ymd);
+std::optional<CivilDateTime> parse_datetime(std::string_view text, DateForms forms = {});
 
 // Has the form parse_datetime reads, whether or not the day exists.
-bool datetime_shaped(std::string_view text, DateOrder order = DateOrder::ymd);
+bool datetime_shaped(std::string_view text, DateForms forms = {});
 
 }  // namespace wk3export

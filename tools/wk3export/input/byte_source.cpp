@@ -1,7 +1,10 @@
 #include "tools/wk3export/input/byte_source.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -9,6 +12,11 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/signal_cleanup.h"
 #endif
 
 namespace wk3export {
@@ -16,36 +24,107 @@ namespace {
 
 std::string system_reason() { return std::strerror(errno); }
 
-// Reads stdin into `held` up to the bound; true when it ended there.
-bool read_stdin_up_to_bound(std::string& held) {
-    std::vector<char> block(1u << 16);
-    while (held.size() < stdin_memory_bound) {
-        std::size_t n = std::fread(block.data(), 1, block.size(), stdin);
-        held.append(block.data(), n);
-        if (n < block.size()) {
-            if (std::ferror(stdin))
-                throw ReadError("cannot read standard input: " + system_reason());
-            return true;
-        }
-    }
-    return false;
-}
-
-std::unique_ptr<ByteSource> spooled_stdin(const std::string& held) {
+#if defined(_WIN32)
+std::FILE* open_spool() {
     std::FILE* spool = std::tmpfile();
     if (!spool)
         throw ReadError("cannot make a temporary file for standard input: " + system_reason());
-    auto source = std::make_unique<FileSource>(spool, "<stdin>");
-    std::vector<char> block(1u << 16);
-    bool ok = std::fwrite(held.data(), 1, held.size(), spool) == held.size();
-    for (std::size_t n; ok && (n = std::fread(block.data(), 1, block.size(), stdin)) > 0;)
-        ok = std::fwrite(block.data(), 1, n, spool) == n;
-    if (std::ferror(stdin)) throw ReadError("cannot read standard input: " + system_reason());
-    if (!ok || std::fflush(spool) != 0)
-        throw ReadError("cannot spool standard input to a temporary file: " + system_reason());
-    source->rewind();
-    return source;
+    return spool;
 }
+#else
+// An unnamed file where it can be one, so that nothing is left however the
+// run ends; otherwise a named one, unlinked at once.
+std::FILE* open_spool() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string dir = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    int fd = -1;
+#if defined(O_TMPFILE)
+    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+    if (fd < 0) {
+        std::string name = dir + "/.wk3export-stdin-XXXXXX";
+        standin::TerminationSignalsHeld held;  // nothing may end the run between the two
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+    }
+    std::FILE* spool = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
+    if (!spool) {
+        const std::string reason = system_reason();
+        if (fd >= 0) ::close(fd);
+        throw ReadError("cannot make a temporary file in " + dir +
+                        " for standard input (TMPDIR names the directory): " + reason);
+    }
+    return spool;
+}
+#endif
+
+// Standard input, kept as the first pass reads it: in memory up to the bound,
+// then in the spool, which takes what memory held.
+class StdinSource : public ByteSource {
+public:
+    ~StdinSource() override {
+        if (spool_) std::fclose(spool_);
+    }
+
+    std::size_t read(char* into, std::size_t n) override {
+        if (replaying_) {
+            if (const std::size_t count = replay(into, n)) return count;
+            // All that was kept is read again: a look at the first bytes kept
+            // only those, and the pass after it goes on where standard input stands.
+            replaying_ = false;
+            if (spool_ && std::fseek(spool_, 0, SEEK_END) != 0)
+                throw ReadError("cannot spool standard input to a temporary file: " +
+                                system_reason());
+        }
+        const std::size_t got = std::fread(into, 1, n, stdin);
+        if (got < n && std::ferror(stdin))
+            throw ReadError("cannot read standard input: " + system_reason());
+        keep(into, got);
+        return got;
+    }
+
+    void rewind() override {
+        replaying_ = true;
+        at_ = 0;
+        if (spool_ && (std::fflush(spool_) != 0 || std::fseek(spool_, 0, SEEK_SET) != 0))
+            throw ReadError("cannot read the spooled standard input again: " + system_reason());
+    }
+
+private:
+    void keep(const char* bytes, std::size_t n) {
+        if (!spool_ && held_.size() + n <= stdin_memory_bound) {
+            held_.append(bytes, n);
+            return;
+        }
+        if (!spool_) {
+            spool_ = open_spool();
+            write(held_.data(), held_.size());
+            std::string().swap(held_);
+        }
+        write(bytes, n);
+    }
+    void write(const char* bytes, std::size_t n) {
+        if (std::fwrite(bytes, 1, n, spool_) != n)
+            throw ReadError("cannot spool standard input to a temporary file: " + system_reason());
+    }
+    std::size_t replay(char* into, std::size_t n) {
+        if (!spool_) {
+            const std::size_t count = std::min(n, held_.size() - at_);
+            std::memcpy(into, held_.data() + at_, count);
+            at_ += count;
+            return count;
+        }
+        const std::size_t count = std::fread(into, 1, n, spool_);
+        if (count < n && std::ferror(spool_))
+            throw ReadError("cannot read the spooled standard input: " + system_reason());
+        return count;
+    }
+
+    std::string held_;
+    std::FILE* spool_ = nullptr;
+    bool replaying_ = false;
+    std::size_t at_ = 0;  // in held_, when replaying
+};
 
 }  // namespace
 
@@ -56,12 +135,50 @@ std::size_t MemorySource::read(char* into, std::size_t n) {
     return count;
 }
 
+FileSource::FileSource(std::FILE* stream, std::string name)
+    : stream_(stream), name_(std::move(name)), opened_(identity()) {}
+
 FileSource::~FileSource() { std::fclose(stream_); }
+
+std::optional<FileSource::Identity> FileSource::identity() const {
+#if defined(_WIN32)
+    struct _stat64 st;
+    if (_fstat64(_fileno(stream_), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+        return std::nullopt;
+    Identity id;
+    id.seconds = st.st_mtime;
+    id.change_seconds = st.st_ctime;
+#else
+    struct stat st;
+    if (::fstat(::fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    Identity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.seconds = st.st_mtim.tv_sec;
+    id.nanoseconds = st.st_mtim.tv_nsec;
+    id.change_seconds = st.st_ctim.tv_sec;
+    id.change_nanoseconds = st.st_ctim.tv_nsec;
+#endif
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    return id;
+}
+
+namespace {
+std::string changed(const std::string& name, const char* how) {
+    return name + " changed while it was read (" + how +
+           "): nothing is written; run again once it is complete";
+}
+}  // namespace
+
+void FileSource::check_identity() const {
+    if (identity() != opened_) throw ReadError(changed(name_, "its size, time or identity differ"));
+}
 
 std::size_t FileSource::read(char* into, std::size_t n) {
     std::size_t count = std::fread(into, 1, n, stream_);
     if (count < n && std::ferror(stream_))
         throw ReadError("cannot read " + name_ + ": " + system_reason());
+    pass_.add(into, count);
     return count;
 }
 
@@ -69,6 +186,20 @@ void FileSource::rewind() {
     if (std::fseek(stream_, 0, SEEK_SET) != 0)
         throw ReadError("cannot read " + name_ + " again: " + system_reason());
     std::clearerr(stream_);
+    check_identity();
+    // The pass before the last rewind is the one the last is held against: a
+    // look at the first bytes (a byte-order mark, a first line) comes before
+    // the first whole pass, and must not stand for it.
+    previous_pass_ = pass_;
+    pass_ = ByteChecksum{};
+}
+
+void FileSource::check_unchanged() {
+    std::vector<char> block(1u << 16);
+    while (read(block.data(), block.size()) > 0) {}
+    check_identity();
+    if (previous_pass_ && !(pass_ == *previous_pass_))
+        throw ReadError(changed(name_, "its bytes differ between the two readings"));
 }
 
 std::unique_ptr<ByteSource> open_input(const std::string& path) {
@@ -83,9 +214,7 @@ std::unique_ptr<ByteSource> open_input(const std::string& path) {
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    std::string held;
-    if (read_stdin_up_to_bound(held)) return std::make_unique<MemorySource>(std::move(held));
-    return spooled_stdin(held);
+    return std::make_unique<StdinSource>();
 }
 
 }  // namespace wk3export

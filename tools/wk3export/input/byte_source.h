@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "tools/wk3export/input/byte_checksum.h"
 
 namespace wk3export {
 
@@ -24,6 +28,9 @@ public:
     virtual std::size_t read(char* into, std::size_t n) = 0;
     // Back to the first byte, for another pass.
     virtual void rewind() = 0;
+    // After the last pass: reads what is left, and throws ReadError unless the
+    // pass read the bytes the first one did, from the same, unchanged file.
+    virtual void check_unchanged() {}
 };
 
 class MemorySource : public ByteSource {
@@ -37,22 +44,44 @@ private:
     std::size_t at_ = 0;
 };
 
+// A file read in passes. Its identity, size and times are taken when it is
+// opened, and compared at each rewind and at the last check, so that a write
+// while the first pass reads is seen too; the bytes of each pass are summed,
+// for a change within one tick of a coarse file-system clock.
 class FileSource : public ByteSource {
 public:
     // Takes ownership of the open stream; `name` is for messages.
-    FileSource(std::FILE* stream, std::string name) : stream_(stream), name_(std::move(name)) {}
+    FileSource(std::FILE* stream, std::string name);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     std::size_t read(char* into, std::size_t n) override;
     void rewind() override;
+    void check_unchanged() override;
+
+    // What fstat tells of a regular file; nothing of other kinds.
+    struct Identity {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t seconds = 0, nanoseconds = 0;  // of the last modification
+        // Of the last change of the file or its times: no writer can set it back.
+        std::int64_t change_seconds = 0, change_nanoseconds = 0;
+        bool operator==(const Identity&) const = default;
+    };
 
 private:
+    std::optional<Identity> identity() const;
+    void check_identity() const;
+
     std::FILE* stream_;
     std::string name_;
+    std::optional<Identity> opened_;
+    ByteChecksum pass_;                          // of the bytes read since the last rewind
+    std::optional<ByteChecksum> previous_pass_;  // of the bytes read before it
 };
 
-// Standard input held in memory up to this many bytes; beyond, spooled.
+// Standard input held in memory up to this many bytes; beyond, spooled to an
+// unnamed file in TMPDIR (or /tmp). It is read only as far as the first pass
+// reads it; later passes read what it read.
 constexpr std::size_t stdin_memory_bound = 4u << 20;
 
 // The file at `path` ("-" for standard input). Throws ReadError naming the

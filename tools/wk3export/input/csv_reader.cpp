@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/byte_scan.h"
+#include "tools/wk3export/inference/worksheet_limits.h"
 
 namespace wk3export {
 namespace {
@@ -92,6 +93,11 @@ const Record* CsvReader::next_in_file() {
     for (;;) {
         if (begin_ == end_ && at_eof_) return nullptr;
         if (begin_ < end_ && parse(begin_) == Parse::done) return &record_;
+        if (end_ - begin_ >= max_record_bytes)
+            throw InputError(Position{line_, 1},
+                             "a record of more than " + std::to_string(max_record_bytes >> 20) +
+                                 " MiB: far more than a worksheet row holds (is a quote left "
+                                 "open?)");
         refill();
     }
 }
@@ -116,6 +122,18 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     const Position start{line_, 1};
     auto at = [&](std::size_t i) { return walk(start, b + from, i - from, n - from); };
     auto field = [&] { return static_cast<int>(count + 1); };
+    // Refused as the field beyond them starts, before the line is held whole.
+    // The field's text names it, when it is plain and held whole: in a header
+    // it is the column's name.
+    auto one_more_field = [&](std::size_t at_byte) {
+        if (count < max_columns) return;
+        const std::size_t stop = at_byte < n && b[at_byte] != '"' ? plain_end.find(at_byte) : n;
+        const std::string text = stop < n ? std::string(b + at_byte, stop - at_byte) : "";
+        throw InputError(at(at_byte), static_cast<int>(count + 1), text,
+                         "more than " + std::to_string(max_columns) + " fields: a worksheet has " +
+                             std::to_string(max_columns) +
+                             " columns (a value that holds the delimiter must be quoted)");
+    };
     int lines = 0;  // line breaks inside quoted fields
     std::size_t i = from;
     for (;;) {
@@ -171,6 +189,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
         }
         if (i < n && b[i] == delimiter) {
             ++i;
+            one_more_field(i);
             continue;
         }
         break;

@@ -15,6 +15,11 @@
 
 namespace wk3export {
 
+// The longest record the reader holds, its line breaks included: far beyond a
+// worksheet row (256 labels of 2032 bytes), so that a longer one is a quote
+// left open or no table at all, refused before it fills the memory.
+constexpr std::size_t max_record_bytes = 4u << 20;
+
 struct FieldView {
     std::string_view text;       // unquoted content
     std::size_t raw_offset = 0;  // of the first content byte within the record's raw bytes
@@ -41,7 +46,9 @@ public:
 
     // The next record, or null at the end of the input. Blank lines at the
     // very end are an editor's leftover, not records. Throws InputError for a
-    // NUL byte, an unterminated quote and text after a closing quote.
+    // NUL byte, an unterminated quote, text after a closing quote, a record of
+    // more fields than a worksheet has columns, and one of more than
+    // max_record_bytes.
     const Record* next();
 
 private:

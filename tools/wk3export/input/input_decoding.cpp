@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <tuple>
 
 #include "common/text.h"
 #include "tools/encoding/cp1252.h"
@@ -63,6 +64,65 @@ public:
 private:
     std::string name_;
     const char32_t* upper_half_;  // none: ISO-8859-1, the byte is the code point
+    Progress progress_;
+};
+
+// UTF-16 or UTF-32 in either byte order, built in for the files a byte-order
+// mark announces (also where there is no iconv).
+class UnicodeUnitsInput : public InputDecoder {
+public:
+    UnicodeUnitsInput(std::string name, std::size_t unit, bool little)
+        : name_(std::move(name)), unit_(unit), little_(little) {}
+    void decode(std::string_view bytes, std::string& out) override {
+        const std::size_t start = out.size();
+        pending_.append(bytes);
+        std::size_t at = 0;
+        for (; at + unit_ <= pending_.size(); at += unit_) {
+            char32_t c = unit_value(at);
+            if (unit_ == 2 && c >= 0xD800 && c <= 0xDBFF) {
+                if (at + 4 > pending_.size()) break;  // its pair comes with the next piece
+                const char32_t low = unit_value(at + 2);
+                if (low < 0xDC00 || low > 0xDFFF) fail_at(out, start, at);
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+                fail_at(out, start, at);
+            }
+            if (!started_ && c == 0xFEFF) {
+                started_ = true;
+                continue;
+            }
+            started_ = true;
+            append_utf8(c, out);
+        }
+        progress_.passed(std::string_view(out).substr(start), at);
+        pending_.erase(0, at);
+    }
+    void finish() override {
+        if (!pending_.empty()) progress_.fail(0, "the input ends inside a character of " + name_);
+    }
+
+private:
+    char32_t unit_value(std::size_t at) const {
+        char32_t v = 0;
+        for (std::size_t i = 0; i < unit_; ++i) {
+            const auto b = static_cast<unsigned char>(pending_[at + (little_ ? unit_ - 1 - i : i)]);
+            v = v << 8 | b;
+        }
+        return v;
+    }
+    // The unit at `at` of pending_ is no character (or no pair's start).
+    [[noreturn]] void fail_at(const std::string& out, std::size_t start, std::size_t at) {
+        progress_.passed(std::string_view(out).substr(start), 0);
+        progress_.fail(at, "byte " + hex_byte(static_cast<unsigned char>(pending_[at])) +
+                               " is no character in " + name_);
+    }
+
+    std::string name_;
+    std::size_t unit_;  // 2 or 4 bytes
+    bool little_;
+    std::string pending_;  // a cut unit, or a surrogate waiting for its pair
+    bool started_ = false;
     Progress progress_;
 };
 
@@ -152,6 +212,8 @@ public:
         ended_ = false;
     }
 
+    void check_unchanged() override { source_->check_unchanged(); }
+
 private:
     std::unique_ptr<ByteSource> source_;
     std::string encoding_;
@@ -177,12 +239,35 @@ std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name) {
         return std::make_unique<SingleByteInput>("ISO-8859-1", nullptr);
     if (u == "CP1252" || u == "WINDOWS-1252")
         return std::make_unique<SingleByteInput>("CP1252", cp1252_upper_half);
+    for (const auto& [unicode, unit, little] :
+         {std::tuple{"UTF-16LE", 2, true}, std::tuple{"UTF-16BE", 2, false},
+          std::tuple{"UTF-32LE", 4, true}, std::tuple{"UTF-32BE", 4, false}})
+        if (u == unicode)
+            return std::make_unique<UnicodeUnitsInput>(unicode, static_cast<std::size_t>(unit),
+                                                       little);
 #if defined(_WIN32)
     throw std::runtime_error("input encoding " + name +
                              " is not available in this build: only UTF-8, ISO-8859-1 and CP1252");
 #else
     return std::make_unique<IconvInput>(name);
 #endif
+}
+
+std::string byte_order_mark_encoding(ByteSource& source) {
+    unsigned char b[4] = {};
+    std::size_t n = 0;
+    while (n < sizeof b)
+        if (std::size_t got = source.read(reinterpret_cast<char*>(b) + n, sizeof b - n))
+            n += got;
+        else
+            break;
+    source.rewind();
+    // UTF-32LE first: its mark begins with UTF-16LE's.
+    if (n >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return "UTF-32LE";
+    if (n >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return "UTF-32BE";
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return "UTF-16LE";
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return "UTF-16BE";
+    return {};
 }
 
 std::string decoded_input(InputDecoder& decoder, std::string_view bytes) {

@@ -39,7 +39,8 @@ public:
 constexpr const char* default_input_encoding = "UTF-8";
 
 // "UTF-8" (also UTF8), "ISO-8859-1" (also LATIN1, L1, ISO8859-1), "CP1252"
-// (also WINDOWS-1252), or any name iconv knows. Throws std::runtime_error
+// (also WINDOWS-1252), "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE" (built
+// in), or any name iconv knows. Throws std::runtime_error
 // for a name that cannot be used here.
 std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name);
 
@@ -47,6 +48,10 @@ std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name);
 // decodes afresh. A UTF-8 source is handed back as it is.
 std::unique_ptr<ByteSource> decoded_source(std::unique_ptr<ByteSource> source,
                                            const std::string& encoding);
+
+// The encoding a UTF-16 or UTF-32 byte-order mark at the source's start
+// names ("UTF-16LE", "UTF-32BE", ...), or empty; the source is rewound.
+std::string byte_order_mark_encoding(ByteSource& source);
 
 // The whole input decoded at once; a UTF-8 byte-order mark is dropped.
 std::string decoded_input(InputDecoder& decoder, std::string_view bytes);

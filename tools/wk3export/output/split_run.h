@@ -20,16 +20,21 @@ struct WrittenPart {
 };
 
 struct SplitOutcome {
-    std::int32_t status = 0;         // of the failed part, 0 when all were written
-    int failed_part = 0;             // from 1
-    std::vector<WrittenPart> parts;  // on success
+    std::int32_t status = 0;           // of the failed part, 0 when all were written
+    int failed_part = 0;               // from 1
+    std::string refusal;               // else why the run failed: a name in the way, the commit
+    std::vector<WrittenPart> parts;    // on success
+    std::vector<std::string> removed;  // parts of an earlier, longer run, on success
 };
 
 // `rows` rows from next_row in parts of at most `per_part` (at least one part,
 // so an empty table still gives its names row), part k named
 // part_name(output, k). The model's name and rows are not used; its
-// rows-expected count, when set, becomes each part's own. On failure no part
-// is left and no earlier file at their names is touched.
+// rows-expected count, when set, becomes each part's own. Every name is
+// checked before any part is written; the parts are put in place together,
+// under a lock on their directory, with the parts beyond the new count that
+// an earlier run left (numbered on from the last without a gap) removed. On
+// failure no part is left and no earlier file at their names is touched.
 SplitOutcome run_split(const DataSet& model, std::size_t rows, std::size_t per_part,
                        const standin::NextRow& next_row, const std::string& output,
                        standin::Host& host, const standin::Methods& methods);

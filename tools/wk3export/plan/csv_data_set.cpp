@@ -22,12 +22,14 @@ const std::string* setting(const Assignments& list, const std::string& column) {
 }
 
 void check_settings_name_columns(const Options& o, const std::vector<std::string>& csv_names) {
-    for (const Assignments* list : {&o.types, &o.formats})
+    for (const Assignments* list : {&o.types, &o.formats, &o.date_formats})
         for (const auto& [name, value] : *list) {
             bool known = std::find(csv_names.begin(), csv_names.end(), name) != csv_names.end();
-            if (!known)
-                throw UsageError((list == &o.types ? "--type " : "--format ") + name + "=" + value +
-                                 ": no column is named " + name);
+            if (!known && !(list == &o.date_formats && name.empty()))
+                throw UsageError((list == &o.types     ? "--type "
+                                  : list == &o.formats ? "--format "
+                                                       : "--date-format ") +
+                                 name + "=" + value + ": no column is named " + name);
         }
 }
 
@@ -38,6 +40,7 @@ struct ColumnFacts {
     const ColumnSurvey& survey;
     const std::string* forced_type;
     const std::string* format_word;
+    bool date_format_named;  // --date-format COL=, not the one for every column
 
     InputError fault(const FirstValue& v, const std::string& what) const {
         return InputError(v.at, static_cast<int>(k + 1), name, what);
@@ -71,6 +74,24 @@ std::string decimal_comma_advice(std::string_view text, const Options& o) {
     return ": give --decimal-comma if it has a decimal comma";
 }
 
+// The type a --date-format gives the column, if it applies.
+std::optional<ColumnType> formatted_type(const ColumnFacts& c) {
+    const ColumnSurvey& survey = c.survey;
+    const auto& format = survey.date_format();
+    if (!format) return std::nullopt;
+    if (!c.date_format_named)
+        return survey.format_matches() > 0 && !survey.format_mismatch() && !c.forced_type
+                   ? std::optional<ColumnType>(format->type())
+                   : std::nullopt;
+    if (c.forced_type)
+        throw UsageError("--date-format " + c.name + "=" + format->text() + ": --type " + c.name +
+                         "=" + *c.forced_type + " says otherwise: give one of them");
+    if (const auto& v = survey.format_mismatch())
+        throw c.fault(*v, "'" + v->text + "' does not match --date-format " + c.name + "=" +
+                              format->text() + ": correct it, or change the format");
+    return format->type();
+}
+
 ColumnType column_type(const ColumnFacts& c, const Options& o) {
     ColumnType inferred = c.survey.inference().type();
     if (!c.forced_type) {
@@ -78,11 +99,38 @@ ColumnType column_type(const ColumnFacts& c, const Options& o) {
         return inferred;
     }
     if (*c.forced_type == "C") return ColumnType::character;
+    if (calendar_type(inferred))
+        throw UsageError("--type " + c.name + "=N: the column holds " + type_word(inferred) +
+                         "s, which the worksheet stores as serial numbers already: leave it out, "
+                         "or give --type " +
+                         c.name + "=C to keep them as text");
     if (inferred != ColumnType::character) return inferred;
     if (const auto& v = c.survey.not_a_number())
         throw c.fault(*v, "'" + v->text + "' is not a number, which --type " + c.name + "=N wants" +
                               decimal_comma_advice(v->text, o));
     return ColumnType::numeric;
+}
+
+// A format on labels would change nothing the worksheet shows.
+UsageError text_format(const ColumnFacts& c, const std::string& word) {
+    const ColumnSurvey& survey = c.survey;
+    std::string why;
+    if (c.forced_type)
+        why = " (--type " + c.name + "=C)";
+    else if (survey.made_text())
+        why = " (because of '" + shown_value(survey.made_text()->text) + "' on line " +
+              std::to_string(survey.made_text()->at.line) + ")";
+    std::string works;
+    if (!c.forced_type && survey.inference().dates_in(DateOrder::dmy))
+        works = "give --date-order DMY to read its dates";
+    else if (!c.forced_type && survey.inference().dates_in(DateOrder::mdy))
+        works = "give --date-order MDY to read its dates";
+    else if (!c.forced_type && !survey.not_a_number() && survey.inference().any_value())
+        works = "give --type " + c.name + "=N to read its numbers";
+    else
+        works = "leave it out";
+    return UsageError("--format " + c.name + "=" + word + ": the column is text" + why +
+                      ", and a format applies to numbers, dates and times: " + works);
 }
 
 DisplayFormat column_format(ColumnType type, const ColumnFacts& c) {
@@ -94,8 +142,8 @@ DisplayFormat column_format(ColumnType type, const ColumnFacts& c) {
         return default_format(type);
     }
     DisplayFormat f = *lookup_format(*word);
-    bool fits =
-        type == ColumnType::character || type == ColumnType::numeric ? true : f.values == type;
+    if (type == ColumnType::character) throw text_format(c, *word);
+    bool fits = type == ColumnType::numeric ? true : f.values == type;
     if (!fits)
         throw UsageError("--format " + c.name + "=" + *word + ": the column holds " +
                          type_word(type) + "s, give it a " + type_word(type) + " format");
@@ -103,8 +151,13 @@ DisplayFormat column_format(ColumnType type, const ColumnFacts& c) {
 }
 
 // What the worksheet refuses of a column's values, now that its type is known.
-void check_values(ColumnType type, const ColumnFacts& c, const Options& o) {
+void check_values(ColumnType type, const ColumnFacts& c, const Options& o, bool formatted) {
     const ColumnSurvey& survey = c.survey;
+    if (formatted && survey.format_outside())
+        throw c.fault(*survey.format_outside(),
+                      std::string(type_word(type)) + " '" + survey.format_outside()->text +
+                          "' outside 1900-01-01 to 2099-12-31: " + c.keep_as_text());
+    if (formatted) return;
     if (type == ColumnType::character && survey.unconvertible())
         throw c.fault(*survey.unconvertible_value(),
                       survey.unconvertible()->what() + encoding_advice(*survey.unconvertible(), o));
@@ -130,6 +183,14 @@ ColumnDecision decision(const ColumnFacts& c, ColumnType type, std::size_t width
     bool inferred = !c.forced_type && !c.format_word;
     if (type == ColumnType::numeric && inference.type() == ColumnType::numeric && inferred)
         d.style = inference.number_style();
+    if (calendar_type(type) && inference.two_digit_years())
+        d.two_digit_years_from = o.century_pivot;
+    const ColumnSurvey& survey = c.survey;
+    const bool markers_count = type != ColumnType::character || o.markers().in_text();
+    d.missing = survey.empty_fields() + (markers_count ? survey.marker_fields() : 0);
+    for (std::size_t m = 1; markers_count && m <= o.markers().size() && m <= 64; ++m)
+        if (survey.markers_met() & (MarkersMet{1} << (m - 1)))
+            d.markers.push_back(o.markers().marker(static_cast<int>(m)));
     if (type == ColumnType::character && !c.forced_type && c.survey.made_text()) {
         d.made_text =
             ColumnDecision::Value{c.survey.made_text()->at.line, c.survey.made_text()->text};
@@ -164,6 +225,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
     CsvPlan plan;
     plan.rows = s.rows;
     plan.dropped = s.dropped;
+    plan.dropped_counted = s.dropped_counted;
     if (s.short_rows > 0)
         plan.warnings.push_back("warning: " + std::to_string(s.short_rows) +
                                 (s.short_rows == 1 ? " short row" : " short rows") +
@@ -171,17 +233,35 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
                                 std::to_string(s.first_short_line) + ")");
     DataSet& ds = plan.data_set;
     for (std::size_t c = 0; c < width; ++c) {
-        const ColumnFacts facts{c, csv_names[c], s.columns[c], setting(o.types, csv_names[c]),
-                                setting(o.formats, csv_names[c])};
-        ColumnType type = column_type(facts, o);
+        const ColumnFacts facts{c,
+                                csv_names[c],
+                                s.columns[c],
+                                setting(o.types, csv_names[c]),
+                                setting(o.formats, csv_names[c]),
+                                setting(o.date_formats, csv_names[c]) != nullptr};
+        const std::optional<ColumnType> formatted_as = formatted_type(facts);
+        const bool formatted = formatted_as.has_value();
+        ColumnType type = formatted ? *formatted_as : column_type(facts, o);
+        if (type == ColumnType::numeric && s.columns[c].inexact_integers() > 0) {
+            const long n = s.columns[c].inexact_integers();
+            plan.warnings.push_back("warning: column " + std::to_string(c + 1) + " (" +
+                                    csv_names[c] + "): " + std::to_string(n) +
+                                    (n == 1 ? " integer" : " integers") +
+                                    " of more digits than a number holds exactly, rounded "
+                                    "(--type " +
+                                    csv_names[c] + "=N)");
+        }
         DisplayFormat format = column_format(type, facts);
-        check_values(type, facts, o);
+        check_values(type, facts, o, formatted);
         if (type != ColumnType::character && calendar_type(format.values)) ++plan.calendar_columns;
         std::size_t label_width = std::max<std::size_t>(1, s.columns[c].label_bytes());
         if (o.names_row) label_width = std::max(label_width, names[c].size());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
-        plan.columns.push_back(ColumnPlan{type, label_width, csv_names[c]});
-        plan.summary.push_back(summary_line(decision(facts, type, ds.columns.back().length, o)));
+        plan.columns.push_back(ColumnPlan{type, label_width, csv_names[c],
+                                          formatted ? s.columns[c].date_format() : nullptr});
+        plan.decisions.push_back(decision(facts, type, ds.columns.back().length, o));
+        plan.decisions.back().format = format_word(format);
+        if (formatted) plan.decisions.back().date_format = s.columns[c].date_format()->text();
     }
     return plan;
 }

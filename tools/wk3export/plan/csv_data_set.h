@@ -7,7 +7,7 @@
 //                                  each outcome would refuse; the row count
 //   survey_csv, the plan           each column decided from its survey and the command line:
 //                                  the data set's columns, and per column its ColumnPlan (what
-//                                  its values become) and the summary line that says so
+//                                  its values become) and the decision the summary says
 //                                  (inference/column_summary.h). Every refusal of the input
 //                                  is made by these two, before the engine runs.
 //   CsvRows, pass two              (convert/csv_rows.h) record by record, RowConverter writes
@@ -28,6 +28,7 @@
 #include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/convert/row_conversion.h"
+#include "tools/wk3export/inference/column_summary.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/plan/data_set.h"
@@ -37,11 +38,12 @@ namespace wk3export {
 struct CsvPlan {
     DataSet data_set;  // settings and columns; the rows come from CsvRows
     std::vector<ColumnPlan> columns;
-    std::size_t rows = 0;               // the rows written (all, or the first --max-rows)
-    std::size_t dropped = 0;            // the rows after them, which --max-rows leaves out
-    int calendar_columns = 0;           // dates, times and datetimes
-    std::vector<std::string> warnings;  // of the file as a whole
-    std::vector<std::string> summary;   // a line per column: what it became
+    std::size_t rows = 0;                   // the rows written (all, or the first --max-rows)
+    std::size_t dropped = 0;                // the rows after them, which --max-rows leaves out
+    bool dropped_counted = true;            // false: standard input, read only to the first of them
+    int calendar_columns = 0;               // dates, times and datetimes
+    std::vector<std::string> warnings;      // of the file as a whole
+    std::vector<ColumnDecision> decisions;  // per column what it became, for the summary
 };
 
 // Pass one and the plan made of it, from the source's current place to its

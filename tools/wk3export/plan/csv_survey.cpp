@@ -1,23 +1,19 @@
 #include "tools/wk3export/plan/csv_survey.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "common/text.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/column_letters.h"
+#include "tools/wk3export/plan/name_check.h"
 
 namespace wk3export {
 namespace {
-
-std::string name_key(std::string name) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return common::upper(std::move(name));
-}
 
 // The names as the worksheet holds them; `first` is the first record, where
 // the names stand or, without a header line, the fields the letters name.
@@ -41,16 +37,8 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
         } catch (const EncodingError& e) {
             throw fault(k, header.where_in(k, e.offset), e.what() + encoding_advice(e, o));
         }
-        if (name.size() > max_name_bytes)
-            throw fault(k, header.where(k),
-                        "the column name is longer than " + std::to_string(max_name_bytes) +
-                            " bytes: shorten it");
-        std::string key = name_key(name);
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
-            throw fault(k, header.where(k),
-                        "the column name appears twice (case and trailing blanks aside): "
-                        "rename one");
-        keys.push_back(std::move(key));
+        std::string problem = column_name_problem(name, keys);
+        if (!problem.empty()) throw fault(k, header.where(k), problem);
         names.push_back(name);
     }
     return names;
@@ -161,6 +149,13 @@ void Survey::add(const Record& r) {
             column[k].add(r, k, encoder, scratch);
 }
 
+// A --date-format COL= for this column, which the one for every column leaves alone.
+bool named_date_format(const Options& o, const std::string& column) {
+    for (const auto& [name, text] : o.date_formats)
+        if (name == column) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string encoding_advice(const EncodingError& e, const Options& o) {
@@ -191,14 +186,30 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     }
 
     Survey s(width, o, csv_names, encoder);
-    if (!names_fault) s.columns.assign(width, ColumnSurvey(o.decimal, o.date_order));
+    if (!names_fault) {
+        s.columns.assign(width, ColumnSurvey(o.decimal, o.date_forms(), o.markers()));
+        for (const auto& [column, text] : o.date_formats) {
+            auto format = std::make_shared<const DateFormat>(text, o.century_pivot);
+            for (std::size_t k = 0; k < width; ++k)
+                if (column.empty() ? !named_date_format(o, csv_names[k]) : column == csv_names[k])
+                    s.columns[k].read_with(format);
+        }
+    }
     if (!o.input_header) s.add(*first);
+    // Standard input may have no end: it is read no further than the rows
+    // the worksheet is to hold, and the first beyond them.
+    const bool endless = o.input == "-";
     try {
         RecordsAhead records(reader, width, false);
-        while (const Record* r = records.next()) s.add(*r);
+        while (const Record* r = records.next()) {
+            s.add(*r);
+            if (endless && (s.dropped > 0 || s.rows_fault)) break;
+        }
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
             e.field_name = csv_names[static_cast<std::size_t>(e.field) - 1];
+        else
+            e.field_name.clear();  // beyond the columns a row's field has no name
         throw;
     }
     if (s.width_fault) throw *s.width_fault;
@@ -210,6 +221,7 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     out.columns = std::move(s.columns);
     out.rows = s.rows;
     out.dropped = s.dropped;
+    out.dropped_counted = !endless;
     out.short_rows = s.short_rows;
     out.first_short_line = s.first_short_line;
     return out;

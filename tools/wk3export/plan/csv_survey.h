@@ -19,9 +19,10 @@ struct CsvSurvey {
     std::vector<std::string> csv_names;  // as the CSV has them, or the column letters
     std::vector<std::string> names;      // as the worksheet holds them
     std::vector<ColumnSurvey> columns;
-    std::size_t rows = 0;        // kept (all, or the first --max-rows)
-    std::size_t dropped = 0;     // after them, left out by --max-rows
-    std::size_t short_rows = 0;  // padded under --ragged
+    std::size_t rows = 0;         // kept (all, or the first --max-rows)
+    std::size_t dropped = 0;      // after them, left out by --max-rows
+    bool dropped_counted = true;  // false: standard input, read only to the first of them
+    std::size_t short_rows = 0;   // padded under --ragged
     int first_short_line = 0;
 };
 

@@ -28,9 +28,103 @@ std::string member(const std::string& where, const char* key) {
     return where.empty() ? std::string(key) : where + "." + key;
 }
 
+// A member of the wrong shape, named by its path ("columns[0].type"); given
+// its position in the text once the document is left.
+struct WrongMember {
+    std::string where;
+    std::string what;
+};
+
 [[noreturn]] void wrong(const std::string& where, const std::string& what) {
-    throw InputError(where + ": " + what);
+    throw WrongMember{where, what};
 }
+
+// The byte where the value at `target` starts, in text the parser took:
+// only the containers on the way to it are entered, so the walk goes no
+// deeper than the path.
+class MemberFinder {
+public:
+    MemberFinder(const std::string& text, const std::string& target) : t_(text), target_(target) {}
+    std::size_t find() {
+        value("");
+        return found_;
+    }
+
+private:
+    bool more() const { return i_ < t_.size(); }
+    void blanks() {
+        while (more() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\r' || t_[i_] == '\n'))
+            ++i_;
+    }
+    std::string string() {
+        std::string out;
+        ++i_;
+        while (more() && t_[i_] != '"') {
+            if (t_[i_] == '\\' && i_ + 1 < t_.size()) ++i_;
+            out += t_[i_++];
+        }
+        ++i_;
+        return out;
+    }
+    void skip() {
+        int depth = 0;
+        bool in_string = false;
+        for (; more(); ++i_) {
+            const char c = t_[i_];
+            if (in_string) {
+                if (c == '\\')
+                    ++i_;
+                else if (c == '"')
+                    in_string = false;
+            } else if (c == '"') {
+                in_string = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth-- == 0) return;
+                if (depth == 0) {
+                    ++i_;
+                    return;
+                }
+            } else if (c == ',' && depth == 0) {
+                return;
+            }
+        }
+    }
+    // The value at path `path`, starting at i_.
+    void value(const std::string& path) {
+        blanks();
+        if (path == target_) {
+            found_ = i_;
+            done_ = true;
+            return;
+        }
+        const bool on_the_way = target_.compare(0, path.size(), path) == 0;
+        if (!more() || !on_the_way || (t_[i_] != '{' && t_[i_] != '[')) return skip();
+        const bool object = t_[i_++] == '{';
+        for (std::size_t n = 0; !done_; ++n) {
+            blanks();
+            if (!more() || t_[i_] == '}' || t_[i_] == ']') break;
+            std::string next = path + "[" + std::to_string(n) + "]";
+            if (object) {
+                const std::string key = string();
+                blanks();
+                ++i_;  // ':'
+                next = path.empty() ? key : path + "." + key;
+            }
+            value(next);
+            blanks();
+            if (more() && t_[i_] == ',') ++i_;
+        }
+        if (!done_ && more()) ++i_;
+    }
+
+    const std::string& t_;
+    const std::string& target_;
+    std::size_t i_ = 0;
+    std::size_t found_ = 0;
+    bool done_ = false;
+};
 
 template <typename T>
 T integer(const json& object, const char* key, T fallback, const std::string& where) {
@@ -74,12 +168,17 @@ standin::Column column(const json& c, const std::string& where) {
     standin::Column col;
     col.name = text(c, "name", "", where);
     std::string type = text(c, "type", "N", where);
-    if (type.size() != 1) wrong(where + ".type", "expected one character");
+    if (type != "N" && type != "C")
+        wrong(where + ".type", "expected \"N\" (numeric) or \"C\" (character)");
     col.type = type[0];
     col.length = integer<std::int16_t>(c, "length", 8, where);
     col.format = text(c, "format", "", where);
     col.format_type = integer<std::int16_t>(c, "format_type", 0, where);
+    // The format byte holds the type in three bits and the decimals in four.
+    if (col.format_type < 0 || col.format_type > 7)
+        wrong(where + ".format_type", "expected 0 to 7 (7: a special format)");
     col.decimals = integer<std::uint16_t>(c, "decimals", 0, where);
+    if (col.decimals > 15) wrong(where + ".decimals", "expected 0 to 15");
     col.special = integer<std::uint16_t>(c, "special", 0, where);
     col.selected = integer<std::int16_t>(c, "selected", 1, where);
     return col;
@@ -187,7 +286,13 @@ DataSet parse_data_set(const std::string& json_text) {
     PositionedParser parser(doc);
     if (!json::sax_parse(json_text, &parser) || parser.failed)
         throw InputError(position_of_byte(json_text, parser.position), parser.message);
-    return data_set(doc);
+    try {
+        return data_set(doc);
+    } catch (const WrongMember& e) {
+        const std::string path = e.where == "the file" ? std::string() : e.where;
+        const std::size_t at = MemberFinder(json_text, path).find();
+        throw InputError(position_of_byte(json_text, at + 1), e.where + ": " + e.what);
+    }
 }
 
 }  // namespace wk3export

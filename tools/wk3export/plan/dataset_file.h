@@ -19,8 +19,11 @@
 
 namespace wk3export {
 
-// Throws InputError: located at the JSON error for malformed text, without a
-// position (but naming the member) for a well-formed file of the wrong shape.
+// Every member is checked: a type other than N or C, a format type or
+// decimals the format byte cannot hold, a row of the wrong length, a value
+// of the wrong kind. Throws InputError located at the JSON error for
+// malformed text, and at the member's value, naming it ("columns[0].type:
+// ..."), for a well-formed file of the wrong shape.
 DataSet parse_data_set(const std::string& json_text);
 
 }  // namespace wk3export

@@ -188,6 +188,40 @@ TEST(Options, TheTableSaysWhichOptionsTakeAValue) {
     }
 }
 
+TEST(Options, NewValueOptionsAreReadOrRefusedWithWhatWorks) {
+    Options o = parse_options({"--century-pivot", "1950", "--missing=-,''", "a"});
+    EXPECT_EQ(o.century_pivot, 1950);
+    EXPECT_EQ(o.date_forms().century_pivot, 1950);
+    EXPECT_TRUE(o.markers().missing("-"));
+    EXPECT_FALSE(o.markers().missing("NA"));
+    EXPECT_TRUE(parse_options({"a"}).markers().missing("NA"));
+    EXPECT_EQ(parse_options({"a"}).century_pivot, 1930);
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {{"--century-pivot", "1899", "a"},
+         "--century-pivot 1899: the pivot is a year from 1900 to 2000, the first of the hundred "
+         "two-digit years name"},
+        {{"--century-pivot", "30", "a"},
+         "--century-pivot 30: the pivot is a year from 1900 to 2000, the first of the hundred "
+         "two-digit years name"},
+        {{"--missing", std::string(65, 'x'), "a"},
+         "--missing " + std::string(65, 'x') + ": a marker of more than 64 bytes: '" +
+             std::string(65, 'x') + "'"},
+        {{"--missing"}, "--missing needs a value"},
+    };
+    for (const Refusal& r : refusals) {
+        try {
+            parse_options(r.args);
+            ADD_FAILURE() << r.message;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), r.message);
+        }
+    }
+}
+
 TEST(Options, NoSyncIsAFlag) {
     EXPECT_TRUE(parse_options({"in.csv"}).sync);
     EXPECT_FALSE(parse_options({"--no-sync", "in.csv"}).sync);

@@ -83,3 +83,45 @@ TEST(ColumnSummary, TypeWords) {
 
 }  // namespace
 }  // namespace wk3export
+
+namespace wk3export {
+namespace {
+
+TEST(ColumnSummary, ValuesAreShownEscapedAndCut) {
+    EXPECT_EQ(shown_value("a\tb\nc\r\x01\x7F"), "a\\tb\\nc\\r\\x01\\x7f");
+    EXPECT_EQ(shown_value(std::string(40, 'x')), std::string(40, 'x'));
+    EXPECT_EQ(shown_value(std::string(41, 'x')), std::string(40, 'x') + "...");
+    // A character is not cut in two.
+    EXPECT_EQ(shown_value(std::string(39, 'x') + "\xC3\xA9z"),
+              std::string(39, 'x') + "\xC3\xA9...");
+    ColumnDecision c = text_column("line one\nline two, and then a long tail of words");
+    EXPECT_EQ(summary_line(c),
+              "column 2 (code): text, width 5, because of 'line one\\nline two, and then a long "
+              "tail..."
+              "' on line 7");
+}
+
+TEST(ColumnSummary, WidthAsTheWorksheetShowsItAndMissingValues) {
+    ColumnDecision c = text_column("x");
+    c.width = 300;
+    EXPECT_EQ(summary_line(c),
+              "column 2 (code): text, width 44 as the worksheet shows it (its labels have up to "
+              "300 bytes), because of 'x' on line 7");
+    ColumnDecision n;
+    n.name = "Ozone";
+    n.missing = 3;
+    n.markers = {"NA", "\\N"};
+    EXPECT_EQ(summary_line(n), "column 1 (Ozone): number, width 8, 3 missing ('NA', '\\N')");
+    n.markers.clear();
+    EXPECT_EQ(summary_line(n), "column 1 (Ozone): number, width 8, 3 missing");
+    ColumnDecision d;
+    d.name = "d";
+    d.type = ColumnType::date;
+    d.two_digit_years_from = 1950;
+    EXPECT_EQ(summary_line(d),
+              "column 1 (d): date, width 8, two-digit years read as 1950 to 2049 "
+              "(--century-pivot)");
+}
+
+}  // namespace
+}  // namespace wk3export

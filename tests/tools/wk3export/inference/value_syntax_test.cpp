@@ -27,9 +27,15 @@ TEST(ValueSyntax, Numbers) {
         EXPECT_EQ(parse_number(c.text), c.value) << c.text;
 }
 
-TEST(ValueSyntax, MissingValues) {
-    for (const char* t : {"", ".", "  ", " . "}) EXPECT_TRUE(is_missing(t)) << t;
-    for (const char* t : {"0", "..", "NA"}) EXPECT_FALSE(is_missing(t)) << t;
+TEST(ValueSyntax, IntegersANumberCannotHoldExactlyAreIdentifiers) {
+    for (const char* t : {"1234567890123456789", "-9007199254740993", " 12345678901234567 ",
+                          "123456789012345678901234567890"})
+        EXPECT_TRUE(inexact_integer(t)) << t;
+    // 15 digits always fit; longer ones that a double holds exactly are numbers.
+    for (const char* t :
+         {"999999999999999", "9007199254740992", "1000000000000000000", "0000000000000000001",
+          "1234567890123456.5", "12345678901234567e0", "abc", ""})
+        EXPECT_FALSE(inexact_integer(t)) << t;
 }
 
 TEST(ValueSyntax, LeadingZeroBeforeADigitIsAnIdentifiersForm) {
@@ -305,7 +311,24 @@ TEST(ValueSyntax, DatesInEachOrder) {
         {"12/31/2024", dmy, std::nullopt},
         {"31/12/2024", mdy, std::nullopt},
         {"31.12/2024", dmy, std::nullopt},
-        {"31.12.24", dmy, std::nullopt},
+        {"31.12.24", dmy, CivilDate{2024, 12, 31}},
+        {"12/31/29", mdy, CivilDate{2029, 12, 31}},
+        {"12/31/30", mdy, CivilDate{1930, 12, 31}},
+        {"31.12.245", dmy, std::nullopt},
+        {"2015/01/01", ymd, CivilDate{2015, 1, 1}},
+        {"2015.1.31", dmy, CivilDate{2015, 1, 31}},
+        {"2015/01.01", ymd, std::nullopt},
+        {"Jan 1 2000", ymd, CivilDate{2000, 1, 1}},
+        {"Jan 1, 2000", mdy, CivilDate{2000, 1, 1}},
+        {"January 1, 2000", dmy, CivilDate{2000, 1, 1}},
+        {"1 Jan 2000", ymd, CivilDate{2000, 1, 1}},
+        {"01-Jan-2000", ymd, CivilDate{2000, 1, 1}},
+        {"31-DEC-24", ymd, CivilDate{2024, 12, 31}},
+        {"3 sept 1999", ymd, CivilDate{1999, 9, 3}},
+        {"1 Janu 2000", ymd, std::nullopt},
+        {"1-Jan 2000", ymd, std::nullopt},
+        {"Jan 1,2000", ymd, std::nullopt},
+        {"31 Feb 2000", ymd, std::nullopt},
         {"31.12.20245", dmy, std::nullopt},
         {"311.12.2024", dmy, std::nullopt},
         {"2023-02-29", ymd, std::nullopt},
@@ -313,9 +336,9 @@ TEST(ValueSyntax, DatesInEachOrder) {
         {"2024-13-01", ymd, std::nullopt},
         {"2024-00-10", ymd, std::nullopt},
         {"2024-04-31", ymd, std::nullopt},
-        {"2024-4-1", ymd, std::nullopt},
+        {"2024-4-1", ymd, CivilDate{2024, 4, 1}},
         {"20240401", ymd, std::nullopt},
-        {"2024/04/01", ymd, std::nullopt},
+        {"2024/04/01", ymd, CivilDate{2024, 4, 1}},
         {"2024-04-01x", ymd, std::nullopt},
         {"29.02.2023", dmy, std::nullopt},
         {"0.1.2024", dmy, std::nullopt},
@@ -330,13 +353,30 @@ TEST(ValueSyntax, DatesInEachOrder) {
     }
 }
 
+TEST(ValueSyntax, TwoDigitYearsFallInTheHundredFromThePivot) {
+    const DateForms dmy{DateOrder::dmy, 1950};
+    EXPECT_EQ(parse_date("1.1.49", dmy)->year, 2049);
+    EXPECT_EQ(parse_date("1.1.50", dmy)->year, 1950);
+    EXPECT_EQ(parse_date("1-Jan-00", DateForms{DateOrder::ymd, 1900})->year, 1900);
+    EXPECT_EQ(parse_date("1-Jan-99", DateForms{DateOrder::ymd, 2000})->year, 2099);
+    EXPECT_TRUE(two_digit_year("31-Dec-24 10:00"));
+    EXPECT_FALSE(two_digit_year("31-Dec-2024"));
+    EXPECT_FALSE(two_digit_year("2024-12-31"));
+    const auto moment = parse_datetime("Jan 1, 2000 5:30 PM");
+    ASSERT_TRUE(moment);
+    EXPECT_EQ(moment->date.day, 1);
+    EXPECT_EQ(moment->seconds, 17.5 * 3600);
+    EXPECT_FALSE(parse_datetime("2015/01/01T10:00"));  // 'T' and zones are ISO's
+}
+
 TEST(ValueSyntax, ImpossibleDatesStillHaveADatesShape) {
     EXPECT_TRUE(date_shaped("2024-02-30"));
     EXPECT_TRUE(date_shaped("2024-13-45"));
     EXPECT_TRUE(date_shaped("31.02.2024", DateOrder::dmy));
     EXPECT_TRUE(date_shaped("13/13/2024", DateOrder::mdy));
     EXPECT_FALSE(date_shaped("31.02.2024"));
-    EXPECT_FALSE(date_shaped("2024-02-3"));
+    EXPECT_FALSE(date_shaped("2024-02-333"));
+    EXPECT_TRUE(date_shaped("30 Feb 2024"));
     EXPECT_FALSE(date_shaped("hello"));
     EXPECT_TRUE(datetime_shaped("2024-02-30T10:00"));
     EXPECT_FALSE(datetime_shaped("2024-02-30T25:00"));

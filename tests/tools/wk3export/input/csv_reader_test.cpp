@@ -5,26 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pieces_source.h"
+
 namespace wk3export {
 namespace {
 
 // Hands out its bytes a few at a time, so that records, line breaks and
 // doubled quotes are split between reads at every place.
-class TrickleSource : public ByteSource {
+class TrickleSource : public wk3test::PiecesSource {
 public:
-    explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t read(char* into, std::size_t n) override {
-        std::size_t count = std::min({n, bytes_.size() - at_, 1 + calls_++ % 3});
-        std::memcpy(into, bytes_.data() + at_, count);
-        at_ += count;
-        return count;
-    }
-    void rewind() override { at_ = 0; }
-
-private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-    std::size_t calls_ = 0;
+    explicit TrickleSource(std::string bytes)
+        : PiecesSource(std::move(bytes), [](std::size_t k) { return 1 + k % 3; }) {}
 };
 
 struct ReadField {
@@ -181,6 +172,77 @@ TEST(CsvReader, PositionsInsideQuotedFields) {
         EXPECT_EQ(p.line, c.line) << c.offset;
         EXPECT_EQ(p.column, c.column) << c.offset;
     }
+}
+
+}  // namespace
+}  // namespace wk3export
+
+namespace wk3export {
+namespace {
+
+// A header, then one line of `size` bytes: `filler` throughout, made on the
+// fly, counting what the reader took.
+class LongLineSource : public ByteSource {
+public:
+    LongLineSource(std::string head, char filler, std::size_t size)
+        : head_(std::move(head)), filler_(filler), size_(size) {}
+    std::size_t read(char* into, std::size_t n) override {
+        std::size_t count = 0;
+        for (; count < n && at_ < head_.size() + size_; ++count, ++at_)
+            into[count] = at_ < head_.size() ? head_[at_] : filler_;
+        return count;
+    }
+    void rewind() override { at_ = 0; }
+    std::size_t taken() const { return at_; }
+
+private:
+    std::string head_;
+    char filler_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+// Refused where the limit is passed, without the rest of the line read in.
+TEST(CsvReader, ColumnAndRecordLimitsHoldOnAnyLine) {
+    const struct {
+        const char* name;
+        char filler;
+        int column;
+        const char* words;
+    } cases[] = {
+        {"commas", ',', 257, "more than 256 fields"},
+        {"one_field", 'x', 1, "a record of more than 4 MiB"},
+        {"quoted_field", '"', 1, "a record of more than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        LongLineSource source(c.filler == '"' ? "a\n\"" : "a\n", c.filler == '"' ? 'q' : c.filler,
+                              3 * max_record_bytes);
+        CsvReader reader(source);
+        ASSERT_NE(reader.next(), nullptr);
+        try {
+            reader.next();
+            ADD_FAILURE() << c.name << " accepted";
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.where.line, 2) << c.name;
+            EXPECT_EQ(e.where.column, c.column) << c.name;
+            EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+        }
+        EXPECT_LE(source.taken(), 2 * max_record_bytes) << c.name;
+    }
+}
+
+TEST(CsvReader, TheLimitsThemselvesAreRead) {
+    std::string widest;
+    for (int k = 0; k < 256; ++k) widest += (k ? ",f" : "f") + std::to_string(k);
+    const std::string longest(max_record_bytes - 3, 'x');
+    MemorySource source(widest + "\n" + longest + "\n");
+    CsvReader reader(source);
+    const Record* r = reader.next();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->fields.size(), 256u);
+    r = reader.next();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->fields[0].text.size(), longest.size());
 }
 
 }  // namespace

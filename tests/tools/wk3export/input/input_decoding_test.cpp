@@ -32,6 +32,61 @@ TEST(InputDecoding, EncodingsGiveUtf8) {
     for (const Case& c : cases) EXPECT_EQ(decoded(c.encoding, c.bytes), c.utf8) << c.encoding;
 }
 
+// UTF-16 and UTF-32 are built in, also where there is no iconv: surrogate
+// pairs, a unit or a pair cut between pieces, the mark dropped.
+TEST(InputDecoding, Utf16AndUtf32InEitherOrder) {
+    const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E, a pair in UTF-16
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-16LE", std::string("\xFF\xFE"
+                                 "a\0\xE9\0\x34\xD8\x1E\xDD",
+                                 10)},
+        {"UTF-16BE", std::string("\xFE\xFF\0a\0\xE9\xD8\x34\xDD\x1E", 10)},
+        {"UTF-32LE", std::string("\xFF\xFE\0\0a\0\0\0\xE9\0\0\0\x1E\xD1\x01\0", 16)},
+        {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0a\0\0\0\xE9\0\x01\xD1\x1E", 16)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decoded(c.encoding, c.bytes), "a\xC3\xA9" + clef) << c.encoding;
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            auto decoder = make_input_decoder(c.encoding);
+            std::string out;
+            decoder->decode(std::string_view(c.bytes).substr(0, cut), out);
+            decoder->decode(std::string_view(c.bytes).substr(cut), out);
+            decoder->finish();
+            EXPECT_EQ(out, "a\xC3\xA9" + clef) << c.encoding << " cut at " << cut;
+        }
+    }
+    EXPECT_THROW(decoded("UTF-16LE", std::string("a\0\0\xDC", 4)), DecodingError);
+    EXPECT_THROW(decoded("UTF-16LE", std::string("a\0b", 3)), DecodingError);
+    EXPECT_THROW(decoded("UTF-32LE", std::string("\0\0\x11\0", 4)), DecodingError);
+}
+
+TEST(InputDecoding, AUtf16OrUtf32MarkNamesItsEncoding) {
+    struct Case {
+        std::string bytes;
+        const char* encoding;
+    };
+    const Case cases[] = {{"\xFF\xFE"
+                           "a",
+                           "UTF-16LE"},
+                          {"\xFE\xFF", "UTF-16BE"},
+                          {std::string("\xFF\xFE\0\0", 4), "UTF-32LE"},
+                          {std::string("\0\0\xFE\xFF", 4), "UTF-32BE"},
+                          {"\xEF\xBB\xBFid", ""},
+                          {"\xFF", ""},
+                          {"id,x", ""}};
+    for (const Case& c : cases) {
+        MemorySource source(c.bytes);
+        EXPECT_EQ(byte_order_mark_encoding(source), c.encoding);
+        char first = 0;
+        ASSERT_EQ(source.read(&first, 1), 1u);  // rewound
+        EXPECT_EQ(first, c.bytes[0]);
+    }
+}
+
 TEST(InputDecoding, Utf8IsPassedThroughUnchecked) {
     auto decoder = make_input_decoder("UTF-8");
     EXPECT_TRUE(decoder->pass_through());

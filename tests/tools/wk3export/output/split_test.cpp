@@ -50,9 +50,10 @@ TEST_F(Split, TwentyThousandRowsInThreeFilesReadBackCellForCell) {
     ToolResult r = exporter({"--split", "big.csv", "out/big"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string dir = path("out").string();
-    EXPECT_EQ(r.out,
-              dir + "/big.WK3: 8191 rows\n" + dir + "/big_2.WK3: 8191 rows\n" + dir +
-                  "/big_3.WK3: 3618 rows\n3 files: 20000 rows, 3 columns, 0 dates or times\n");
+    EXPECT_EQ(
+        r.out,
+        dir + "/big.WK3: 8191 rows\n" + dir + "/big_2.WK3: 8191 rows\n" + dir +
+            "/big_3.WK3: 3618 rows\n3 files: 20000 rows, 3 columns, 0 date or time columns\n");
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"big.csv", "out"}));
     std::vector<std::string> files;
@@ -130,7 +131,8 @@ TEST_F(Split, StandardOutputGetsTheFinishedFile) {
     ToolResult out = exporter({"in.csv", "-"});
     ASSERT_EQ(out.exit_code, 0) << out.err;
     EXPECT_EQ(out.out, read_file(path("named.WK3")));
-    EXPECT_TRUE(out.err.ends_with("\n<stdout>: 50 rows, 3 columns, 0 dates or times\n")) << out.err;
+    EXPECT_TRUE(out.err.ends_with("\n<stdout>: 50 rows, 3 columns, 0 date or time columns\n"))
+        << out.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.csv", "named.WK3"}));
     // Refused input: nothing on standard output.
     write_file(path("bad.csv"), "a,a\n1,2\n");

@@ -137,6 +137,42 @@ TEST(DataSetFile, WrongShapesAreRefusedNamingTheMember) {
     }
 }
 
+// Every field is checked, and a refusal names the member and where it stands.
+TEST(DataSetFile, RefusalsGiveTheMembersPosition) {
+    struct Case {
+        const char* json;
+        int line, column;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\"columns\": [{\"name\": \"A\",\n  \"type\": \"Q\"}], \"rows\": [[1]]}", 2, 11,
+         "columns[0].type: expected \"N\" (numeric) or \"C\" (character)"},
+        {"{\"columns\": [{}, {\"format_type\": 9}]}", 1, 34,
+         "columns[1].format_type: expected 0 to 7 (7: a special format)"},
+        {"{\"columns\": [{\"decimals\": 16}]}", 1, 27, "columns[0].decimals: expected 0 to 15"},
+        {"{\"columns\": [{}, {}],\n \"rows\": [[1, 2],\n          [3]]}", 3, 11,
+         "rows[1]: has 1 values for 2 selected columns"},
+        {"{\"columns\": [{\"type\": \"C\"}], \"rows\": [[\"a\"], [\"b\", 1], [true]]}", 1, 46,
+         "rows[1]: has 2 values for 1 selected columns"},
+        {"{\"columns\": [{\"type\": \"C\"}], \"rows\": [[\"a\"], [{\"t\": 1}]]}", 1, 47,
+         "rows[1][0]: expected a string or {\"text\": ..., \"length\": N}"},
+        {"{\"name\": \"x\", \"options\": {\"A\": \"1\", \"B\": 2}}", 1, 42,
+         "options.B: expected a string"},
+        {"[1]", 1, 1, "the file: expected a JSON object"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parse_data_set(c.json);
+            ADD_FAILURE() << c.json << " accepted";
+        } catch (const InputError& e) {
+            EXPECT_TRUE(e.located) << c.json;
+            EXPECT_EQ(e.where.line, c.line) << c.json;
+            EXPECT_EQ(e.where.column, c.column) << c.json;
+            EXPECT_STREQ(e.what(), c.message) << c.json;
+        }
+    }
+}
+
 TEST(DataSetFile, RowsHoldOnlySelectedColumns) {
     DataSet ds = parse_data_set(
         R"({"name": "x", "columns": [{"selected": 0}, {"type": "C", "length": 3}, {"selected": 2}], "rows": [["ab"]]})");

@@ -1,4 +1,6 @@
-// Fault injection and the call record.
+// Fault injection, the call record and the misuse seen.
+#include "host/instrumentation.h"
+
 #include <stdexcept>
 
 #include "host/impl.h"
@@ -16,7 +18,7 @@ const char* service_name(Service s) {
     return k >= 0 && k < service_count ? names[k] : "unknown";
 }
 
-std::int32_t Host::Impl::due_fault(Service s, std::uint64_t number) {
+std::int32_t Instrumentation::due_fault(Service s, std::uint64_t number) {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->first == s && it->second.call_number == number) {
             const std::int32_t status = it->second.status;
@@ -27,68 +29,64 @@ std::int32_t Host::Impl::due_fault(Service s, std::uint64_t number) {
     return 0;
 }
 
-void Host::Impl::record(Service s, std::string text, std::int64_t number, std::int64_t result,
-                        std::string text2) {
-    if (record_calls)
-        calls.push_back(Call{s, std::move(text), std::move(text2), number, result, entry_flag});
+void Instrumentation::record(Service s, std::string text, std::int64_t number, std::int64_t result,
+                             std::string text2) {
+    if (recording)
+        recorded.push_back(Call{s, std::move(text), std::move(text2), number, result, entry_flag});
     count(s);
-}
-
-void Host::Impl::misuse(std::string sentence) { errors.push_back(std::move(sentence)); }
-
-bool Host::Impl::check_pool(const void* p, const char* service) {
-    if (p == pool.data()) return true;
-    misuse(std::string(service) + " was called with a pool that is not the host's current pool");
-    return false;
 }
 
 void Host::fail_call(Service s, int nth, std::int32_t status) {
     if (nth < 1) return;
     const std::uint64_t due =
-        impl_->call_numbers[static_cast<int>(s)] + static_cast<std::uint64_t>(nth);
-    impl_->faults.push_back({s, PendingFault{due, status}});
+        impl_->calls.call_numbers[static_cast<int>(s)] + static_cast<std::uint64_t>(nth);
+    impl_->calls.faults.push_back({s, PendingFault{due, status}});
 }
 
-void Host::clear_faults() { impl_->faults.clear(); }
+void Host::clear_faults() { impl_->calls.faults.clear(); }
 
 namespace {
 
 // A record asked of a host that keeps none would read as "no calls".
-void check_recording(const Host::Impl& h) {
-    if (!h.record_calls)
+void check_recording(const Instrumentation& i) {
+    if (!i.recording)
         throw std::logic_error("host stand-in: calls are not recorded (record_calls(true) first)");
 }
 
 }  // namespace
 
-void Host::record_calls(bool on) { impl_->record_calls = on; }
+void Host::record_calls(bool on) { impl_->calls.recording = on; }
 
 const std::vector<Call>& Host::calls() const {
-    check_recording(*impl_);
-    return impl_->calls;
+    check_recording(impl_->calls);
+    return impl_->calls.recorded;
 }
 
 std::vector<Call> Host::calls_of(Service s) const {
-    check_recording(*impl_);
+    check_recording(impl_->calls);
     std::vector<Call> out;
-    for (const Call& c : impl_->calls)
+    for (const Call& c : impl_->calls.recorded)
         if (c.service == s) out.push_back(c);
     return out;
 }
 
-int Host::call_count(Service s) const { return impl_->call_counts[static_cast<int>(s)]; }
+int Host::call_count(Service s) const { return impl_->calls.call_counts[static_cast<int>(s)]; }
 
 std::string Host::read_text_of(Service s) const {
-    check_recording(*impl_);
+    check_recording(impl_->calls);
     std::string out;
-    for (const Call& c : impl_->calls)
+    for (const Call& c : impl_->calls.recorded)
         if (c.service == s) out += c.text;
     return out;
 }
 
 void Host::clear_calls() {
-    impl_->calls.clear();
-    impl_->call_counts.fill(0);
+    impl_->calls.recorded.clear();
+    impl_->calls.call_counts.fill(0);
 }
+
+void Host::record_write_bytes(bool on) { impl_->calls.record_write_bytes = on; }
+
+std::vector<std::string> Host::memory_errors() const { return impl_->calls.misuse_seen; }
 
 }  // namespace standin

@@ -1,10 +1,13 @@
 // Output files: a handle with its operation tables, buffered writes into a
 // temporary file (host/output_file.h), and the end operations that let the
 // close put the finished file in the target's place.
+#include "host/open_files.h"
+
 #include <algorithm>
 #include <filesystem>
 
 #include "engine/bytes.h"
+#include "host/filerefs.h"
 #include "host/impl.h"
 
 namespace standin {
@@ -13,19 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t buffer_limit = 64 * 1024;
-
-}  // namespace
-
-void WriteBuffer::grow(std::size_t n) {
-    const std::size_t capacity = std::max({2 * capacity_, size_ + n, buffer_limit});
-    auto data = std::make_unique<char[]>(capacity);
-    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-    data_ = std::move(data);
-    capacity_ = capacity;
-}
-
-namespace {
+// Beyond so many, held files give up their handles (and so get names).
+constexpr std::size_t held_open_limit = 200;  // well below the usual 1024 descriptors
 
 bool flush(OpenFile& f) {
     if (f.output == nullptr) return false;
@@ -36,7 +28,8 @@ bool flush(OpenFile& f) {
 }
 
 std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
-    h.io_detail = f.target.generic_string() + ": " + (f.error.empty() ? "not written" : f.error);
+    h.messages.io_detail =
+        f.target.generic_string() + ": " + (f.error.empty() ? "not written" : f.error);
     return status_write_failed;
 }
 
@@ -46,31 +39,32 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
                                              const void* bytes, std::int64_t count,
                                              std::int32_t mode, const char* table) {
     if (f == nullptr) {
-        h.misuse(std::string("a write through the ") + table +
-                 " table named no file the host has open");
+        h.calls.misuse(std::string("a write through the ") + table +
+                       " table named no file the host has open");
         if (status == 0) status = status_bad_handle;
     } else if (mode != layout::write_mode || count < 0) {
-        h.misuse("a write was called with mode " + std::to_string(mode) + " and count " +
-                 std::to_string(count));
+        h.calls.misuse("a write was called with mode " + std::to_string(mode) + " and count " +
+                       std::to_string(count));
         if (status == 0) status = status_out_of_order;
     } else if (f->completed) {
-        h.misuse("a write came after the end of the file was completed");
+        h.calls.misuse("a write came after the end of the file was completed");
     }
     const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
     if (status == 0 && f->failed) status = write_failure(h, *f);
     if (status == 0) {
         const char* p = static_cast<const char*>(bytes);
         f->buffer.append(p, n);
-        if (f->buffer.size() >= buffer_limit && !flush(*f)) status = write_failure(h, *f);
+        if (f->buffer.size() >= WriteBuffer::limit && !flush(*f)) status = write_failure(h, *f);
     }
     if (status != 0 && f != nullptr) f->failed = true;
-    if (!h.record_calls) {
-        h.count(Service::file_write);
+    if (!h.calls.recording) {
+        h.calls.count(Service::file_write);
         return status;
     }
     std::string text;
-    if (h.record_write_bytes && bytes != nullptr) text.assign(static_cast<const char*>(bytes), n);
-    h.record(Service::file_write, std::move(text), count, status, table);
+    if (h.calls.record_write_bytes && bytes != nullptr)
+        text.assign(static_cast<const char*>(bytes), n);
+    h.calls.record(Service::file_write, std::move(text), count, status, table);
     return status;
 }
 
@@ -81,11 +75,11 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
     const std::int32_t status = h.next_call(Service::file_write);
     // The path of every record of a long run, kept apart so that it stays short.
     const bool plain = status == 0 && f != nullptr && mode == layout::write_mode && count >= 0 &&
-                       !f->completed && !f->failed && !h.record_calls;
+                       !f->completed && !f->failed && !h.calls.recording;
     if (!plain) return checked_write(h, status, f, bytes, count, mode, table);
     f->buffer.append(bytes, static_cast<std::size_t>(count));
-    h.count(Service::file_write);
-    if (f->buffer.size() < buffer_limit || flush(*f)) return 0;
+    h.calls.count(Service::file_write);
+    if (f->buffer.size() < WriteBuffer::limit || flush(*f)) return 0;
     f->failed = true;
     return write_failure(h, *f);
 }
@@ -93,23 +87,23 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
 std::int32_t write_operations(void* private_data, const void* bytes, std::int64_t count,
                               std::int32_t mode) {
     Host::Impl& h = active_impl();
-    return write_to(h, h.file_of_private(private_data), bytes, count, mode, "operations");
+    return write_to(h, h.files.of_private(private_data), bytes, count, mode, "operations");
 }
 
 std::int32_t write_own(void* handle, const void* bytes, std::int64_t count, std::int32_t mode) {
     Host::Impl& h = active_impl();
-    return write_to(h, h.file_of_handle(handle), bytes, count, mode, "own");
+    return write_to(h, h.files.of_handle(handle), bytes, count, mode, "own");
 }
 
 // Shared checks of the two end operations; returns the status so far.
 std::int32_t end_checks(Host::Impl& h, Service s, OpenFile* f, const void* scratch) {
     std::int32_t status = h.next_call(s);
     if (f == nullptr) {
-        h.misuse(std::string(service_name(s)) + " named no file the host has open");
+        h.calls.misuse(std::string(service_name(s)) + " named no file the host has open");
         return status != 0 ? status : status_bad_handle;
     }
-    if (scratch == nullptr && h.scratch_size > 0) {
-        h.misuse(std::string(service_name(s)) + " was called without a scratch block");
+    if (scratch == nullptr && h.files.scratch_size > 0) {
+        h.calls.misuse(std::string(service_name(s)) + " was called without a scratch block");
         f->out_of_order = true;
         return status != 0 ? status : status_out_of_order;
     }
@@ -118,31 +112,31 @@ std::int32_t end_checks(Host::Impl& h, Service s, OpenFile* f, const void* scrat
 
 std::int32_t end_prepare(void* private_data, void* scratch) {
     Host::Impl& h = active_impl();
-    OpenFile* f = h.file_of_private(private_data);
+    OpenFile* f = h.files.of_private(private_data);
     std::int32_t status = end_checks(h, Service::file_end_prepare, f, scratch);
     if (status == 0 && (f->prepared || f->completed)) {
-        h.misuse("the end of the file was prepared twice");
+        h.calls.misuse("the end of the file was prepared twice");
         f->out_of_order = true;
         status = status_out_of_order;
     }
     if (status == 0) f->prepared = true;
-    h.record(Service::file_end_prepare, {}, 0, status);
+    h.calls.record(Service::file_end_prepare, {}, 0, status);
     return status;
 }
 
 std::int32_t end_complete(void* private_data, void* scratch) {
     Host::Impl& h = active_impl();
-    OpenFile* f = h.file_of_private(private_data);
+    OpenFile* f = h.files.of_private(private_data);
     std::int32_t status = end_checks(h, Service::file_end_complete, f, scratch);
     if (status == 0 && (!f->prepared || f->completed)) {
-        h.misuse("the end of the file was completed without being prepared first");
+        h.calls.misuse("the end of the file was completed without being prepared first");
         f->out_of_order = true;
         status = status_out_of_order;
     }
     // The data must be on disk before the end counts as complete.
     if (status == 0 && !flush(*f)) status = write_failure(h, *f);
     if (status == 0) f->completed = true;
-    h.record(Service::file_end_complete, {}, 0, status);
+    h.calls.record(Service::file_end_complete, {}, 0, status);
     return status;
 }
 
@@ -153,21 +147,19 @@ std::string options_text(const void* options) {
 
 }  // namespace
 
-OpenFile* Host::Impl::file_of_handle(const void* handle) {
+OpenFile* OpenFiles::of_handle(const void* handle) {
     for (auto& f : files)
         if (f->handle.data() == handle) return f.get();
     return nullptr;
 }
 
-OpenFile* Host::Impl::file_of_private(const void* private_data) {
+OpenFile* OpenFiles::of_private(const void* private_data) {
     for (auto& f : files)
         if (f.get() == private_data) return f.get();
     return nullptr;
 }
 
-void Host::Impl::discard(OpenFile& f) { f.output.reset(); }
-
-void Host::Impl::erase(OpenFile* file) {
+void OpenFiles::erase(OpenFile* file) {
     files.erase(std::remove_if(files.begin(), files.end(),
                                [file](const auto& f) { return f.get() == file; }),
                 files.end());
@@ -181,16 +173,16 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
     if (status == 0 && options != nullptr &&
         (wk3::load_u32(options, layout::open_options::kind) != layout::open_options::kind_value ||
          wk3::load_u32(options, layout::open_options::mode) != layout::open_options::mode_value))
-        h.misuse("host_file_open was given open options of another kind or mode");
-    const auto path = h.filerefs.find(name);
-    if (status == 0 && path == h.filerefs.end()) status = status_no_fileref;
+        h.calls.misuse("host_file_open was given open options of another kind or mode");
+    const auto path = h.filerefs.paths.find(name);
+    if (status == 0 && path == h.filerefs.paths.end()) status = status_no_fileref;
     if (status == 0) {
         auto f = std::make_unique<OpenFile>();
         f->target = fs::path(*path->second);
         std::string error;
-        f->output = OutputFile::create(f->target, h.temporary_kind, error);
+        f->output = OutputFile::create(f->target, h.files.temporary_kind, error);
         if (f->output == nullptr) {
-            h.io_detail = f->target.generic_string() + ": " + error;
+            h.messages.io_detail = f->target.generic_string() + ": " + error;
             status = status_open_failed;
         } else {
             OpenFile* raw = f.get();
@@ -206,44 +198,79 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
                            raw->operations.data());
             wk3::store_ptr(raw->handle.data(), layout::output_handle::private_data, raw);
             wk3::store_ptr(raw->handle.data(), layout::output_handle::own_table,
-                           h.own_write_table ? raw->own_table.data() : nullptr);
-            h.files.push_back(std::move(f));
+                           h.files.own_write_table ? raw->own_table.data() : nullptr);
+            h.files.files.push_back(std::move(f));
             *handle = raw->handle.data();
         }
     }
-    h.record(Service::file_open, name, 0, status, options_text(options));
+    h.calls.record(Service::file_open, name, 0, status, options_text(options));
     return status;
 }
 
 std::int32_t file_close(void* handle) {
     Host::Impl& h = active_impl();
     std::int32_t status = h.next_call(Service::file_close);
-    OpenFile* f = h.file_of_handle(handle);
+    OpenFile* f = h.files.of_handle(handle);
     if (f == nullptr) {
-        h.misuse("host_file_close was called with a handle the host did not open");
+        h.calls.misuse("host_file_close was called with a handle the host did not open");
         if (status == 0) status = status_bad_handle;
-        h.record(Service::file_close, {}, 0, status);
+        h.calls.record(Service::file_close, {}, 0, status);
         return status;
     }
     const bool finished =
         status == 0 && f->prepared && f->completed && !f->out_of_order && !f->failed;
     if (finished && !flush(*f)) status = write_failure(h, *f);
     std::string error;
-    if (status == 0 && finished && !f->output->commit(h.sync_output, error)) {
-        h.io_detail = f->target.generic_string() + ": " + error;
+    if (status == 0 && finished && h.files.hold_finished) {
+        if (h.files.held.size() >= held_open_limit && !f->output->park(error)) {
+            h.messages.io_detail = f->target.generic_string() + ": " + error;
+            status = status_rename_failed;
+        } else {
+            h.files.held.push_back(std::move(f->output));
+        }
+    } else if (status == 0 && finished && !f->output->commit(h.files.sync_output, error)) {
+        h.messages.io_detail = f->target.generic_string() + ": " + error;
         status = status_rename_failed;
     }
-    h.discard(*f);
-    h.erase(f);
-    h.record(Service::file_close, {}, 0, status);
+    h.files.erase(f);
+    h.calls.record(Service::file_close, {}, 0, status);
     return status;
 }
 
-void Host::discard_open_files() {
-    for (auto& f : impl_->files) impl_->discard(*f);
-    impl_->files.clear();
+void Host::discard_open_files() { impl_->files.files.clear(); }
+
+int Host::open_file_count() const { return static_cast<int>(impl_->files.files.size()); }
+
+void Host::set_scratch_size(std::int32_t size) { impl_->files.scratch_size = size; }
+void Host::use_own_write_table(bool on) { impl_->files.own_write_table = on; }
+void Host::sync_output(bool on) { impl_->files.sync_output = on; }
+void Host::use_named_temporary(bool on) {
+    impl_->files.temporary_kind = on ? TemporaryKind::named : TemporaryKind::unnamed_where_possible;
+}
+void Host::hold_finished_files(bool on) { impl_->files.hold_finished = on; }
+
+bool Host::commit_held(const std::vector<std::filesystem::path>& removed, std::string& error,
+                       bool& in_place) {
+    std::vector<OutputFile*> files;
+    for (auto& f : impl_->files.held) files.push_back(f.get());
+    const bool done =
+        OutputFile::commit_together(files, removed, impl_->files.sync_output, error, in_place);
+    impl_->files.held.clear();
+    return done;
 }
 
-int Host::open_file_count() const { return static_cast<int>(impl_->files.size()); }
+bool Host::send_held_to_standard_output(std::string& error) {
+    if (impl_->files.held.size() != 1) {
+        error = "not one finished file";
+        return false;
+    }
+    const bool sent =
+        impl_->files.held[0]->send_to_standard_output(impl_->files.sync_output, error);
+    impl_->files.held.clear();
+    return sent;
+}
+
+void Host::discard_held() { impl_->files.held.clear(); }
+std::size_t Host::held_count() const { return impl_->files.held.size(); }
 
 }  // namespace standin

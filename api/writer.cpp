@@ -1,0 +1,252 @@
+#include "api/writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+#include "engine/status.h"
+#include "include/kvlwk3/write.h"
+#include "tools/loader/engine_library.h"
+#include "tools/wk3export/cli/name_problem.h"
+#include "tools/wk3export/output/engine_run.h"
+#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/name_check.h"
+
+namespace kvlwk3api {
+namespace {
+
+using wk3export::ColumnType;
+
+static_assert(KVLWK3_MAX_COLUMNS == wk3export::max_columns);
+static_assert(KVLWK3_MAX_ROWS == wk3export::max_rows);
+
+constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+
+ValueKind kind_of(const wk3export::DisplayFormat& format) {
+    switch (format.values) {
+        case ColumnType::date: return ValueKind::date;
+        case ColumnType::time: return ValueKind::time;
+        case ColumnType::datetime: return ValueKind::datetime;
+        default: return ValueKind::number;
+    }
+}
+
+const char* kind_word(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::number: return "a number";
+        case ValueKind::text: return "text";
+        case ValueKind::date: return "a date";
+        case ValueKind::time: return "a time";
+        case ValueKind::datetime: return "a datetime";
+    }
+    return "a value";
+}
+
+// One process has one host stand-in active at a time, and the engine one
+// host vector: finishes take turns.
+std::mutex& engine_turn() {
+    static std::mutex turn;
+    return turn;
+}
+
+}  // namespace
+
+Writer::Writer(const std::string& output, const WriterOptions& options) : options_(options) {
+    try {
+        encoder_ = wk3export::make_encoder(options.code_page);
+    } catch (const std::runtime_error& e) {
+        throw Refusal(KVLWK3_BAD_ARGUMENT, e.what());
+    }
+    data_set_.name = output;
+    data_set_.names_row = options.names_row;
+    if (!options.missing_as_na) data_set_.options.emplace_back("SS_MISS", "NULLS");
+}
+
+void Writer::add_column(const std::string& name, bool text, std::size_t length,
+                        const std::string* format) {
+    if (!cells_.empty() || at_ != 0)
+        throw Refusal(KVLWK3_BAD_STATE, "columns come before the first value");
+    if (data_set_.columns.size() == wk3export::max_columns)
+        throw Refusal(KVLWK3_TOO_MANY_COLUMNS,
+                      "more than " + std::to_string(wk3export::max_columns) +
+                          " columns: a worksheet has " + std::to_string(wk3export::max_columns));
+    std::string encoded;
+    try {
+        encoder_->encode_into(name, encoded);
+    } catch (const wk3export::EncodingError& e) {
+        throw Refusal(KVLWK3_BAD_NAME, "column " + name + ": " + e.what());
+    }
+    wk3export::DisplayFormat shown =
+        wk3export::default_format(text ? ColumnType::character : ColumnType::numeric);
+    if (format != nullptr) {
+        std::optional<wk3export::DisplayFormat> found = wk3export::lookup_format(*format);
+        if (!found)
+            throw Refusal(KVLWK3_BAD_FORMAT, "column " + name + ": no display format is named " +
+                                                 *format + "; they are:\n" +
+                                                 wk3export::format_vocabulary());
+        if (text && found->values != ColumnType::numeric)
+            throw Refusal(KVLWK3_BAD_FORMAT,
+                          "column " + name + ": a text column takes no " + *format + " format");
+        shown = *found;
+    }
+    if (text && length > wk3export::max_label_bytes)
+        throw Refusal(KVLWK3_BAD_ARGUMENT, "column " + name + ": a label holds at most " +
+                                               std::to_string(wk3export::max_label_bytes) +
+                                               " bytes");
+    std::vector<std::string> keys = name_keys_;
+    std::string problem = wk3export::column_name_problem(encoded, keys);
+    if (!problem.empty()) throw Refusal(KVLWK3_BAD_NAME, "column " + name + ": " + problem);
+
+    standin::Column column;
+    column.name = encoded;
+    column.type = text ? 'C' : 'N';
+    column.length = static_cast<std::int16_t>(text ? std::max<std::size_t>(length, 1) : 8);
+    column.format = shown.name;
+    column.format_type = shown.format_type;
+    column.decimals = shown.decimals;
+    column.special = shown.special;
+    data_set_.columns.push_back(column);
+    kinds_.push_back({text ? ValueKind::text : kind_of(shown), text && length == 0});
+    name_keys_ = std::move(keys);
+}
+
+void Writer::check_room() {
+    if (data_set_.columns.empty())
+        throw Refusal(KVLWK3_BAD_STATE, "a value before any column was declared");
+    const std::size_t rows = wk3export::sheet_rows(options_.names_row);
+    if (at_ == 0 && rows_ == rows)
+        throw Refusal(KVLWK3_TOO_MANY_ROWS,
+                      "the worksheet is full: it holds " + std::to_string(rows) + " data rows (" +
+                          std::to_string(wk3export::max_rows) +
+                          " with the names row); finish it and write the rest to the next file");
+}
+
+void Writer::commit_cell() {
+    if (++at_ == data_set_.columns.size()) {
+        at_ = 0;
+        ++rows_;
+    }
+}
+
+void Writer::put_number(ValueKind kind, double value) {
+    check_room();
+    const ValueKind wanted = kinds_[at_].kind;
+    if (kind != wanted)
+        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + " takes " +
+                                            kind_word(wanted) + ", not " + kind_word(kind));
+    cells_.push_back({value, text_.size()});
+    commit_cell();
+}
+
+void Writer::put_text(const std::string& utf8) {
+    check_room();
+    if (kinds_[at_].kind != ValueKind::text)
+        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + " takes " +
+                                            kind_word(kinds_[at_].kind) + ", not text");
+    const std::size_t start = text_.size();
+    try {
+        encoder_->encode_into(utf8, text_);
+    } catch (const wk3export::EncodingError& e) {
+        text_.resize(start);
+        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + ": " + e.what());
+    }
+    const std::size_t bytes = text_.size() - start;
+    const std::size_t most = kinds_[at_].auto_width
+                                 ? wk3export::max_label_bytes
+                                 : static_cast<std::size_t>(data_set_.columns[at_].length);
+    if (bytes > most) {
+        text_.resize(start);
+        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + ": a value of " +
+                                            std::to_string(bytes) + " bytes, wider than its " +
+                                            std::to_string(most));
+    }
+    cells_.push_back({0, text_.size()});
+    commit_cell();
+}
+
+void Writer::put_missing() {
+    check_room();
+    cells_.push_back({missing, text_.size()});
+    commit_cell();
+}
+
+std::size_t Writer::rows_left() const { return wk3export::sheet_rows(options_.names_row) - rows_; }
+
+void Writer::finish(const HostStep& prepare, const HostStep& inspect) {
+    if (at_ != 0)
+        throw Refusal(KVLWK3_BAD_STATE, "the last row has " + std::to_string(at_) + " of its " +
+                                            std::to_string(data_set_.columns.size()) +
+                                            " values; nothing is written");
+    if (data_set_.columns.empty())
+        throw Refusal(KVLWK3_BAD_STATE, "no column was declared; nothing is written");
+    const std::size_t width = data_set_.columns.size();
+    // A column of the widest value, as wk3export sizes one.
+    for (std::size_t c = 0; c < width; ++c) {
+        if (!kinds_[c].auto_width) continue;
+        std::size_t widest =
+            std::max<std::size_t>(1, options_.names_row ? data_set_.columns[c].name.size() : 0);
+        for (std::size_t k = c; k < cells_.size(); k += width) {
+            const std::size_t start = k == 0 ? 0 : cells_[k - 1].text_end;
+            widest = std::max(widest, cells_[k].text_end - start);
+        }
+        data_set_.columns[c].length = static_cast<std::int16_t>(widest);
+    }
+    data_set_.rows_expected = options_.announce_rows ? static_cast<std::int32_t>(rows_) : -1;
+
+    std::size_t next = 0;
+    auto next_row = [&](std::vector<standin::Value>& row) {
+        if (next == cells_.size()) return false;
+        row.resize(width);
+        for (std::size_t c = 0; c < width; ++c, ++next) {
+            standin::Value& v = row[c];
+            const Cell& cell = cells_[next];
+            if (kinds_[c].kind != ValueKind::text) {
+                v = standin::Value::number(cell.number);
+                continue;
+            }
+            const std::size_t start = next == 0 ? 0 : cells_[next - 1].text_end;
+            v = standin::Value::text(text_.substr(start, cell.text_end - start),
+                                     data_set_.columns[c].length);
+            v.length = static_cast<std::int32_t>(cell.text_end - start);
+            // An empty label starts with NUL, which the engine leaves out
+            // whatever the missing-value option says.
+            if (v.length == 0) v.bytes[0] = '\0';
+        }
+        return true;
+    };
+
+    std::lock_guard<std::mutex> turn(engine_turn());
+    std::optional<wk3load::EngineLibrary> engine;
+    try {
+        engine.emplace(options_.engine);
+    } catch (const std::runtime_error& e) {
+        throw Refusal(KVLWK3_NO_ENGINE, e.what());
+    }
+    standin::Host host;
+    host.sync_output(options_.sync);
+    if (prepare) prepare(host);
+    standin::Methods methods;
+    try {
+        methods = engine->install(host);
+    } catch (const std::runtime_error& e) {
+        throw Refusal(KVLWK3_NO_ENGINE, e.what());
+    }
+    const wk3export::Outcome outcome = wk3export::run(data_set_, next_row, host, methods);
+    if (inspect) inspect(host);
+    if (outcome.status == 0) return;
+    std::string line = wk3export::failure_line(host, outcome.status);
+    std::error_code ec;
+    if (outcome.status == wk3::status::bad_name) {
+        const std::string why =
+            wk3export::name_problem(data_set_.name, std::filesystem::current_path(ec));
+        if (!why.empty()) line += ": " + why;
+    }
+    Refusal refusal(KVLWK3_ENGINE_FAILED, line);
+    refusal.engine_status = outcome.status;
+    throw refusal;
+}
+
+}  // namespace kvlwk3api

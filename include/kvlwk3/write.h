@@ -1,0 +1,122 @@
+/* Writing a WK3 worksheet from a program: a writer takes an output name and
+ * options, its columns, then its rows one value at a time, and finish puts the
+ * finished file at the output (abandon leaves nothing there). The bytes are the
+ * engine's, driven with the host stand-in as wk3export drives them.
+ *
+ * Every call returns a status (KVLWK3_OK or one below); kvlwk3_last_message
+ * says the last failure of the calling thread in words. No call aborts the
+ * process. A writer keeps its rows until finish, where the engine writes the
+ * file: writers may be open side by side, and their finishes take turns.
+ * Plain C: this header compiles as C99 and as C++. */
+#ifndef KVLWK3_WRITE_H
+#define KVLWK3_WRITE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define KVLWK3_API __declspec(dllimport)
+#elif defined(__GNUC__)
+#define KVLWK3_API __attribute__((visibility("default")))
+#else
+#define KVLWK3_API
+#endif
+
+/* Statuses. */
+#define KVLWK3_OK 0
+#define KVLWK3_BAD_ARGUMENT 1 /* a null pointer, an unknown type or option value */
+#define KVLWK3_BAD_STATE 2    /* a column after the first value, a value before any column */
+#define KVLWK3_BAD_NAME 3     /* a column name: too long, twice, or not in the code page */
+#define KVLWK3_BAD_FORMAT 4   /* a display format that is unknown or does not fit the column */
+#define KVLWK3_BAD_VALUE 5    /* a value of the wrong kind for its column, or out of range */
+#define KVLWK3_TOO_MANY_COLUMNS 6
+#define KVLWK3_TOO_MANY_ROWS 7 /* a worksheet is full: finish it and write the next file */
+#define KVLWK3_NO_ENGINE 8     /* the engine library cannot be loaded */
+#define KVLWK3_ENGINE_FAILED 9 /* the engine or the host refused; see kvlwk3_engine_status */
+#define KVLWK3_NO_MEMORY 10
+#define KVLWK3_NOT_READABLE 11 /* kvlwk3_read_cells: no such file, or no well-formed WK3 file */
+
+/* Column types. */
+#define KVLWK3_NUMBER 0
+#define KVLWK3_TEXT 1
+
+/* The worksheet's limits: columns, and rows with the names row among them. */
+#define KVLWK3_MAX_COLUMNS 256
+#define KVLWK3_MAX_ROWS 8192
+
+typedef struct kvlwk3_options {
+    const char* code_page; /* of the labels: "CP850" (null), "none", or a name iconv knows */
+    int names_row;         /* nonzero (default): the column names as the first row */
+    int missing_as_na;     /* nonzero: missing numbers as NA; zero (default): empty cells */
+    int announce_rows;     /* nonzero (default): the engine is told the row count first */
+    int sync;              /* nonzero (default): the file reaches the disk before finish returns */
+    const char* engine;    /* the engine library's path; null: beside this library */
+} kvlwk3_options;
+
+typedef struct kvlwk3_writer kvlwk3_writer;
+
+/* The defaults above. */
+KVLWK3_API void kvlwk3_options_init(kvlwk3_options* options);
+
+/* A writer for `output` (the engine adds .WK3 when it has no extension);
+ * options may be null for the defaults. Nothing is written before finish. */
+KVLWK3_API int kvlwk3_open(const char* output, const kvlwk3_options* options,
+                           kvlwk3_writer** writer);
+
+/* A column, before the first value. name: UTF-8. type: KVLWK3_NUMBER or
+ * KVLWK3_TEXT. length: a text column's label width in bytes of the code page,
+ * 0 for the widest value written (numbers ignore it). format: null for the
+ * type's own, or a display format word as wk3export --format takes it (date,
+ * time, datetime, fixed.2, percent, ...); a date, time or datetime format
+ * makes a number column take values of that kind. */
+KVLWK3_API int kvlwk3_add_column(kvlwk3_writer* writer, const char* name, int type, size_t length,
+                                 const char* format);
+
+/* The next value of the row, column by column; the row is complete after its
+ * last column's value. A number column takes numbers; one with a date format
+ * dates, with a time format seconds of the day, with a datetime format
+ * seconds since 1970-01-01 00:00:00; a text column takes UTF-8 text; any
+ * column takes missing. */
+KVLWK3_API int kvlwk3_put_number(kvlwk3_writer* writer, double value);
+KVLWK3_API int kvlwk3_put_text(kvlwk3_writer* writer, const char* utf8, size_t bytes);
+KVLWK3_API int kvlwk3_put_date(kvlwk3_writer* writer, int year, int month, int day);
+KVLWK3_API int kvlwk3_put_time(kvlwk3_writer* writer, double seconds);
+KVLWK3_API int kvlwk3_put_datetime(kvlwk3_writer* writer, double seconds_since_1970);
+KVLWK3_API int kvlwk3_put_missing(kvlwk3_writer* writer);
+/* `count` values at once, each into the next column, across rows: each column
+ * must be a number column without a date, time or datetime format; NaN is
+ * missing. A refusal keeps the values before the refused one. */
+KVLWK3_API int kvlwk3_put_numbers(kvlwk3_writer* writer, const double* values, size_t count);
+
+/* The data rows the writer still takes before the worksheet is full (a file
+ * holds 8191 below its names row, 8192 without it): when it reaches 0, finish
+ * and open the next writer for the next file. */
+KVLWK3_API size_t kvlwk3_rows_left(const kvlwk3_writer* writer);
+
+/* Writes the file and frees the writer, whatever the status. A row left
+ * incomplete is refused (KVLWK3_BAD_STATE) and nothing is written. */
+KVLWK3_API int kvlwk3_finish(kvlwk3_writer* writer);
+/* Frees the writer; nothing is written. A null writer is ignored. */
+KVLWK3_API void kvlwk3_abandon(kvlwk3_writer* writer);
+
+/* The last failure of this thread in words ("" when none), and for
+ * KVLWK3_ENGINE_FAILED the engine's or host's own status (else 0). */
+KVLWK3_API const char* kvlwk3_last_message(void);
+KVLWK3_API int32_t kvlwk3_engine_status(void);
+
+/* The cell grid of a WK3 file as wk3dump --cells gives it: CSV text in UTF-8,
+ * labels decoded from code_page (null: CP850), dates and times as ISO text.
+ * *csv is freed with kvlwk3_free. */
+KVLWK3_API int kvlwk3_read_cells(const char* path, const char* code_page, char** csv,
+                                 size_t* bytes);
+KVLWK3_API void kvlwk3_free(char* text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,131 @@
+"""Finding and binding the two libraries: the C API's and the engine it loads."""
+
+import ctypes
+import os
+import sys
+import sysconfig
+
+API_NAME = "libkvlwk3write.so"
+ENGINE_NAME = "libkvlwk3db.so"
+
+# Statuses of include/kvlwk3/write.h, by name for messages.
+STATUS_NAMES = {
+    1: "bad argument", 2: "bad state", 3: "bad name", 4: "bad format", 5: "bad value",
+    6: "too many columns", 7: "too many rows", 8: "no engine", 9: "engine failed",
+    10: "no memory", 11: "not readable",
+}
+TOO_MANY_ROWS = 7
+
+
+class Error(Exception):
+    """A refusal of the API or the engine: `status` is the API's status,
+    `engine_status` the engine's or host's own (0 when the API refused)."""
+
+    def __init__(self, status, message, engine_status=0):
+        super().__init__(message)
+        self.status = status
+        self.message = message
+        self.engine_status = engine_status
+
+
+class _Options(ctypes.Structure):
+    _fields_ = [("code_page", ctypes.c_char_p), ("names_row", ctypes.c_int),
+                ("missing_as_na", ctypes.c_int), ("announce_rows", ctypes.c_int),
+                ("sync", ctypes.c_int), ("engine", ctypes.c_char_p)]
+
+
+def library_directories():
+    """Where the libraries are looked for, in turn: KVLWK3DB_LIBRARY_DIR when
+    set, the lib directories of the usual install prefixes (cmake --install's
+    default, the system's and this environment's), then beside the module."""
+    if os.environ.get("KVLWK3DB_LIBRARY_DIR"):
+        return [os.environ["KVLWK3DB_LIBRARY_DIR"]]
+    prefixes = ["/usr/local", sys.prefix, sys.base_prefix, "/usr"]
+    # Under /usr the install's library directory is the platform's own
+    # (lib/x86_64-linux-gnu on Debian); elsewhere lib.
+    subdirs = ["lib"]
+    multiarch = sysconfig.get_config_var("MULTIARCH")
+    if multiarch:
+        subdirs.append(os.path.join("lib", multiarch))
+    found = []
+    for d in [os.path.join(p, s) for p in prefixes for s in subdirs] + [os.path.dirname(__file__)]:
+        if d not in found:
+            found.append(d)
+    return found
+
+
+def _find():
+    looked = library_directories()
+    for d in looked:
+        if os.path.isfile(os.path.join(d, API_NAME)) and os.path.isfile(os.path.join(d, ENGINE_NAME)):
+            return d
+    raise Error(8, "the kvlwk3db libraries (" + API_NAME + " and " + ENGINE_NAME +
+                ") are in none of: " + ", ".join(looked) +
+                " (set KVLWK3DB_LIBRARY_DIR to the directory that holds them)")
+
+
+class Library:
+    """The bound C API and the engine's path."""
+
+    def __init__(self):
+        directory = _find()
+        self.engine = os.path.join(directory, ENGINE_NAME).encode()
+        try:
+            lib = ctypes.CDLL(os.path.join(directory, API_NAME))
+        except OSError as e:
+            raise Error(8, "cannot load " + os.path.join(directory, API_NAME) + ": " + str(e))
+        writer = ctypes.c_void_p
+        sig = {
+            "kvlwk3_options_init": (None, [ctypes.POINTER(_Options)]),
+            "kvlwk3_open": (ctypes.c_int, [ctypes.c_char_p, ctypes.POINTER(_Options),
+                                           ctypes.POINTER(writer)]),
+            "kvlwk3_add_column": (ctypes.c_int, [writer, ctypes.c_char_p, ctypes.c_int,
+                                                 ctypes.c_size_t, ctypes.c_char_p]),
+            "kvlwk3_put_number": (ctypes.c_int, [writer, ctypes.c_double]),
+            "kvlwk3_put_text": (ctypes.c_int, [writer, ctypes.c_char_p, ctypes.c_size_t]),
+            "kvlwk3_put_date": (ctypes.c_int, [writer, ctypes.c_int, ctypes.c_int, ctypes.c_int]),
+            "kvlwk3_put_time": (ctypes.c_int, [writer, ctypes.c_double]),
+            "kvlwk3_put_datetime": (ctypes.c_int, [writer, ctypes.c_double]),
+            "kvlwk3_put_missing": (ctypes.c_int, [writer]),
+            "kvlwk3_put_numbers": (ctypes.c_int, [writer, ctypes.c_void_p, ctypes.c_size_t]),
+            "kvlwk3_rows_left": (ctypes.c_size_t, [writer]),
+            "kvlwk3_finish": (ctypes.c_int, [writer]),
+            "kvlwk3_abandon": (None, [writer]),
+            "kvlwk3_last_message": (ctypes.c_char_p, []),
+            "kvlwk3_engine_status": (ctypes.c_int32, []),
+            "kvlwk3_read_cells": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p,
+                                                 ctypes.POINTER(ctypes.c_void_p),
+                                                 ctypes.POINTER(ctypes.c_size_t)]),
+            "kvlwk3_free": (None, [ctypes.c_void_p]),
+        }
+        for name, (restype, argtypes) in sig.items():
+            f = getattr(lib, name)
+            f.restype = restype
+            f.argtypes = argtypes
+            setattr(self, name[len("kvlwk3_"):], f)
+
+    def error(self, status):
+        """The Error for a status just returned on this thread."""
+        message = self.last_message().decode("utf-8", "replace")
+        return Error(status, message or STATUS_NAMES.get(status, "status %d" % status),
+                     self.engine_status())
+
+    def options(self, code_page, names_row, na, sync):
+        o = _Options()
+        self.options_init(ctypes.byref(o))
+        o.code_page = code_page.encode() if code_page else None
+        o.names_row = int(bool(names_row))
+        o.missing_as_na = int(bool(na))
+        o.sync = int(bool(sync))
+        o.engine = self.engine
+        return o
+
+
+_bound = None
+
+
+def library():
+    global _bound
+    if _bound is None:
+        _bound = Library()
+    return _bound

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Usage: run.sh SOURCE_DIR WORK_DIR LIBRARY_DIR WK3EXPORT PYTHON
+# Installs the module into a fresh virtual environment under WORK_DIR, as a
+# user would (offline, the system's packages visible), and runs its tests.
+set -euo pipefail
+source_dir=$1 work=$2 library_dir=$3 wk3export=$4 python=$5
+
+rm -rf "$work/venv" "$work/source"
+mkdir -p "$work/source"
+# pip builds in the directory it is given: a copy keeps the checkout clean.
+cp -r "$source_dir/pyproject.toml" "$source_dir/kvlwk3db" "$work/source/"
+"$python" -m venv --system-site-packages "$work/venv"
+"$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$work/source"
+cd "$work"
+KVLWK3DB_LIBRARY_DIR="$library_dir" WK3EXPORT="$wk3export" \
+    "$work/venv/bin/python" -m unittest discover -s "$source_dir/tests" -t "$source_dir/tests" -v

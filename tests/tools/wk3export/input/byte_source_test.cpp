@@ -1,0 +1,139 @@
+#include "tools/wk3export/input/byte_source.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tools/wk3export/convert/csv_rows.h"
+#include "tools/wk3export/input/byte_checksum.h"
+#include "tools/wk3export/plan/csv_data_set.h"
+
+namespace wk3export {
+namespace {
+
+namespace fs = std::filesystem;
+
+ByteChecksum sum_in_pieces(const std::string& bytes, std::size_t piece) {
+    ByteChecksum sum;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        sum.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+    return sum;
+}
+
+TEST(ByteChecksum, TheSameHoweverTheBytesArrive) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += std::to_string(i * 7919) + ",";
+    const ByteChecksum whole = sum_in_pieces(bytes, bytes.size());
+    for (std::size_t piece : {1u, 3u, 31u, 32u, 33u, 4096u}) {
+        EXPECT_TRUE(sum_in_pieces(bytes, piece) == whole) << piece;
+        EXPECT_EQ(sum_in_pieces(bytes, piece).value(), whole.value()) << piece;
+    }
+    EXPECT_EQ(whole.length(), bytes.size());
+}
+
+TEST(ByteChecksum, AnyChangeOfTheBytesShows) {
+    const std::string bytes =
+        "n,t\n1,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n2,bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n";
+    const std::uint64_t before = sum_in_pieces(bytes, 7).value();
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        EXPECT_NE(sum_in_pieces(changed, 7).value(), before) << at;
+    }
+    // The rows swapped: the same bytes in another order.
+    const std::string swapped =
+        "n,t\n2,bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n1,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n";
+    EXPECT_NE(sum_in_pieces(swapped, 7).value(), before);
+    EXPECT_FALSE(sum_in_pieces(bytes + "\n", 7) == sum_in_pieces(bytes, 7));
+}
+
+// Both passes over a real file, with `change` done to it between them; what
+// the second pass makes of it.
+class ChangedFile : public testing::Test {
+protected:
+    std::string both_passes(const std::function<void(const fs::path&)>& change) {
+        const fs::path file = dir_.path() / "in.csv";
+        wk3test::write_file(file, original);
+        Options o;
+        o.input = file.string();
+        auto encoder = make_encoder(default_encoding);
+        try {
+            std::unique_ptr<ByteSource> source = open_input(file.string());
+            CsvPlan plan = survey_csv(*source, o, *encoder);
+            change(file);
+            CsvRows rows(*source, plan.columns, plan.rows, o, *encoder, [](const InputError&) {});
+            std::vector<standin::Value> row;
+            while (rows.next(row)) {}
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "accepted";
+    }
+    // The bytes replaced where they stand, the time of the last change put back.
+    static void rewrite_in_place(const fs::path& file, const std::string& bytes) {
+        const auto time = fs::last_write_time(file);
+        {
+            std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        fs::last_write_time(file, time);
+    }
+
+    const std::string original = "n,t\n1,a\n2,b\n";
+    wk3test::ScratchDir dir_{"wk3source"};
+};
+
+TEST_F(ChangedFile, UnchangedIsAccepted) {
+    EXPECT_EQ(both_passes([](const fs::path&) {}), "accepted");
+}
+
+TEST_F(ChangedFile, ChangesOfTheSameShapeAreRefused) {
+    const struct {
+        const char* name;
+        std::string later;
+    } cases[] = {
+        {"number", "n,t\n1,a\n3,b\n"},
+        {"label", "n,t\n1,a\n2,c\n"},
+        {"rows_reordered", "n,t\n2,b\n1,a\n"},
+        {"header_renamed", "m,t\n1,a\n2,b\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.later.size(), original.size()) << c.name;
+        const std::string said =
+            both_passes([&](const fs::path& file) { rewrite_in_place(file, c.later); });
+        EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos)
+            << c.name << ": " << said;
+    }
+}
+
+TEST_F(ChangedFile, RowsAppendedAreRefused) {
+    const std::string said = both_passes([](const fs::path& file) {
+        const auto time = fs::last_write_time(file);
+        std::ofstream(file, std::ios::app | std::ios::binary) << "3,c\n";
+        fs::last_write_time(file, time);
+    });
+    EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos) << said;
+}
+
+// The same bytes, but the file replaced or its time changed: a writer was at
+// work, whatever the bytes read.
+TEST_F(ChangedFile, AFileRenamedOverItOrATouchIsRefused) {
+    const std::string replaced = both_passes([&](const fs::path& file) {
+        const auto time = fs::last_write_time(file);
+        wk3test::write_file(file.string() + ".new", original);
+        fs::rename(file.string() + ".new", file);
+        fs::last_write_time(file, time);
+    });
+    EXPECT_NE(replaced.find("changed while it was read"), std::string::npos) << replaced;
+    const std::string touched = both_passes([](const fs::path& file) {
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+    });
+    EXPECT_NE(touched.find("changed while it was read"), std::string::npos) << touched;
+}
+
+}  // namespace
+}  // namespace wk3export
