@@ -45,6 +45,20 @@ awk 'BEGIN { print "n,x,t"; for (i = 0; i < 8000; i++) printf "%d,%.3f,r%d\n", i
     >"$out/rows.csv"
 compare rows "$out/rows.csv"
 
+# Standard input past the bound kept in memory goes to a spool in the user's
+# temporary directory, which is gone when the run ends.
+awk 'BEGIN { print "n,a,b,c,d,e,f,g,h"; for (i = 0; i < 8000; i++) {
+    printf "%d", i; for (k = 0; k < 8; k++) printf ",%080d", i * 8 + k; print "" } }' \
+    >"$out/wide.csv"
+"$linux/bin/wk3export" -q - "$out/linux/wide" <"$out/wide.csv"
+"$wine" "$win/bin/wk3export.exe" -q - "$out/windows/wide" <"$out/wide.csv" 2>&1 |
+    grep -v '^wine: ' || true
+cmp "$out/linux/wide.WK3" "$out/windows/wide.WK3"
+if find "$WINEPREFIX/drive_c" -name '.wk3export-stdin-*' | grep -q .; then
+    echo "the standard input spool is left in the temporary directory" >&2; exit 1
+fi
+echo "standard input spooled ($(stat -c %s "$out/wide.csv") bytes): Windows and Linux files are identical, no spool left"
+
 # The dump tool reads the file alike on both systems.
 "$linux/bin/wk3dump" --cells "$out/linux/staff.WK3" > "$out/linux/staff.cells"
 "$wine" "$win/bin/wk3dump.exe" --cells "$out/windows/staff.WK3" > "$out/windows/staff.cells"

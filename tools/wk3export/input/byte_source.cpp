@@ -12,6 +12,12 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <system_error>
+
+#include "host/output_file.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,10 +31,36 @@ namespace {
 std::string system_reason() { return std::strerror(errno); }
 
 #if defined(_WIN32)
+// The C library's tmpfile() makes its file in the root of the drive, which a
+// user may not write to: the user's temporary directory instead, deleted by
+// the system when the last handle closes, however the run ends.
 std::FILE* open_spool() {
-    std::FILE* spool = std::tmpfile();
-    if (!spool)
-        throw ReadError("cannot make a temporary file for standard input: " + system_reason());
+    wchar_t dir[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, dir);
+    if (length == 0 || length > MAX_PATH)
+        throw ReadError("cannot find the temporary directory for standard input");
+    const std::wstring name = std::wstring(dir) + L".wk3export-stdin-" +
+                              std::filesystem::path(standin::temporary_name()).wstring();
+    HANDLE handle =
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const auto fail = [&](const std::string& reason) {
+        throw ReadError("cannot make a temporary file in " + std::filesystem::path(dir).string() +
+                        " for standard input: " + reason);
+    };
+    if (handle == INVALID_HANDLE_VALUE)
+        fail(std::system_category().message(static_cast<int>(::GetLastError())));
+    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        fail(system_reason());
+    }
+    std::FILE* spool = ::_fdopen(fd, "w+b");
+    if (!spool) {
+        const std::string reason = system_reason();
+        ::_close(fd);
+        fail(reason);
+    }
     return spool;
 }
 #else

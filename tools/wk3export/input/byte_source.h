@@ -80,7 +80,8 @@ private:
 };
 
 // Standard input held in memory up to this many bytes; beyond, spooled to an
-// unnamed file in TMPDIR (or /tmp). It is read only as far as the first pass
+// unnamed file in TMPDIR (or /tmp; on Windows the user's temporary directory,
+// deleted on close). It is read only as far as the first pass
 // reads it; later passes read what it read.
 constexpr std::size_t stdin_memory_bound = 4u << 20;
 
