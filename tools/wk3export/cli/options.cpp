@@ -88,8 +88,14 @@ Options parse_options(const std::vector<std::string>& args) {
             throw UsageError("--dataset takes no other input or output");
         if (o.split || o.row_limit)
             throw UsageError("--split and --max-rows are for CSV input, not --dataset");
+        if (!o.columns.empty() || !o.excluded.empty() || !o.renames.empty() || o.fix_names)
+            throw UsageError(
+                "--columns, --exclude, --rename and --fix-names are for CSV input; a --dataset "
+                "file says its columns and names itself");
         return o;
     }
+    if (!o.columns.empty() && !o.excluded.empty())
+        throw UsageError("--columns and --exclude: give one of them");
     if (operands.empty()) throw UsageError("no input file (see --help)");
     if (operands.size() > 2) throw UsageError("too many operands: INPUT [OUTPUT]");
     o.input = operands[0];

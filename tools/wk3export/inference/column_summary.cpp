@@ -84,7 +84,8 @@ std::string made_text_reason(const ColumnDecision& c) {
 }  // namespace
 
 std::string summary_line(const ColumnDecision& c) {
-    std::string line = "column " + std::to_string(c.field) + " (" + c.name +
+    const std::string renamed = c.worksheet_name.empty() ? "" : " \xE2\x86\x92 " + c.worksheet_name;
+    std::string line = "column " + std::to_string(c.field) + " (" + c.name + renamed +
                        "): " + decision_word(c.type, c.style) + ", width " +
                        std::to_string(shown_width(c));
     if (shown_width(c) != c.width)
@@ -109,6 +110,7 @@ std::string summary_json(const ColumnDecision& c) {
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["field"] = c.field;
     o["name"] = c.name;
+    if (!c.worksheet_name.empty()) o["worksheet_name"] = c.worksheet_name;
     o["type"] = decision_word(c.type, c.style);
     o["format"] = c.format;
     o["width"] = shown_width(c);

@@ -14,25 +14,6 @@
 namespace wk3export {
 namespace {
 
-const std::string* setting(const Assignments& list, const std::string& column) {
-    const std::string* found = nullptr;
-    for (const auto& [name, value] : list)
-        if (name == column) found = &value;
-    return found;
-}
-
-void check_settings_name_columns(const Options& o, const std::vector<std::string>& csv_names) {
-    for (const Assignments* list : {&o.types, &o.formats, &o.date_formats})
-        for (const auto& [name, value] : *list) {
-            bool known = std::find(csv_names.begin(), csv_names.end(), name) != csv_names.end();
-            if (!known && !(list == &o.date_formats && name.empty()))
-                throw UsageError((list == &o.types     ? "--type "
-                                  : list == &o.formats ? "--format "
-                                                       : "--date-format ") +
-                                 name + "=" + value + ": no column is named " + name);
-        }
-}
-
 // A column, its survey, and what the command line says of it.
 struct ColumnFacts {
     std::size_t k;
@@ -217,12 +198,11 @@ standin::Column column_of(ColumnType type, const DisplayFormat& format, const st
 
 CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
     const CsvSurvey s = survey_records(source, o, encoder);
-    const std::vector<std::string>& csv_names = s.csv_names;
     const std::vector<std::string>& names = s.names;
-    const std::size_t width = csv_names.size();
-    check_settings_name_columns(o, csv_names);
+    const std::size_t width = s.selection.fields.size();
 
     CsvPlan plan;
+    plan.input_fields = s.selection.all ? 0 : s.selection.input_width;
     plan.rows = s.rows;
     plan.dropped = s.dropped;
     plan.dropped_counted = s.dropped_counted;
@@ -233,23 +213,21 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
                                 std::to_string(s.first_short_line) + ")");
     DataSet& ds = plan.data_set;
     for (std::size_t c = 0; c < width; ++c) {
-        const ColumnFacts facts{c,
-                                csv_names[c],
-                                s.columns[c],
-                                setting(o.types, csv_names[c]),
-                                setting(o.formats, csv_names[c]),
-                                setting(o.date_formats, csv_names[c]) != nullptr};
+        const std::size_t field = s.selection.fields[c];
+        const std::string& csv_name = s.csv_names[field];
+        const ColumnFacts facts{field,      csv_name,     s.columns[c],
+                                s.types[c], s.formats[c], s.date_formats[c] != nullptr};
         const std::optional<ColumnType> formatted_as = formatted_type(facts);
         const bool formatted = formatted_as.has_value();
         ColumnType type = formatted ? *formatted_as : column_type(facts, o);
         if (type == ColumnType::numeric && s.columns[c].inexact_integers() > 0) {
             const long n = s.columns[c].inexact_integers();
-            plan.warnings.push_back("warning: column " + std::to_string(c + 1) + " (" +
-                                    csv_names[c] + "): " + std::to_string(n) +
+            plan.warnings.push_back("warning: column " + std::to_string(field + 1) + " (" +
+                                    csv_name + "): " + std::to_string(n) +
                                     (n == 1 ? " integer" : " integers") +
                                     " of more digits than a number holds exactly, rounded "
                                     "(--type " +
-                                    csv_names[c] + "=N)");
+                                    csv_name + "=N)");
         }
         DisplayFormat format = column_format(type, facts);
         check_values(type, facts, o, formatted);
@@ -257,9 +235,10 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         std::size_t label_width = std::max<std::size_t>(1, s.columns[c].label_bytes());
         if (o.names_row) label_width = std::max(label_width, names[c].size());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
-        plan.columns.push_back(ColumnPlan{type, label_width, csv_names[c],
+        plan.columns.push_back(ColumnPlan{type, label_width, csv_name, field,
                                           formatted ? s.columns[c].date_format() : nullptr});
         plan.decisions.push_back(decision(facts, type, ds.columns.back().length, o));
+        if (s.sheet_names[c] != csv_name) plan.decisions.back().worksheet_name = s.sheet_names[c];
         plan.decisions.back().format = format_word(format);
         if (formatted) plan.decisions.back().date_format = s.columns[c].date_format()->text();
     }
