@@ -48,8 +48,11 @@ void fix_names(std::vector<std::string>& names, std::vector<std::string>& encode
         repeat[j] = !taken.insert(column_name_key(encoded[j])).second;
     for (std::size_t j = 0; j < names.size(); ++j) {
         if (!repeat[j]) continue;
+        // The number follows the name, not the blanks after it.
+        std::string base = names[j];
+        while (!base.empty() && base.back() == ' ') base.pop_back();
         for (std::size_t n = 2;; ++n) {
-            std::string candidate = cut(names[j], "_" + std::to_string(n), max_name_bytes, encoder);
+            std::string candidate = cut(base, "_" + std::to_string(n), max_name_bytes, encoder);
             std::string bytes = encoder.encode(candidate);
             if (taken.insert(column_name_key(bytes)).second) {
                 names[j] = std::move(candidate);

@@ -1,8 +1,8 @@
 // --fix-names: names the worksheet cannot hold made into names it can. A
 // name longer than a worksheet's name, in the code page's bytes, is cut on a
 // character's boundary; a name the same as one before it (case and trailing
-// blanks aside) gets _2, _3, ..., the first number no other name has, cut
-// further so that the number fits.
+// blanks aside) gets _2, _3, ... after it (its trailing blanks dropped), the
+// first number no other name has, cut further so that the number fits.
 #pragma once
 
 #include <string>
