@@ -52,7 +52,11 @@ void fix_names(std::vector<std::string>& names, std::vector<std::string>& encode
         std::string base = names[j];
         while (!base.empty() && base.back() == ' ') base.pop_back();
         for (std::size_t n = 2;; ++n) {
-            std::string candidate = cut(base, "_" + std::to_string(n), max_name_bytes, encoder);
+            // Built piece by piece: GCC 12 at -O3 misreads "_" + ... as an
+            // overlapping copy (a false -Wrestrict).
+            std::string suffix = "_";
+            suffix += std::to_string(n);
+            std::string candidate = cut(base, suffix, max_name_bytes, encoder);
             std::string bytes = encoder.encode(candidate);
             if (taken.insert(column_name_key(bytes)).second) {
                 names[j] = std::move(candidate);
