@@ -166,11 +166,13 @@ Formats (FMT, case-insensitive):
 DATETIME: the engine turns such values into worksheet serial numbers.
 
 Limits: )" +
-           std::to_string(wk3::limits::columns) + " columns, " + std::to_string(wk3::limits::rows) +
-           " data rows (" + std::to_string(wk3::limits::rows - 1) +
-           R"( with the names row), column names
-of at most )" +
-           std::to_string(wk3::limits::name_bytes) + " bytes and unique; longer labels than " +
+           std::to_string(wk3::limits::columns) +
+           " columns (of a wider input with --columns or --exclude),\n" +
+           std::to_string(wk3::limits::rows) + " data rows (" +
+           std::to_string(wk3::limits::rows - 1) +
+           " with the names row), column names of at most " +
+           std::to_string(wk3::limits::name_bytes) +
+           "\nbytes and unique (see --fix-names); longer labels than " +
            std::to_string(wk3::limits::label_bytes) +
            R"( bytes are cut.
 
