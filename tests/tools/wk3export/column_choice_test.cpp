@@ -224,15 +224,36 @@ TEST_F(ColumnChoice, RenamedAndFixedNamesAreTheWorksheetsAndTheSummarySaysSo) {
                   "in.csv: column 5 (old \xE2\x86\x92 new): number, width 8\n");
 
     // A rename that ends a repeat leaves nothing to fix; one that makes a
-    // repeat is refused as such, naming the --rename.
+    // repeat, or a name too long, is refused naming the --rename.
     r = exporter({"--exclude", "3,4", "--rename", "2=other", "-q", "in.csv", "out2"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(names("out2.WK3"), (std::vector<std::string>{"name", "other", "old"}));
-    r = exporter({"--columns", "1,5", "--rename", "5=NAME", "in.csv", "out3"});
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.err,
-              "wk3export: --rename 5=NAME: the column name appears twice (case and trailing "
-              "blanks aside): rename one, or give --fix-names to number the repeats\n");
+    const struct {
+        std::vector<std::string> options;
+        std::string said;
+    } repeats[] = {
+        {{"--columns", "1,5", "--rename", "5=NAME"},
+         "wk3export: --rename 5=NAME: column 1 (name) has that name already: give another name, "
+         "or give --fix-names to number the repeats\n"},
+        {{"--columns", "5,2", "--rename", "5=name"},
+         "wk3export: --rename 5=name: column 2 (Name) has that name already: give another name, "
+         "or give --fix-names to number the repeats\n"},
+        {{"--columns", "4,5", "--rename", "4=x", "--rename", "5=X"},
+         "wk3export: --rename 5=X: column 4 (" + long_name +
+             ") is renamed so already: give another name, or give --fix-names to number the "
+             "repeats\n"},
+        {{"--columns", "5", "--rename", "5=" + long_name},
+         "wk3export: --rename 5=" + long_name +
+             ": the column name is longer than 40 bytes: shorten it, or give --fix-names to cut "
+             "it\n"},
+    };
+    for (const auto& repeat : repeats) {
+        std::vector<std::string> args = repeat.options;
+        args.insert(args.end(), {"in.csv", "out3"});
+        r = exporter(args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err, repeat.said);
+    }
 
     r = exporter({"--summary", "json", "--columns", "5", "--rename", "old=new", "in.csv", "out4"});
     ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -74,8 +74,18 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
         if (problem.empty()) continue;
         const std::string fix = too_long ? ", or give --fix-names to cut it"
                                          : ", or give --fix-names to number the repeats";
-        if (renamed[j])
+        if (too_long && renamed[j])
             throw UsageError("--rename " + *renaming[j] + "=" + *renamed[j] + ": " + problem + fix);
+        // A repeat that a rename makes is that rename's doing: the name the
+        // column before has, or the one it was given.
+        const auto before = std::find(keys.begin(), keys.end(), column_name_key(names.encoded[j]));
+        const auto i = static_cast<std::size_t>(before - keys.begin());
+        const std::size_t blamed = renamed[j] ? j : i;
+        if (!too_long && before != keys.end() && renamed[blamed])
+            throw UsageError("--rename " + *renaming[blamed] + "=" + *renamed[blamed] + ": " +
+                             input.described(selection.fields[blamed == j ? i : j]) +
+                             (renamed[blamed == j ? i : j] ? " is renamed so" : " has that name") +
+                             " already: give another name" + fix);
         throw fault(k, header.where(k),
                     problem + " (--rename " + std::to_string(k + 1) + "=NEW)" + fix);
     }
