@@ -46,10 +46,10 @@ std::optional<std::vector<std::size_t>> range_of(const std::string& item, const 
                              input.described(k) + ": give " + std::to_string(k + 1) +
                              " for that column, or the range's numbers one by one");
     const std::size_t from = number_of(first), to = last.empty() ? input.width() : number_of(last);
-    for (const std::size_t n : {from, to})
+    for (const auto& [n, typed] : {std::pair(from, first), std::pair(to, last)})
         if (n < 1 || n > input.width())
-            throw UsageError(context + ": no column " + std::to_string(n) + " in " + item +
-                             ": the input has " + std::to_string(input.width()));
+            throw UsageError(context + ": no column " + typed + " in " + item + ": the input has " +
+                             std::to_string(input.width()));
     std::vector<std::size_t> columns;
     if (from <= to)
         for (std::size_t n = from; n <= to; ++n) columns.push_back(n - 1);
