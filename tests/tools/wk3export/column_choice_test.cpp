@@ -136,7 +136,7 @@ TEST_F(ColumnChoice, EveryColumnChosenInOrderGivesTheSameBytes) {
 // (before any column is left out); a name that is another column's number
 // is refused.
 TEST_F(ColumnChoice, EveryOptionNamesAColumnByNameOrNumber) {
-    write_file(path("in.csv"), "id,Score,3,when,2\n007,5,6,20240102,8\n");
+    write_file(path("in.csv"), "id,Score,3,when,2\n007,5,6,20240102,08\n");
     const struct {
         const char* name;
         std::vector<std::string> options;
@@ -163,6 +163,12 @@ TEST_F(ColumnChoice, EveryOptionNamesAColumnByNameOrNumber) {
          {"--date-format", "4=%Y%m%d"},
          0,
          "{\"field\":4,\"name\":\"when\",\"type\":\"date\""},
+        // Advice names a column so that it cannot be taken for another.
+        {"advice_by_number_where_the_name_is_another_columns_number",
+         {},
+         0,
+         "because of '08' on line 2 (a leading zero, as identifiers have: --type 5=N reads "
+         "numbers)"},
         {"the_name_of_one_and_number_of_another",
          {"--type", "2=C"},
          2,

@@ -6,6 +6,7 @@ namespace wk3export {
 namespace {
 
 std::string reason(const ColumnDecision& c, const std::string& text) {
+    const std::string& col = c.col.empty() ? c.name : c.col;
     if (c.dates_dmy && c.dates_mdy)
         return "dates in day-month-year or month-day-year order: give --date-order DMY or MDY";
     if (c.dates_dmy) return "dates in day-month-year order: give --date-order DMY";
@@ -16,12 +17,11 @@ std::string reason(const ColumnDecision& c, const std::string& text) {
     if (inexact_integer(text))
         return "an integer of more digits than a number holds exactly, as identifiers have: "
                "--type " +
-               c.name + "=N reads numbers, rounded";
+               col + "=N reads numbers, rounded";
     if (!parse_written_number(text, c.decimal)) return {};
     if (leading_zero(text))
-        return "a leading zero, as identifiers have: --type " + c.name + "=N reads numbers";
-    return "a number written unlike the others of the column: --type " + c.name +
-           "=N reads them all";
+        return "a leading zero, as identifiers have: --type " + col + "=N reads numbers";
+    return "a number written unlike the others of the column: --type " + col + "=N reads them all";
 }
 
 // Values in the summary are cut at this many bytes, at a character's start.

@@ -17,6 +17,7 @@ struct ColumnDecision {
     int field = 1;               // counted from 1
     std::string name;            // as the CSV has it
     std::string worksheet_name;  // the name --rename or --fix-names gave it, if any
+    std::string col;             // what names it in advice, when not its name
     ColumnType type = ColumnType::numeric;
     NumberStyle style = NumberStyle::plain;  // of a numeric column
     std::string format = "general";          // as --format names it

@@ -85,6 +85,15 @@ std::string InputColumns::described(std::size_t k) const {
     return "column " + std::to_string(k + 1) + " (" + names_[k] + ")";
 }
 
+std::string InputColumns::col(std::size_t k) const {
+    const std::string& name = names_[k];
+    const std::size_t number = all_digits(name) ? number_of(name) : 0;
+    const bool another_number = number >= 1 && number <= width() && number - 1 != k;
+    const bool clear =
+        named(name).size() == 1 && !another_number && name.find(',') == std::string::npos;
+    return clear && !name.empty() ? name : std::to_string(k + 1);
+}
+
 std::vector<std::size_t> InputColumns::named(const std::string& col) const {
     const std::string key = column_name_key(col);
     std::vector<std::size_t> found;

@@ -27,6 +27,9 @@ public:
     std::size_t find(const std::string& col, const std::string& context) const;
     // "column 3 (Score)"
     std::string described(std::size_t k) const;
+    // What names column k surely: its name, or its number where the name
+    // would name another column too.
+    std::string col(std::size_t k) const;
 
 private:
     std::vector<std::size_t> named(const std::string& col) const;

@@ -238,6 +238,7 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     CsvSurvey out;
     out.selection = select_columns(o, input);
     const std::size_t kept = out.selection.fields.size();
+    for (const std::size_t k : out.selection.fields) out.cols.push_back(input.col(k));
     out.types = column_settings(o.types, "--type", input, out.selection);
     out.formats = column_settings(o.formats, "--format", input, out.selection);
     out.date_formats = column_settings(o.date_formats, "--date-format", input, out.selection);

@@ -23,6 +23,7 @@ struct CsvSurvey {
     // Per kept column:
     std::vector<std::string> names;        // as the worksheet holds them
     std::vector<std::string> sheet_names;  // the same in UTF-8, after --rename and --fix-names
+    std::vector<std::string> cols;         // what names it in advice (InputColumns::col)
     std::vector<const std::string*> types, formats, date_formats;  // its --type, --format and
                                                                    // --date-format COL=, or null
     std::vector<ColumnSurvey> columns;

@@ -107,6 +107,16 @@ TEST(ColumnChoice, KeepsAtMostAWorksheetsColumns) {
     EXPECT_EQ(s.input_width, 300u);
 }
 
+// The COL that advice gives: the name, unless it would name another column
+// too, or cannot stand in a list.
+TEST(ColumnChoice, AdviceNamesEachColumnSurely) {
+    const std::vector<std::string> named = {"id", "3", "x,y", "", "d", "D", "2", "9"};
+    const Assignments none;
+    const InputColumns input(named, none);
+    const std::vector<std::string> cols = {"id", "2", "3", "4", "5", "6", "7", "9"};
+    for (std::size_t k = 0; k < named.size(); ++k) EXPECT_EQ(input.col(k), cols[k]) << k;
+}
+
 // --type, --format and --date-format: per column kept, the last setting
 // naming it, by name or number.
 TEST(ColumnSettings, ByNameOrNumberTheLastOneCounting) {
