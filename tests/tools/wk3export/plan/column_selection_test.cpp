@@ -107,6 +107,16 @@ TEST(ColumnChoice, KeepsAtMostAWorksheetsColumns) {
     EXPECT_EQ(s.input_width, 300u);
 }
 
+// A name that is a number no column has is the name.
+TEST(ColumnChoice, ANameBeyondTheNumbersIsAName) {
+    const std::vector<std::string> named = {"a", "5", "b"};
+    const Assignments none;
+    const InputColumns input(named, none);
+    EXPECT_EQ(input.find("5", "--type 5=C"), 1u);
+    EXPECT_EQ(input.find("3", "--type 3=C"), 2u);
+    EXPECT_THROW((void)input.find("4", "--type 4=C"), UsageError);
+}
+
 // The COL that advice gives: the name, unless it would name another column
 // too, or cannot stand in a list.
 TEST(ColumnChoice, AdviceNamesEachColumnSurely) {
