@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${1:-build-bench}
 bash bench/wk3export_vs_floor.sh "$build" 5
+bash bench/wide_input.sh "$build" 5
 cmake --build "$build" -j"$(nproc)" --target fixed_width_bench extended_real_bench \
     write_rows_bench byte_checksum_bench >/dev/null
 for program in fixed_width_bench extended_real_bench write_rows_bench byte_checksum_bench; do

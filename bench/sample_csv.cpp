@@ -1,8 +1,10 @@
-// Writes the deterministic CSV files the whole-tool benchmark converts: a
-// full worksheet of numbers, or 32 text columns with some accented letters.
+// Writes the deterministic CSV files the whole-tool benchmarks convert: a
+// full worksheet of numbers, 32 text columns with some accented letters, or
+// numbers in more columns than a worksheet has.
 // The same arguments give the same bytes on every machine.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,8 +26,7 @@ private:
     std::uint64_t state_ = 0x853c49e6748fea9bu;
 };
 
-void numeric(std::FILE* out) {
-    constexpr int columns = 256;
+void numeric(std::FILE* out, int columns = 256) {
     for (int c = 0; c < columns; ++c) std::fprintf(out, "%sX%d", c ? "," : "", c + 1);
     std::fputc('\n', out);
     Sequence s;
@@ -73,15 +74,21 @@ void text(std::FILE* out) {
 int main(int argc, char** argv) {
     const bool is_numeric = argc == 3 && std::strcmp(argv[1], "numeric") == 0;
     const bool is_text = argc == 3 && std::strcmp(argv[1], "text") == 0;
-    if (!is_numeric && !is_text) {
-        std::fputs("usage: sample_csv numeric|text FILE\n", stderr);
+    const int wide = argc == 4 && std::strcmp(argv[1], "wide") == 0 ? std::atoi(argv[2]) : 0;
+    if (!is_numeric && !is_text && wide <= 0) {
+        std::fputs("usage: sample_csv numeric|text FILE, or sample_csv wide COLUMNS FILE\n",
+                   stderr);
         return 2;
     }
-    std::FILE* out = std::fopen(argv[2], "wb");
+    const char* name = argv[argc - 1];
+    std::FILE* out = std::fopen(name, "wb");
     if (!out) {
-        std::perror(argv[2]);
+        std::perror(name);
         return 1;
     }
-    is_numeric ? numeric(out) : text(out);
+    if (wide > 0)
+        numeric(out, wide);
+    else
+        is_numeric ? numeric(out) : text(out);
     return std::fclose(out) == 0 ? 0 : 1;
 }

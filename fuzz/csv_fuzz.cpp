@@ -1,9 +1,10 @@
 // CSV bytes through the reader, column inference and the engine into the
 // stand-in, as wk3export drives them, under options the input picks: the
 // delimiter, the header and names row, missing values, ragged rows, decimal
-// comma, date order, --max-rows, --split, the code page of labels and the
-// input's encoding. The body may be repeated past a 64 KiB read block, and is
-// handed out in reads of at most that much, as a file or a pipe gives it.
+// comma, date order, --max-rows, --split, --columns, --exclude, --fix-names,
+// the code page of labels and the input's encoding. The body may be repeated
+// past a 64 KiB read block, and is handed out in reads of at most that much,
+// as a file or a pipe gives it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,10 @@ Picked pick(std::string& bytes) {
     const unsigned third = byte(2);
     if (third & 1) o.missing = wk3export::MissingMarkers::from_list("-,?,''");
     if (third & 2) o.date_formats = {{"", "%Y%m%d %H:%M%z"}};
+    // Columns chosen, which lifts the reader's limit on fields, and names fixed.
+    if (third & 4) o.columns = {(third & 8) ? "3,1" : "2-"};
+    if ((third & 12) == 8) o.excluded = {"1"};
+    if (third & 16) o.fix_names = true;
     bytes.erase(0, std::min<std::size_t>(3, bytes.size()));
     return p;
 }
@@ -106,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> written{"out.WK3"};
     bool refused_midway = false;
     try {
-        wk3export::CsvRows rows(*source, plan.columns, plan.rows, options, *p.encoder,
-                                [](const wk3export::InputError&) {});
+        wk3export::CsvRows rows(
+            *source, plan.columns, plan.rows, options, *p.encoder,
+            [](const wk3export::InputError&) {}, plan.input_fields);
         const standin::NextRow next = [&](std::vector<standin::Value>& row) {
             return rows.next(row);
         };

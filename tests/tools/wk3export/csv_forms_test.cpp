@@ -630,12 +630,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "a,b,A\n1,2,3\n",
                 {},
                 "1: field 3 (A): the column name appears twice (case and trailing blanks "
-                "aside): rename one"},
+                "aside): rename one (--rename 3=NEW), or give --fix-names to number the "
+                "repeats"},
         Refusal{"long_name",
                 "x," + std::string(41, 'n') + "\n1,2\n",
                 {},
                 "1: field 2 (nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn): the column name is "
-                "longer than 40 bytes: shorten it"},
+                "longer than 40 bytes: shorten it (--rename 2=NEW), or give --fix-names to cut "
+                "it"},
         Refusal{"unterminated_quote",
                 "a,b\n1,\"open\n2,3\n",
                 {},

@@ -88,8 +88,14 @@ Options parse_options(const std::vector<std::string>& args) {
             throw UsageError("--dataset takes no other input or output");
         if (o.split || o.row_limit)
             throw UsageError("--split and --max-rows are for CSV input, not --dataset");
+        if (!o.columns.empty() || !o.excluded.empty() || !o.renames.empty() || o.fix_names)
+            throw UsageError(
+                "--columns, --exclude, --rename and --fix-names are for CSV input; a --dataset "
+                "file says its columns and names itself");
         return o;
     }
+    if (!o.columns.empty() && !o.excluded.empty())
+        throw UsageError("--columns and --exclude: give one of them");
     if (operands.empty()) throw UsageError("no input file (see --help)");
     if (operands.size() > 2) throw UsageError("too many operands: INPUT [OUTPUT]");
     o.input = operands[0];
@@ -160,11 +166,13 @@ Formats (FMT, case-insensitive):
 DATETIME: the engine turns such values into worksheet serial numbers.
 
 Limits: )" +
-           std::to_string(wk3::limits::columns) + " columns, " + std::to_string(wk3::limits::rows) +
-           " data rows (" + std::to_string(wk3::limits::rows - 1) +
-           R"( with the names row), column names
-of at most )" +
-           std::to_string(wk3::limits::name_bytes) + " bytes and unique; longer labels than " +
+           std::to_string(wk3::limits::columns) +
+           " columns (of a wider input with --columns or --exclude),\n" +
+           std::to_string(wk3::limits::rows) + " data rows (" +
+           std::to_string(wk3::limits::rows - 1) +
+           " with the names row), column names of at most " +
+           std::to_string(wk3::limits::name_bytes) +
+           "\nbytes and unique (see --fix-names); longer labels than " +
            std::to_string(wk3::limits::label_bytes) +
            R"( bytes are cut.
 

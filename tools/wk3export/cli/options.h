@@ -39,6 +39,10 @@ struct Options {
     Assignments formats;       // --format COL=FMT
     Assignments date_formats;  // --date-format [COL=]FORMAT, COL empty for every column
     Assignments filerefs;      // --fileref NAME=PATH
+    std::vector<std::string> columns;   // --columns LIST, each as typed
+    std::vector<std::string> excluded;  // --exclude LIST, each as typed
+    Assignments renames;                // --rename OLD=NEW
+    bool fix_names = false;             // names cut to fit and repeats numbered
     std::optional<std::string> encoding;
     std::optional<std::string> input_encoding;
     std::optional<std::string> engine;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tools/wk3export/convert/row_conversion.h"
+#include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
 #include "tools/wk3export/pipeline/packed_rows.h"
@@ -16,7 +17,8 @@ namespace wk3export {
 // calling one, which unpacks them for the engine.
 struct CsvRows::Threads {
     Threads(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-            const Options& options, const TextEncoder& encoder, WarningSink warn);
+            const Options& options, const TextEncoder& encoder, WarningSink warn,
+            std::size_t input_fields);
     bool next(std::vector<standin::Value>& row);
 
     struct Batch {
@@ -25,8 +27,10 @@ struct CsvRows::Threads {
     };
     bool fill(Batch& batch);  // on the converting thread
 
-    ByteSource& source_;  // checked on the calling thread once the others have stopped
-    CsvReader reader_;    // the reading thread's, once records_ runs
+    ByteSource& source_;              // checked on the calling thread once the others have stopped
+    const std::size_t input_fields_;  // 0: the columns are every field, in order
+    const std::vector<std::size_t> fields_;  // else the index of each column's field
+    CsvReader reader_;                       // the reading thread's, once records_ runs
 
     // The converting thread's.
     RowConverter converter_;
@@ -34,6 +38,7 @@ struct CsvRows::Threads {
     std::size_t rows_per_batch_;
     Batch* filling_ = nullptr;
     std::vector<standin::Value> row_;  // converted here, then packed
+    Record kept_;                      // the fields of fields_ alone
 
     // The calling thread's.
     WarningSink warn_;
@@ -50,6 +55,31 @@ struct CsvRows::Threads {
 
 namespace {
 
+// The index of each column's field, or none when the columns are the
+// records' fields in their order.
+std::vector<std::size_t> chosen_fields(const std::vector<ColumnPlan>& columns,
+                                       std::size_t input_fields) {
+    std::vector<std::size_t> fields;
+    if (input_fields > 0)
+        for (const ColumnPlan& c : columns) fields.push_back(c.field);
+    return fields;
+}
+
+// The record's fields that `fields` name, in that order, into `out`; a field
+// a short record lacks is empty.
+const Record& kept_fields(const Record& record, const std::vector<std::size_t>& fields,
+                          std::size_t input_fields, Record& out) {
+    if (record.fields.size() > input_fields)
+        throw InputError(record.where(input_fields), "the file changed while it was read");
+    out.start = record.start;
+    out.raw = record.raw;
+    out.fields.resize(fields.size());
+    const FieldView absent{std::string_view(), record.raw.size(), false};
+    for (std::size_t j = 0; j < fields.size(); ++j)
+        out.fields[j] = fields[j] < record.fields.size() ? record.fields[fields[j]] : absent;
+    return out;
+}
+
 // Rows enough for a handover to be cheap beside them, few enough for the
 // batches in flight to stay in the cores' caches however wide the labels.
 std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
@@ -63,9 +93,12 @@ std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
 
 CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& columns,
                           std::size_t rows, const Options& o, const TextEncoder& encoder,
-                          WarningSink warn)
+                          WarningSink warn, std::size_t input_fields)
     : source_(source),
-      reader_((source.rewind(), source), o.delimiter),
+      input_fields_(input_fields),
+      fields_(chosen_fields(columns, input_fields)),
+      reader_((source.rewind(), source), o.delimiter,
+              input_fields > 0 ? unlimited_fields : max_columns),
       converter_(columns, ValueForms{o.decimal, o.date_forms(), &o.markers()}, encoder,
                  [this](const InputError& w) {
                      filling_->warnings.emplace_back(filling_->rows.size(), w);
@@ -75,7 +108,7 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
       warn_(std::move(warn)) {
     if (o.input_header && !next_record(reader_, 0))
         throw InputError("the file changed while it was read");
-    records_.emplace(reader_, columns.size(), !o.input_header);
+    records_.emplace(reader_, input_fields > 0 ? input_fields : columns.size(), !o.input_header);
     ahead_.emplace([this](Batch& batch) { return fill(batch); });
 }
 
@@ -86,7 +119,8 @@ bool CsvRows::Threads::fill(Batch& batch) {
     while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0) {
         const Record* r = records_->next();
         if (!r) throw InputError("the file changed while it was read: it has fewer rows");
-        converter_.convert(*r, row_);
+        converter_.convert(fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, kept_),
+                           row_);
         batch.rows.add(row_);
         --rows_left_;
     }
@@ -121,9 +155,10 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
 }
 
 CsvRows::CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-                 const Options& options, const TextEncoder& encoder, WarningSink warn)
-    : threads_(
-          std::make_unique<Threads>(source, columns, rows, options, encoder, std::move(warn))) {}
+                 const Options& options, const TextEncoder& encoder, WarningSink warn,
+                 std::size_t input_fields)
+    : threads_(std::make_unique<Threads>(source, columns, rows, options, encoder, std::move(warn),
+                                         input_fields)) {}
 
 CsvRows::~CsvRows() = default;
 

@@ -17,9 +17,12 @@ namespace wk3export {
 
 class CsvRows {
 public:
-    // The first `rows` rows, in the columns the first pass planned.
+    // The first `rows` rows, in the columns the first pass planned: every
+    // field of the records in order, or, with `input_fields` (the records'
+    // width), the field each column's plan names.
     CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-            const Options& options, const TextEncoder& encoder, WarningSink warn);
+            const Options& options, const TextEncoder& encoder, WarningSink warn,
+            std::size_t input_fields = 0);
     ~CsvRows();
     CsvRows(const CsvRows&) = delete;
     CsvRows& operator=(const CsvRows&) = delete;

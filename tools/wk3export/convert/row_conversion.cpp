@@ -84,7 +84,7 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
             }
         }
         if (v.bytes.size() > max_label_bytes) {
-            warn_(InputError(record.where(k), static_cast<int>(k + 1), plan.name,
+            warn_(InputError(record.where(k), static_cast<int>(plan.field + 1), plan.name,
                              "warning: value of " + std::to_string(v.bytes.size()) +
                                  " bytes cut to " + std::to_string(max_label_bytes) +
                                  ", the most a label holds"));

@@ -21,6 +21,7 @@ struct ColumnPlan {
     ColumnType type = ColumnType::numeric;  // character: labels of `width` bytes
     std::size_t width = 0;
     std::string name;                               // as the CSV has it, for messages
+    std::size_t field = 0;                          // the index of its field in the records
     std::shared_ptr<const DateFormat> date_format;  // the form its values have, if named
 };
 

@@ -6,6 +6,7 @@ namespace wk3export {
 namespace {
 
 std::string reason(const ColumnDecision& c, const std::string& text) {
+    const std::string& col = c.col.empty() ? c.name : c.col;
     if (c.dates_dmy && c.dates_mdy)
         return "dates in day-month-year or month-day-year order: give --date-order DMY or MDY";
     if (c.dates_dmy) return "dates in day-month-year order: give --date-order DMY";
@@ -16,12 +17,11 @@ std::string reason(const ColumnDecision& c, const std::string& text) {
     if (inexact_integer(text))
         return "an integer of more digits than a number holds exactly, as identifiers have: "
                "--type " +
-               c.name + "=N reads numbers, rounded";
+               col + "=N reads numbers, rounded";
     if (!parse_written_number(text, c.decimal)) return {};
     if (leading_zero(text))
-        return "a leading zero, as identifiers have: --type " + c.name + "=N reads numbers";
-    return "a number written unlike the others of the column: --type " + c.name +
-           "=N reads them all";
+        return "a leading zero, as identifiers have: --type " + col + "=N reads numbers";
+    return "a number written unlike the others of the column: --type " + col + "=N reads them all";
 }
 
 // Values in the summary are cut at this many bytes, at a character's start.
@@ -84,7 +84,8 @@ std::string made_text_reason(const ColumnDecision& c) {
 }  // namespace
 
 std::string summary_line(const ColumnDecision& c) {
-    std::string line = "column " + std::to_string(c.field) + " (" + c.name +
+    const std::string renamed = c.worksheet_name.empty() ? "" : " \xE2\x86\x92 " + c.worksheet_name;
+    std::string line = "column " + std::to_string(c.field) + " (" + c.name + renamed +
                        "): " + decision_word(c.type, c.style) + ", width " +
                        std::to_string(shown_width(c));
     if (shown_width(c) != c.width)
@@ -109,6 +110,7 @@ std::string summary_json(const ColumnDecision& c) {
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["field"] = c.field;
     o["name"] = c.name;
+    if (!c.worksheet_name.empty()) o["worksheet_name"] = c.worksheet_name;
     o["type"] = decision_word(c.type, c.style);
     o["format"] = c.format;
     o["width"] = shown_width(c);

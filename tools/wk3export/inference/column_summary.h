@@ -14,8 +14,10 @@
 namespace wk3export {
 
 struct ColumnDecision {
-    int field = 1;     // counted from 1
-    std::string name;  // as the CSV has it
+    int field = 1;               // counted from 1
+    std::string name;            // as the CSV has it
+    std::string worksheet_name;  // the name --rename or --fix-names gave it, if any
+    std::string col;             // what names it in advice, when not its name
     ColumnType type = ColumnType::numeric;
     NumberStyle style = NumberStyle::plain;  // of a numeric column
     std::string format = "general";          // as --format names it
@@ -43,12 +45,13 @@ std::string shown_value(std::string_view text);
 const char* decision_word(ColumnType type, NumberStyle style);
 
 // "column 1 (zip): text, width 5, because of '02134' on line 2 (...)";
-// "column 2 (Ozone): number, width 8, 3 missing ('NA')".
+// "column 2 (Ozone): number, width 8, 3 missing ('NA')";
+// "column 3 (O3 → Ozone): number, width 8" when renamed.
 std::string summary_line(const ColumnDecision& column);
 
 // The same as one JSON object, for scripts: {"field", "name", "type",
 // "format", "width" (as the worksheet shows it), "missing", "markers",
-// "reason" (null for none)}.
+// "reason" (null for none)}, and "worksheet_name" when renamed.
 std::string summary_json(const ColumnDecision& column);
 
 }  // namespace wk3export

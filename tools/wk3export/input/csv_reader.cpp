@@ -39,8 +39,8 @@ Position Record::where_in(std::size_t k, std::size_t offset) const {
     return position_in_field(where(k), fields[k].text, fields[k].quoted, offset);
 }
 
-CsvReader::CsvReader(ByteSource& source, char delimiter)
-    : source_(source), delimiter_(delimiter), buffer_(first_block) {
+CsvReader::CsvReader(ByteSource& source, char delimiter, std::size_t max_fields)
+    : source_(source), delimiter_(delimiter), max_fields_(max_fields), buffer_(first_block) {
     blank_.fields.push_back(FieldView{});
 }
 
@@ -126,13 +126,14 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     // The field's text names it, when it is plain and held whole: in a header
     // it is the column's name.
     auto one_more_field = [&](std::size_t at_byte) {
-        if (count < max_columns) return;
+        if (count < max_fields_) return;
         const std::size_t stop = at_byte < n && b[at_byte] != '"' ? plain_end.find(at_byte) : n;
         const std::string text = stop < n ? std::string(b + at_byte, stop - at_byte) : "";
         throw InputError(at(at_byte), static_cast<int>(count + 1), text,
-                         "more than " + std::to_string(max_columns) + " fields: a worksheet has " +
+                         "more than " + std::to_string(max_fields_) + " fields: a worksheet has " +
                              std::to_string(max_columns) +
-                             " columns (a value that holds the delimiter must be quoted)");
+                             " columns (--columns or --exclude keeps fewer; a value that holds "
+                             "the delimiter must be quoted)");
     };
     int lines = 0;  // line breaks inside quoted fields
     std::size_t i = from;

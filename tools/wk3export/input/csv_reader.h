@@ -12,6 +12,7 @@
 
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/input_error.h"
+#include "wk3/limits.h"
 
 namespace wk3export {
 
@@ -19,6 +20,9 @@ namespace wk3export {
 // worksheet row (256 labels of 2032 bytes), so that a longer one is a quote
 // left open or no table at all, refused before it fills the memory.
 constexpr std::size_t max_record_bytes = 4u << 20;
+
+// A reader's limit on fields that only the record's bytes bound.
+constexpr std::size_t unlimited_fields = static_cast<std::size_t>(-1);
 
 struct FieldView {
     std::string_view text;       // unquoted content
@@ -41,14 +45,15 @@ struct Record {
 
 class CsvReader {
 public:
-    // Reads from the source's current place.
-    CsvReader(ByteSource& source, char delimiter = ',');
+    // Reads from the source's current place; a record of more than
+    // `max_fields` fields is refused.
+    CsvReader(ByteSource& source, char delimiter = ',',
+              std::size_t max_fields = wk3::limits::columns);
 
     // The next record, or null at the end of the input. Blank lines at the
     // very end are an editor's leftover, not records. Throws InputError for a
     // NUL byte, an unterminated quote, text after a closing quote, a record of
-    // more fields than a worksheet has columns, and one of more than
-    // max_record_bytes.
+    // more than the fields it takes, and one of more than max_record_bytes.
     const Record* next();
 
 private:
@@ -59,6 +64,7 @@ private:
 
     ByteSource& source_;
     char delimiter_;
+    std::size_t max_fields_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first byte not yet handed out
     std::size_t end_ = 0;    // bytes held

@@ -14,29 +14,11 @@
 namespace wk3export {
 namespace {
 
-const std::string* setting(const Assignments& list, const std::string& column) {
-    const std::string* found = nullptr;
-    for (const auto& [name, value] : list)
-        if (name == column) found = &value;
-    return found;
-}
-
-void check_settings_name_columns(const Options& o, const std::vector<std::string>& csv_names) {
-    for (const Assignments* list : {&o.types, &o.formats, &o.date_formats})
-        for (const auto& [name, value] : *list) {
-            bool known = std::find(csv_names.begin(), csv_names.end(), name) != csv_names.end();
-            if (!known && !(list == &o.date_formats && name.empty()))
-                throw UsageError((list == &o.types     ? "--type "
-                                  : list == &o.formats ? "--format "
-                                                       : "--date-format ") +
-                                 name + "=" + value + ": no column is named " + name);
-        }
-}
-
 // A column, its survey, and what the command line says of it.
 struct ColumnFacts {
     std::size_t k;
     const std::string& name;  // as the CSV has it
+    const std::string& col;   // what names it on the command line, in advice
     const ColumnSurvey& survey;
     const std::string* forced_type;
     const std::string* format_word;
@@ -46,7 +28,7 @@ struct ColumnFacts {
         return InputError(v.at, static_cast<int>(k + 1), name, what);
     }
     std::string keep_as_text() const {
-        return "give --type " + name + "=C to keep the column as text";
+        return "give --type " + col + "=C to keep the column as text";
     }
 };
 
@@ -84,10 +66,10 @@ std::optional<ColumnType> formatted_type(const ColumnFacts& c) {
                    ? std::optional<ColumnType>(format->type())
                    : std::nullopt;
     if (c.forced_type)
-        throw UsageError("--date-format " + c.name + "=" + format->text() + ": --type " + c.name +
+        throw UsageError("--date-format " + c.col + "=" + format->text() + ": --type " + c.col +
                          "=" + *c.forced_type + " says otherwise: give one of them");
     if (const auto& v = survey.format_mismatch())
-        throw c.fault(*v, "'" + v->text + "' does not match --date-format " + c.name + "=" +
+        throw c.fault(*v, "'" + v->text + "' does not match --date-format " + c.col + "=" +
                               format->text() + ": correct it, or change the format");
     return format->type();
 }
@@ -100,13 +82,13 @@ ColumnType column_type(const ColumnFacts& c, const Options& o) {
     }
     if (*c.forced_type == "C") return ColumnType::character;
     if (calendar_type(inferred))
-        throw UsageError("--type " + c.name + "=N: the column holds " + type_word(inferred) +
+        throw UsageError("--type " + c.col + "=N: the column holds " + type_word(inferred) +
                          "s, which the worksheet stores as serial numbers already: leave it out, "
                          "or give --type " +
-                         c.name + "=C to keep them as text");
+                         c.col + "=C to keep them as text");
     if (inferred != ColumnType::character) return inferred;
     if (const auto& v = c.survey.not_a_number())
-        throw c.fault(*v, "'" + v->text + "' is not a number, which --type " + c.name + "=N wants" +
+        throw c.fault(*v, "'" + v->text + "' is not a number, which --type " + c.col + "=N wants" +
                               decimal_comma_advice(v->text, o));
     return ColumnType::numeric;
 }
@@ -116,7 +98,7 @@ UsageError text_format(const ColumnFacts& c, const std::string& word) {
     const ColumnSurvey& survey = c.survey;
     std::string why;
     if (c.forced_type)
-        why = " (--type " + c.name + "=C)";
+        why = " (--type " + c.col + "=C)";
     else if (survey.made_text())
         why = " (because of '" + shown_value(survey.made_text()->text) + "' on line " +
               std::to_string(survey.made_text()->at.line) + ")";
@@ -126,10 +108,10 @@ UsageError text_format(const ColumnFacts& c, const std::string& word) {
     else if (!c.forced_type && survey.inference().dates_in(DateOrder::mdy))
         works = "give --date-order MDY to read its dates";
     else if (!c.forced_type && !survey.not_a_number() && survey.inference().any_value())
-        works = "give --type " + c.name + "=N to read its numbers";
+        works = "give --type " + c.col + "=N to read its numbers";
     else
         works = "leave it out";
-    return UsageError("--format " + c.name + "=" + word + ": the column is text" + why +
+    return UsageError("--format " + c.col + "=" + word + ": the column is text" + why +
                       ", and a format applies to numbers, dates and times: " + works);
 }
 
@@ -145,7 +127,7 @@ DisplayFormat column_format(ColumnType type, const ColumnFacts& c) {
     if (type == ColumnType::character) throw text_format(c, *word);
     bool fits = type == ColumnType::numeric ? true : f.values == type;
     if (!fits)
-        throw UsageError("--format " + c.name + "=" + *word + ": the column holds " +
+        throw UsageError("--format " + c.col + "=" + *word + ": the column holds " +
                          type_word(type) + "s, give it a " + type_word(type) + " format");
     return f;
 }
@@ -177,6 +159,7 @@ ColumnDecision decision(const ColumnFacts& c, ColumnType type, std::size_t width
     ColumnDecision d;
     d.field = static_cast<int>(c.k + 1);
     d.name = c.name;
+    if (c.col != c.name) d.col = c.col;
     d.type = type;
     d.width = width;
     d.decimal = o.decimal;
@@ -217,12 +200,11 @@ standin::Column column_of(ColumnType type, const DisplayFormat& format, const st
 
 CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
     const CsvSurvey s = survey_records(source, o, encoder);
-    const std::vector<std::string>& csv_names = s.csv_names;
     const std::vector<std::string>& names = s.names;
-    const std::size_t width = csv_names.size();
-    check_settings_name_columns(o, csv_names);
+    const std::size_t width = s.selection.fields.size();
 
     CsvPlan plan;
+    plan.input_fields = s.selection.all ? 0 : s.selection.input_width;
     plan.rows = s.rows;
     plan.dropped = s.dropped;
     plan.dropped_counted = s.dropped_counted;
@@ -233,23 +215,26 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
                                 std::to_string(s.first_short_line) + ")");
     DataSet& ds = plan.data_set;
     for (std::size_t c = 0; c < width; ++c) {
-        const ColumnFacts facts{c,
-                                csv_names[c],
+        const std::size_t field = s.selection.fields[c];
+        const std::string& csv_name = s.csv_names[field];
+        const ColumnFacts facts{field,
+                                csv_name,
+                                s.cols[c],
                                 s.columns[c],
-                                setting(o.types, csv_names[c]),
-                                setting(o.formats, csv_names[c]),
-                                setting(o.date_formats, csv_names[c]) != nullptr};
+                                s.types[c],
+                                s.formats[c],
+                                s.date_formats[c] != nullptr};
         const std::optional<ColumnType> formatted_as = formatted_type(facts);
         const bool formatted = formatted_as.has_value();
         ColumnType type = formatted ? *formatted_as : column_type(facts, o);
         if (type == ColumnType::numeric && s.columns[c].inexact_integers() > 0) {
             const long n = s.columns[c].inexact_integers();
-            plan.warnings.push_back("warning: column " + std::to_string(c + 1) + " (" +
-                                    csv_names[c] + "): " + std::to_string(n) +
+            plan.warnings.push_back("warning: column " + std::to_string(field + 1) + " (" +
+                                    csv_name + "): " + std::to_string(n) +
                                     (n == 1 ? " integer" : " integers") +
                                     " of more digits than a number holds exactly, rounded "
                                     "(--type " +
-                                    csv_names[c] + "=N)");
+                                    s.cols[c] + "=N)");
         }
         DisplayFormat format = column_format(type, facts);
         check_values(type, facts, o, formatted);
@@ -257,9 +242,10 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         std::size_t label_width = std::max<std::size_t>(1, s.columns[c].label_bytes());
         if (o.names_row) label_width = std::max(label_width, names[c].size());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
-        plan.columns.push_back(ColumnPlan{type, label_width, csv_names[c],
+        plan.columns.push_back(ColumnPlan{type, label_width, csv_name, field,
                                           formatted ? s.columns[c].date_format() : nullptr});
         plan.decisions.push_back(decision(facts, type, ds.columns.back().length, o));
+        if (s.sheet_names[c] != csv_name) plan.decisions.back().worksheet_name = s.sheet_names[c];
         plan.decisions.back().format = format_word(format);
         if (formatted) plan.decisions.back().date_format = s.columns[c].date_format()->text();
     }

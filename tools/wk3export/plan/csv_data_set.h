@@ -38,6 +38,7 @@ namespace wk3export {
 struct CsvPlan {
     DataSet data_set;  // settings and columns; the rows come from CsvRows
     std::vector<ColumnPlan> columns;
+    std::size_t input_fields = 0;           // the records' width when the columns are chosen
     std::size_t rows = 0;                   // the rows written (all, or the first --max-rows)
     std::size_t dropped = 0;                // the rows after them, which --max-rows leaves out
     bool dropped_counted = true;            // false: standard input, read only to the first of them

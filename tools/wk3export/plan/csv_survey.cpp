@@ -11,35 +11,83 @@
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/column_letters.h"
 #include "tools/wk3export/plan/name_check.h"
+#include "tools/wk3export/plan/name_fixing.h"
 
 namespace wk3export {
 namespace {
 
-// The names as the worksheet holds them; `first` is the first record, where
-// the names stand or, without a header line, the fields the letters name.
-std::vector<std::string> column_names(const std::vector<std::string>& texts, const Record& first,
-                                      const TextEncoder& encoder, const Options& o) {
+// The names of the columns kept as the worksheet holds them, renamed, in
+// the code page, fixed or checked; `first` is the first record, where the
+// names stand or, without a header line, the fields the letters name.
+struct SheetNames {
+    std::vector<std::string> text;     // UTF-8
+    std::vector<std::string> encoded;  // in the code page
+};
+
+SheetNames column_names(const std::vector<std::string>& texts, const Record& first,
+                        const InputColumns& input, const ColumnSelection& selection,
+                        const TextEncoder& encoder, const Options& o) {
     const Record& header = first;
     auto fault = [&](std::size_t k, Position at, const std::string& what) {
         return InputError(at, static_cast<int>(k + 1), texts[k], what);
     };
-    if (texts.size() > max_columns)
+    if (selection.fields.size() > max_columns)
         throw fault(max_columns, header.where(max_columns),
                     "more than " + std::to_string(max_columns) + " columns: a worksheet has " +
-                        std::to_string(max_columns));
-    std::vector<std::string> names;
-    std::vector<std::string> keys;  // of the names so far, for comparing
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        const std::string& text = texts[k];
+                        std::to_string(max_columns) + "; --columns or --exclude keeps fewer");
+    const std::size_t width = selection.fields.size();
+    std::vector<const std::string*> renamed(width, nullptr), renaming(width, nullptr);
+    for (const auto& [old_name, new_name] : o.renames) {
+        const std::string context = "--rename " + old_name + "=" + new_name;
+        if (new_name.empty()) throw UsageError(context + ": the new name is empty");
+        const std::size_t k = input.find(old_name, context);
+        const auto at = std::find(selection.fields.begin(), selection.fields.end(), k);
+        if (at == selection.fields.end())
+            throw UsageError(context + ": " + input.described(k) + " is left out by " +
+                             selection.chosen_by);
+        const auto j = static_cast<std::size_t>(at - selection.fields.begin());
+        if (renamed[j]) throw UsageError(context + ": " + input.described(k) + " is renamed twice");
+        renamed[j] = &new_name;
+        renaming[j] = &old_name;
+    }
+    SheetNames names;
+    for (std::size_t j = 0; j < width; ++j) {
+        const std::size_t k = selection.fields[j];
+        names.text.push_back(renamed[j] ? *renamed[j] : texts[k]);
         std::string name;
         try {
-            encoder.encode_into(text, name);
+            encoder.encode_into(names.text.back(), name);
         } catch (const EncodingError& e) {
+            if (renamed[j])
+                throw UsageError("--rename " + *renaming[j] + "=" + *renamed[j] + ": " + e.what() +
+                                 encoding_advice(e, o));
             throw fault(k, header.where_in(k, e.offset), e.what() + encoding_advice(e, o));
         }
-        std::string problem = column_name_problem(name, keys);
-        if (!problem.empty()) throw fault(k, header.where(k), problem);
-        names.push_back(name);
+        names.encoded.push_back(std::move(name));
+    }
+    if (o.fix_names) fix_names(names.text, names.encoded, encoder);
+    std::vector<std::string> keys;  // of the names so far, for comparing
+    for (std::size_t j = 0; j < width; ++j) {
+        const std::size_t k = selection.fields[j];
+        const bool too_long = names.encoded[j].size() > max_name_bytes;
+        std::string problem = column_name_problem(names.encoded[j], keys);
+        if (problem.empty()) continue;
+        const std::string fix = too_long ? ", or give --fix-names to cut it"
+                                         : ", or give --fix-names to number the repeats";
+        if (too_long && renamed[j])
+            throw UsageError("--rename " + *renaming[j] + "=" + *renamed[j] + ": " + problem + fix);
+        // A repeat that a rename makes is that rename's doing: the name the
+        // column before has, or the one it was given.
+        const auto before = std::find(keys.begin(), keys.end(), column_name_key(names.encoded[j]));
+        const auto i = static_cast<std::size_t>(before - keys.begin());
+        const std::size_t blamed = renamed[j] ? j : i;
+        if (!too_long && before != keys.end() && renamed[blamed])
+            throw UsageError("--rename " + *renaming[blamed] + "=" + *renamed[blamed] + ": " +
+                             input.described(selection.fields[blamed == j ? i : j]) +
+                             (renamed[blamed == j ? i : j] ? " is renamed so" : " has that name") +
+                             " already: give another name" + fix);
+        throw fault(k, header.where(k),
+                    problem + " (--rename " + std::to_string(k + 1) + "=NEW)" + fix);
     }
     return names;
 }
@@ -92,8 +140,9 @@ void check_delimiter(const Record& first, const Options& o) {
 // the file as a whole come before those of its values.
 struct Survey {
     Survey(std::size_t width, const Options& o, const std::vector<std::string>& csv_names,
-           const TextEncoder& encoder)
+           const TextEncoder& encoder, const ColumnSelection& selection)
         : width(width),
+          selection(selection),
           o(o),
           csv_names(csv_names),
           encoder(encoder),
@@ -101,6 +150,7 @@ struct Survey {
     void add(const Record& r);
 
     const std::size_t width;
+    const ColumnSelection& selection;
     const Options& o;
     const std::vector<std::string>& csv_names;
     const TextEncoder& encoder;
@@ -144,19 +194,26 @@ void Survey::add(const Record& r) {
     // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     ColumnSurvey* const column = columns.data();
     const FieldView* const field = r.fields.data();
-    for (std::size_t k = 0; k < fields; ++k)
-        if (!ascii_kept || !column[k].took_bare_number(field[k].text))
-            column[k].add(r, k, encoder, scratch);
-}
-
-// A --date-format COL= for this column, which the one for every column leaves alone.
-bool named_date_format(const Options& o, const std::string& column) {
-    for (const auto& [name, text] : o.date_formats)
-        if (name == column) return true;
-    return false;
+    if (selection.all) {
+        for (std::size_t k = 0; k < fields; ++k)
+            if (!ascii_kept || !column[k].took_bare_number(field[k].text))
+                column[k].add(r, k, encoder, scratch);
+        return;
+    }
+    const std::size_t* const kept = selection.fields.data();
+    const std::size_t kept_count = selection.fields.size();
+    for (std::size_t j = 0; j < kept_count; ++j) {
+        const std::size_t k = kept[j];
+        if (k < fields && (!ascii_kept || !column[j].took_bare_number(field[k].text)))
+            column[j].add(r, k, encoder, scratch);
+    }
 }
 
 }  // namespace
+
+std::size_t input_fields_read(const Options& o) {
+    return o.columns.empty() && o.excluded.empty() ? max_columns : unlimited_fields;
+}
 
 std::string encoding_advice(const EncodingError& e, const Options& o) {
     if (e.invalid_utf8)
@@ -168,7 +225,7 @@ std::string encoding_advice(const EncodingError& e, const Options& o) {
 }
 
 CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder) {
-    CsvReader reader(source, o.delimiter);
+    CsvReader reader(source, o.delimiter, input_fields_read(o));
     const Record* first = next_record(reader, 0);
     if (!first) throw InputError(Position{1, 0}, "empty file: no header line");
     check_delimiter(*first, o);
@@ -177,22 +234,30 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     for (std::size_t k = 0; k < width; ++k)
         csv_names.push_back(o.input_header ? std::string(first->fields[k].text)
                                            : column_letters(k));
-    std::vector<std::string> names;
+    const InputColumns input(csv_names, o.renames);
+    CsvSurvey out;
+    out.selection = select_columns(o, input);
+    const std::size_t kept = out.selection.fields.size();
+    for (const std::size_t k : out.selection.fields) out.cols.push_back(input.col(k));
+    out.types = column_settings(o.types, "--type", input, out.selection);
+    out.formats = column_settings(o.formats, "--format", input, out.selection);
+    out.date_formats = column_settings(o.date_formats, "--date-format", input, out.selection);
+    SheetNames names;
     std::optional<InputError> names_fault;
     try {
-        names = column_names(csv_names, *first, encoder, o);
+        names = column_names(csv_names, *first, input, out.selection, encoder, o);
     } catch (const InputError& e) {
         names_fault = e;
     }
 
-    Survey s(width, o, csv_names, encoder);
+    Survey s(width, o, csv_names, encoder, out.selection);
     if (!names_fault) {
-        s.columns.assign(width, ColumnSurvey(o.decimal, o.date_forms(), o.markers()));
+        s.columns.assign(kept, ColumnSurvey(o.decimal, o.date_forms(), o.markers()));
         for (const auto& [column, text] : o.date_formats) {
             auto format = std::make_shared<const DateFormat>(text, o.century_pivot);
-            for (std::size_t k = 0; k < width; ++k)
-                if (column.empty() ? !named_date_format(o, csv_names[k]) : column == csv_names[k])
-                    s.columns[k].read_with(format);
+            for (std::size_t j = 0; j < kept; ++j)
+                if (column.empty() ? !out.date_formats[j] : out.date_formats[j] == &text)
+                    s.columns[j].read_with(format);
         }
     }
     if (!o.input_header) s.add(*first);
@@ -215,9 +280,9 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     if (s.width_fault) throw *s.width_fault;
     if (names_fault) throw *names_fault;
     if (s.rows_fault) throw *s.rows_fault;
-    CsvSurvey out;
     out.csv_names = std::move(csv_names);
-    out.names = std::move(names);
+    out.names = std::move(names.encoded);
+    out.sheet_names = std::move(names.text);
     out.columns = std::move(s.columns);
     out.rows = s.rows;
     out.dropped = s.dropped;

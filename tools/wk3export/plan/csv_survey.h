@@ -12,12 +12,20 @@
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/inference/column_survey.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/plan/column_selection.h"
 
 namespace wk3export {
 
 struct CsvSurvey {
-    std::vector<std::string> csv_names;  // as the CSV has them, or the column letters
-    std::vector<std::string> names;      // as the worksheet holds them
+    std::vector<std::string> csv_names;  // of every input column, as the CSV has them, or the
+                                         // column letters
+    ColumnSelection selection;           // the columns kept, in the worksheet's order
+    // Per kept column:
+    std::vector<std::string> names;        // as the worksheet holds them
+    std::vector<std::string> sheet_names;  // the same in UTF-8, after --rename and --fix-names
+    std::vector<std::string> cols;         // what names it in advice (InputColumns::col)
+    std::vector<const std::string*> types, formats, date_formats;  // its --type, --format and
+                                                                   // --date-format COL=, or null
     std::vector<ColumnSurvey> columns;
     std::size_t rows = 0;         // kept (all, or the first --max-rows)
     std::size_t dropped = 0;      // after them, left out by --max-rows
@@ -28,6 +36,10 @@ struct CsvSurvey {
 
 // From the source's current place to its end. Throws InputError.
 CsvSurvey survey_records(ByteSource& source, const Options& options, const TextEncoder& encoder);
+
+// The most fields the reader takes in a record: a worksheet's columns,
+// unless --columns or --exclude choose among more.
+std::size_t input_fields_read(const Options& options);
 
 // What to do about a value the encoder refuses, said after what it is.
 std::string encoding_advice(const EncodingError& e, const Options& options);

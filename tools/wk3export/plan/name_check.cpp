@@ -6,21 +6,17 @@
 #include "tools/wk3export/inference/worksheet_limits.h"
 
 namespace wk3export {
-namespace {
 
-// Two names alike but for case and trailing blanks are the same name.
-std::string name_key(std::string name) {
+std::string column_name_key(std::string name) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return common::upper(std::move(name));
 }
-
-}  // namespace
 
 std::string column_name_problem(const std::string& name, std::vector<std::string>& keys) {
     if (name.size() > max_name_bytes)
         return "the column name is longer than " + std::to_string(max_name_bytes) +
                " bytes: shorten it";
-    std::string key = name_key(name);
+    std::string key = column_name_key(name);
     if (std::find(keys.begin(), keys.end(), key) != keys.end())
         return "the column name appears twice (case and trailing blanks aside): rename one";
     keys.push_back(std::move(key));

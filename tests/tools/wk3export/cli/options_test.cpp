@@ -116,6 +116,16 @@ TEST(Options, DelimiterFromTheNameAndTheLocale) {
     }
 }
 
+TEST(Options, ColumnsAndNamesAsTyped) {
+    Options o = parse_options({"--columns", "b,1-3", "--columns=x", "--rename", "a=b=c", "--rename",
+                               "2=z", "--fix-names", "in.csv"});
+    EXPECT_EQ(o.columns, (std::vector<std::string>{"b,1-3", "x"}));
+    EXPECT_EQ(o.renames, (Assignments{{"a", "b=c"}, {"2", "z"}}));
+    EXPECT_TRUE(o.fix_names);
+    EXPECT_EQ(parse_options({"--exclude", "3-", "in.csv"}).excluded,
+              std::vector<std::string>{"3-"});
+}
+
 TEST(Options, HelpVersionAndDataSetNeedNoInput) {
     EXPECT_TRUE(parse_options({"--help"}).help);
     EXPECT_TRUE(parse_options({"--version"}).version);
@@ -152,6 +162,12 @@ TEST(Options, Misuse) {
         {"--split", "a", "-"},
         {"--split", "--dataset", "d.json"},
         {"--max-rows", "5", "--dataset", "d.json"},
+        {"--columns", "a", "--exclude", "b", "in.csv"},
+        {"--rename", "a", "in.csv"},
+        {"--columns", "a", "--dataset", "d.json"},
+        {"--exclude", "a", "--dataset", "d.json"},
+        {"--rename", "a=b", "--dataset", "d.json"},
+        {"--fix-names", "--dataset", "d.json"},
     };
     for (const auto& args : cases) {
         std::string shown;
