@@ -14,6 +14,8 @@
 #include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
+#include "tools/wk3export/batch/batch_plan.h"
+#include "tools/wk3export/batch/batch_run.h"
 #include "tools/wk3export/cli/name_problem.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/cli/resolve.h"
@@ -344,22 +346,9 @@ int export_data_set(Options o) {
     return exit_ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Nothing can be said when this fails: standard error may be what is missing.
-    if (!common::fill_standard_descriptors()) return exit_failed;
-    standin::clean_up_on_termination_signals();
+// One input's run, its failure said and turned into the exit status.
+int convert(const Options& o) {
     try {
-        Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-        if (o.help) {
-            std::cout << help_text();
-            return exit_ok;
-        }
-        if (o.version) {
-            std::cout << "wk3export " WK3_VERSION "\n";
-            return exit_ok;
-        }
         return export_data_set(o);
     } catch (const UsageError& e) {
         std::cerr << "wk3export: " << e.what() << "\n";
@@ -371,4 +360,55 @@ int main(int argc, char** argv) {
         std::cerr << "wk3export: " << e.what() << "\n";
         return exit_failed;
     }
+}
+
+// -O DIR: the directory must be there, so that a slip in its name does not
+// scatter the files elsewhere.
+void check_output_dir(const std::string& dir) {
+    const std::string shown = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(dir, ec);
+    if (!std::filesystem::exists(st))
+        throw ExitWith{exit_failed, "wk3export: directory " + shown + " does not exist"};
+    if (!std::filesystem::is_directory(st))
+        throw ExitWith{exit_failed, "wk3export: " + dir + " is not a directory"};
+}
+
+int convert_into_directory(const Options& o) {
+    check_output_dir(*o.output_dir);
+    const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir);
+    if (files.size() == 1) return convert(file_options(o, files[0]));
+    return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet},
+                     [&](const BatchFile& f) { return convert(file_options(o, f)); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_failed;
+    standin::clean_up_on_termination_signals();
+    Options o;
+    try {
+        o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        if (o.help) {
+            std::cout << help_text();
+            return exit_ok;
+        }
+        if (o.version) {
+            std::cout << "wk3export " WK3_VERSION "\n";
+            return exit_ok;
+        }
+        if (o.output_dir) return convert_into_directory(o);
+    } catch (const UsageError& e) {
+        std::cerr << "wk3export: " << e.what() << "\n";
+        return exit_bad_input;
+    } catch (const ExitWith& ended) {
+        std::cerr << ended.message << "\n";
+        return ended.code;
+    } catch (const std::exception& e) {
+        std::cerr << "wk3export: " << e.what() << "\n";
+        return exit_failed;
+    }
+    return convert(o);
 }

@@ -61,6 +61,16 @@ std::string option_list() {
     return list;
 }
 
+// What a second operand meant as another input ends in: it would otherwise be
+// taken for the output and refused only after the first input is read.
+bool named_like_input(const std::string& operand) {
+    const std::string::size_type dot = operand.rfind('.');
+    if (dot == std::string::npos || operand.find_first_of("/\\", dot) != std::string::npos)
+        return false;
+    const std::string extension = common::upper(operand.substr(dot + 1));
+    return extension == "CSV" || extension == "TSV" || extension == "TAB" || extension == "TXT";
+}
+
 }  // namespace
 
 void set_output(Options& o, const std::string& name) {
@@ -84,16 +94,40 @@ Options parse_options(const std::vector<std::string>& args) {
     }
     if (o.help || o.version) return o;
     if (o.dataset) {
-        if (!operands.empty() || o.output)
+        if (!operands.empty() || o.output || o.output_dir)
             throw UsageError("--dataset takes no other input or output");
         if (o.split || o.row_limit)
             throw UsageError("--split and --max-rows are for CSV input, not --dataset");
         return o;
     }
     if (operands.empty()) throw UsageError("no input file (see --help)");
-    if (operands.size() > 2) throw UsageError("too many operands: INPUT [OUTPUT]");
-    o.input = operands[0];
-    if (operands.size() == 2) set_output(o, operands[1]);
+    if (o.output_dir) {
+        if (o.output)
+            throw UsageError(
+                "-o names the one output, -O DIR the directory of every output: "
+                "give one of them");
+        if (o.output_dir->empty()) throw UsageError("--output-dir: the directory's name is empty");
+        for (const std::string& input : operands)
+            if (input == "-")
+                throw UsageError(
+                    "standard input has no name to make DIR/NAME.WK3 from: without -O give "
+                    "- OUTPUT");
+        o.inputs = operands;
+        o.input = operands[0];
+    } else {
+        if (operands.size() > 2)
+            throw UsageError(
+                "too many operands: INPUT [OUTPUT]; to convert several files give -O DIR "
+                "(-O . for the current directory)");
+        o.input = operands[0];
+        if (operands.size() == 2) {
+            if (named_like_input(operands[1]))
+                throw UsageError("the output " + operands[1] +
+                                 " is named like an input: to convert several files give -O DIR "
+                                 "(-O . for the current directory)");
+            set_output(o, operands[1]);
+        }
+    }
     resolve_delimiter(o);
     if (o.split && o.output == std::string("-"))
         throw UsageError("--split writes several files, not standard output: give OUTPUT a name");
