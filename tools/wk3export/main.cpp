@@ -85,9 +85,14 @@ void refuse_bare_extension(const std::string& typed) {
 void check_output_directory(const std::string& name) {
     std::string dir = output_directory(name);
     if (dir.empty()) return;
+    // Without its last separator, which would make a file there fail as missing.
+    const std::string named = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
     std::error_code ec;
-    if (!std::filesystem::exists(dir, ec))
+    const std::filesystem::file_status st = std::filesystem::status(named, ec);
+    if (!std::filesystem::exists(st))
         throw ExitWith{exit_failed, "wk3export: directory " + dir + " does not exist"};
+    if (!std::filesystem::is_directory(st))
+        throw ExitWith{exit_failed, "wk3export: " + named + " is not a directory"};
 }
 
 // A data set ready to run: its settings and columns, and where its rows come from.
@@ -365,13 +370,8 @@ int convert(const Options& o) {
 // -O DIR: the directory must be there, so that a slip in its name does not
 // scatter the files elsewhere.
 void check_output_dir(const std::string& dir) {
-    const std::string shown = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(dir, ec);
-    if (!std::filesystem::exists(st))
-        throw ExitWith{exit_failed, "wk3export: directory " + shown + " does not exist"};
-    if (!std::filesystem::is_directory(st))
-        throw ExitWith{exit_failed, "wk3export: " + dir + " is not a directory"};
+    const char last = dir.back();
+    check_output_directory(last == '/' || last == '\\' ? dir + "x" : dir + "/x");
 }
 
 int convert_into_directory(const Options& o) {
