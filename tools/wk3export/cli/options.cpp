@@ -143,6 +143,7 @@ Options parse_options(const std::vector<std::string>& args) {
 
 std::string help_text() {
     return R"(Usage: wk3export [options] INPUT [OUTPUT]
+       wk3export [options] -O DIR [-j N] INPUT...
        wk3export [options] --dataset FILE.json
 Writes a CSV file (or an exact data set) as a WK3 worksheet through the
 kvlwk3db engine.
@@ -159,7 +160,11 @@ OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused; '-' writes the finished file to standard
 output; an existing device, FIFO or directory is refused. Without OUTPUT the input's name with its last extension replaced by
-.WK3 is used (sales.2024.csv gives sales.2024.WK3).
+.WK3 is used (sales.2024.csv gives sales.2024.WK3). A second operand named
+*.csv, *.tsv, *.tab or *.txt is refused: -O DIR converts several files.
+With -O every operand is an input and each file's lines carry its name;
+the last line counts the files converted and failed, and the exit code is
+the worst of theirs.
 
 Each column's type follows from all of its values. Missing values: an empty
 field, and in a column of numbers, dates or times '.', NA, N/A, #N/A, NULL,
@@ -202,8 +207,10 @@ of at most )" +
            std::to_string(wk3::limits::label_bytes) +
            R"( bytes are cut.
 
-Exit codes: 0 success, 1 the engine refused or failed (the host's message and
-the status are printed), 2 bad input or usage.
+Exit codes: 0 success; 1 the engine refused or failed, or a file could not be
+opened, written or put in place: wk3export: what the status means (status
+0x...), for a file with the system's reason; 2 bad input, file:line: field N
+(name): what, and what to do; or usage, wk3export: what.
 )";
 }
 
