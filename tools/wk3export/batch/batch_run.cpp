@@ -1,5 +1,6 @@
 #include "tools/wk3export/batch/batch_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -24,13 +25,6 @@ namespace wk3export {
 namespace {
 
 constexpr int exit_failed = 1;
-
-// One file's lines as the batch shows them.
-void print_labelled(std::ostream& to, const std::string& input, const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) to << labelled_line(input, line) << "\n";
-    to.flush();
-}
 
 std::string counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -69,6 +63,13 @@ int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings
 #else
 
 namespace {
+
+// One file's lines as the batch shows them.
+void print_labelled(std::ostream& to, const std::string& input, const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) to << labelled_line(input, line) << "\n";
+    to.flush();
+}
 
 // The read end the handler's signal numbers arrive at, and its write end.
 int signal_pipe[2] = {-1, -1};
