@@ -376,7 +376,7 @@ void check_output_dir(const std::string& dir) {
 
 int convert_into_directory(const Options& o) {
     check_output_dir(*o.output_dir);
-    const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir);
+    const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir, o.split);
     if (files.size() == 1) return convert(file_options(o, files[0]));
     return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet},
                      [&](const BatchFile& f) { return convert(file_options(o, f)); });

@@ -24,10 +24,22 @@ std::string file_key(const std::string& name) {
 #endif
 }
 
+// The name of the file `part_key` would be if it were a part from 2 on of a
+// split output (".../NAME_k.WK3" gives ".../NAME.WK3"), or "".
+std::string whole_of_part(const std::string& part_key) {
+    const std::string::size_type dot = part_key.rfind('.');
+    const std::string::size_type under = part_key.rfind('_', dot);
+    if (dot == std::string::npos || under == std::string::npos || dot - under < 2) return {};
+    const std::string k = part_key.substr(under + 1, dot - under - 1);
+    if (k.find_first_not_of("0123456789") != std::string::npos || k[0] == '0' || k == "1")
+        return {};
+    return part_key.substr(0, under) + part_key.substr(dot);
+}
+
 }  // namespace
 
 std::vector<BatchFile> plan_batch(const std::vector<std::string>& inputs,
-                                  const std::string& directory) {
+                                  const std::string& directory, bool split) {
     std::vector<BatchFile> files;
     std::map<std::string, std::string> input_of;  // output's key -> the input written there
     std::map<std::string, std::string> inputs_by_key;
@@ -45,6 +57,13 @@ std::vector<BatchFile> plan_batch(const std::vector<std::string>& inputs,
         input_of.emplace(key, input);
         files.push_back(std::move(f));
     }
+    if (split)
+        for (const BatchFile& f : files)
+            if (auto whole = input_of.find(whole_of_part(file_key(f.output)));
+                whole != input_of.end())
+                throw UsageError("with --split, the output " + f.output + " of " + f.input +
+                                 " may be a part of " + whole->second +
+                                 "'s: convert one of them on its own");
     return files;
 }
 

@@ -59,6 +59,36 @@ TEST(BatchPlan, InputsThatMeetInOneFileOrAnOutputThatIsAnInputAreRefused) {
     }
 }
 
+// The parts of a split table are NAME.WK3, NAME_2.WK3, ...: another input's
+// output among them is refused when the tables may be split.
+TEST(BatchPlan, WithSplitAnOutputThatMayBeAnotherInputsPartIsRefused) {
+    const struct {
+        std::vector<std::string> inputs;
+        std::string refusal;  // "" when the batch is planned
+    } cases[] = {
+        {{"a.csv", "a_2.csv"},
+         "with --split, the output out/a_2.WK3 of a_2.csv may be a part of a.csv's: convert one "
+         "of them on its own"},
+        {{"in/a_12.tsv", "a.csv"},
+         "with --split, the output out/a_12.WK3 of in/a_12.tsv may be a part of a.csv's: convert "
+         "one of them on its own"},
+        {{"a.csv", "a_1.csv"}, ""},
+        {{"a.csv", "a_02.csv"}, ""},
+        {{"a.csv", "a_x.csv"}, ""},
+        {{"a.csv", "b_2.csv"}, ""},
+        {{"a.csv", "a_.csv"}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NO_THROW(plan_batch(c.inputs, "out"));
+        try {
+            plan_batch(c.inputs, "out", true);
+            EXPECT_EQ(c.refusal, "") << c.inputs[1];
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal) << c.inputs[1];
+        }
+    }
+}
+
 // The delimiter follows each file's own name, not the first input's.
 TEST(BatchPlan, EachFileRunsWithItsOwnInputOutputAndDelimiter) {
     const Options batch = parse_options({"-O", "out", "-q", "a.csv", "b.tsv", "c.TAB"});
