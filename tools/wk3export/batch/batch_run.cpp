@@ -102,7 +102,8 @@ void close_fd(int& fd) {
 class SignalsNoted {
 public:
     SignalsNoted() {
-        if (::pipe(signal_pipe) != 0) throw std::runtime_error(std::strerror(errno));
+        if (::pipe(signal_pipe) != 0)
+            throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
         for (int fd : signal_pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         for (int s : standin::termination_signals()) {
             struct sigaction old {};
@@ -112,13 +113,18 @@ public:
             action.sa_handler = note_signal;
             sigemptyset(&action.sa_mask);
             ::sigaction(s, &action, nullptr);
+            replaced_.emplace_back(s, old);
         }
     }
     ~SignalsNoted() {
+        for (const auto& [s, old] : replaced_) ::sigaction(s, &old, nullptr);
         for (int& fd : signal_pipe) close_fd(fd);
     }
     SignalsNoted(const SignalsNoted&) = delete;
     SignalsNoted& operator=(const SignalsNoted&) = delete;
+
+private:
+    std::vector<std::pair<int, struct sigaction>> replaced_;
 };
 
 // In the new process: its output into the pipes, no input, nothing of the
