@@ -176,6 +176,36 @@ TEST_F(Batch, SplitAndDryRunWorkPerInput) {
     EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "big.WK3", "big_2.WK3"}));
 }
 
+// The first input, a FIFO, is held open until the second file has been
+// written: its lines still come first.
+TEST_F(Batch, LinesFollowTheInputsOrderNotTheOrderTheRunsEnd) {
+    ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
+    const std::string command = "cd " + shell_quoted(dir_.path().string()) + " && " +
+                                shell_quoted(tool) + " --engine " + shell_quoted(engine) +
+                                " -O out -j 2 slow.csv a.csv >.batch.out 2>.batch.err";
+    const pid_t batch = ::fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    for (int i = 0; i < 6000 && !fs::exists(path("out/a.WK3")); ++i) ::usleep(10000);
+    EXPECT_TRUE(fs::exists(path("out/a.WK3")));
+    ::close(fifo);
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    const std::vector<std::string> err = lines_of(read_file(path(".batch.err")));
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.front().rfind("wk3export: slow.csv: ", 0), 0u) << err.front();
+    EXPECT_EQ(err.back(), "wk3export: 1 file converted, 1 failed");
+    EXPECT_EQ(err.size(), 4u);  // and a.csv's two column lines between them
+    EXPECT_EQ(read_file(path(".batch.out")), "a.csv: " + path("out/a.WK3").string() +
+                                                 ": 3 rows, 2 columns, 0 date or time columns\n");
+}
+
 // A run blocked reading a FIFO is under way when the batch is told to end: it
 // must end too (the FIFO loses its reader), and the batch by the same signal.
 TEST_F(Batch, ATerminationSignalEndsEveryRunUnderWayAndThenTheBatch) {
