@@ -82,10 +82,8 @@ void refuse_bare_extension(const std::string& typed) {
 
 // A missing directory is named before any input is read; the engine would
 // only say that it cannot be opened.
-void check_output_directory(const std::string& name) {
-    std::string dir = output_directory(name);
-    if (dir.empty()) return;
-    // Without its last separator, which would make a file there fail as missing.
+void check_directory(const std::string& dir) {  // as typed, with its last separator
+    // Without that separator, which would make a file there fail as missing.
     const std::string named = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(named, ec);
@@ -93,6 +91,11 @@ void check_output_directory(const std::string& name) {
         throw ExitWith{exit_failed, "wk3export: directory " + dir + " does not exist"};
     if (!std::filesystem::is_directory(st))
         throw ExitWith{exit_failed, "wk3export: " + named + " is not a directory"};
+}
+
+void check_output_directory(const std::string& name) {
+    const std::string dir = output_directory(name);
+    if (!dir.empty()) check_directory(dir);
 }
 
 // A data set ready to run: its settings and columns, and where its rows come from.
@@ -351,10 +354,11 @@ int export_data_set(Options o) {
     return exit_ok;
 }
 
-// One input's run, its failure said and turned into the exit status.
-int convert(const Options& o) {
+// Runs `work`; a failure it throws is said, and its exit status returned.
+template <typename Work>
+int saying_failures(Work work) {
     try {
-        return export_data_set(o);
+        return work();
     } catch (const UsageError& e) {
         std::cerr << "wk3export: " << e.what() << "\n";
         return exit_bad_input;
@@ -367,11 +371,14 @@ int convert(const Options& o) {
     }
 }
 
+int convert(const Options& o) {
+    return saying_failures([&] { return export_data_set(o); });
+}
+
 // -O DIR: the directory must be there, so that a slip in its name does not
 // scatter the files elsewhere.
 void check_output_dir(const std::string& dir) {
-    const char last = dir.back();
-    check_output_directory(last == '/' || last == '\\' ? dir + "x" : dir + "/x");
+    check_directory(dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/");
 }
 
 int convert_into_directory(const Options& o) {
@@ -388,9 +395,8 @@ int main(int argc, char** argv) {
     // Nothing can be said when this fails: standard error may be what is missing.
     if (!common::fill_standard_descriptors()) return exit_failed;
     standin::clean_up_on_termination_signals();
-    Options o;
-    try {
-        o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    return saying_failures([&] {
+        const Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
         if (o.help) {
             std::cout << help_text();
             return exit_ok;
@@ -399,16 +405,6 @@ int main(int argc, char** argv) {
             std::cout << "wk3export " WK3_VERSION "\n";
             return exit_ok;
         }
-        if (o.output_dir) return convert_into_directory(o);
-    } catch (const UsageError& e) {
-        std::cerr << "wk3export: " << e.what() << "\n";
-        return exit_bad_input;
-    } catch (const ExitWith& ended) {
-        std::cerr << ended.message << "\n";
-        return ended.code;
-    } catch (const std::exception& e) {
-        std::cerr << "wk3export: " << e.what() << "\n";
-        return exit_failed;
-    }
-    return convert(o);
+        return o.output_dir ? convert_into_directory(o) : export_data_set(o);
+    });
 }
