@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,39 @@ TEST_F(Batch, LinesFollowTheInputsOrderNotTheOrderTheRunsEnd) {
     EXPECT_EQ(err.size(), 4u);  // and a.csv's two column lines between them
     EXPECT_EQ(read_file(path(".batch.out")), "a.csv: " + path("out/a.WK3").string() +
                                                  ": 3 rows, 2 columns, 0 date or time columns\n");
+}
+
+// A run killed from outside: the batch says so, counts it as failed and goes
+// on with the next file.
+TEST_F(Batch, ARunEndedByASignalIsAFailureThatSaysWhichSignal) {
+    ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
+    const pid_t batch = ::fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+        const int err = ::open(".batch.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(".batch.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO), ::dup2(err, STDERR_FILENO);
+        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-q", "-O", "out", "-j",
+                "1", "slow.csv", "a.csv", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    const std::string id = std::to_string(batch);
+    std::istringstream children(read_file("/proc/" + id + "/task/" + id + "/children"));
+    pid_t run = 0;
+    children >> run;
+    ASSERT_GT(run, 0) << "no run under way";
+    ASSERT_EQ(::kill(run, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    ::close(fifo);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(read_file(path(".batch.err")), "wk3export: slow.csv: ended by signal 9 (" +
+                                                 std::string(::strsignal(SIGKILL)) +
+                                                 ")\nwk3export: 1 file converted, 1 failed\n");
+    EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3"}));
 }
 
 // A run blocked reading a FIFO is under way when the batch is told to end: it
