@@ -143,10 +143,10 @@ private:
     int code = exit_failed;
     {
         // The signals the parent held across the fork are let through here.
-        sigset_t none;
-        sigemptyset(&none);
-        for (int s : standin::termination_signals()) sigaddset(&none, s);
-        ::pthread_sigmask(SIG_UNBLOCK, &none, nullptr);
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : standin::termination_signals()) sigaddset(&held, s);
+        ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     }
     try {
         code = convert(file);
