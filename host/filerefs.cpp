@@ -78,12 +78,18 @@ std::string resolve_path(const std::string& text) {
     return p.lexically_normal().generic_string();
 }
 
-bool writable(const fs::path& p) {
-#ifdef _WIN32
+// Why the host would not write at `p`, in the system's words, or "" when it would.
+std::string unwritable(const fs::path& p) {
     std::error_code ec;
-    return fs::exists(p, ec);
+    if (fs::is_directory(p, ec)) return "Is a directory";
+    const fs::path parent = p.parent_path();
+    if (!fs::is_directory(parent, ec)) return "its directory " + parent.string() + " is missing";
+#ifdef _WIN32
+    return {};
 #else
-    return ::access(p.string().c_str(), W_OK) == 0;
+    if (::access(parent.string().c_str(), W_OK) != 0) return std::strerror(errno);
+    if (fs::exists(p, ec) && ::access(p.string().c_str(), W_OK) != 0) return std::strerror(errno);
+    return {};
 #endif
 }
 
@@ -205,14 +211,12 @@ std::int32_t fileref_probe(const char* fileref, void* pool) {
     const bool fail = h.next_call(Service::fileref_probe) != 0;
     bool accepted = !fail && h.check_pool(pool, "host_fileref_probe");
     const std::string* path = accepted ? path_of(h.filerefs, name) : nullptr;
+    h.messages.refusal_reason = fail ? "an injected failure" : "";
     if (path == nullptr) {
         accepted = false;
     } else {
-        std::error_code ec;
-        const fs::path p(*path);
-        const fs::path parent = p.parent_path();
-        accepted = !fs::is_directory(p, ec) && fs::is_directory(parent, ec) && writable(parent) &&
-                   (!fs::exists(p, ec) || writable(p));
+        h.messages.refusal_reason = unwritable(fs::path(*path));
+        accepted = h.messages.refusal_reason.empty();
     }
     h.calls.record(Service::fileref_probe, name, 0, accepted ? 1 : 0);
     return accepted ? 1 : 0;

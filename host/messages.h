@@ -15,6 +15,9 @@ struct Messages {
     // The file and the system's reason behind the last failed file operation,
     // for the message of its status.
     std::string io_detail;
+    // Why the host last refused to write at a fileref's path (probed before
+    // the file is opened), in the system's words.
+    std::string refusal_reason;
 };
 
 void message_arg(std::int32_t index, const char* text, std::int32_t length);

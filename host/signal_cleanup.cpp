@@ -44,7 +44,7 @@ namespace {
 
 // Every signal whose default action ends the process and that can be caught,
 // but the faults of the program itself and SIGXFSZ, which is ignored.
-constexpr int termination_signals[] = {
+constexpr int ending_signals[] = {
     SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT, SIGUSR1,
     SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
 #ifdef SIGPOLL
@@ -118,7 +118,7 @@ RemovedOnSignal::RemovedOnSignal(RemovedOnSignal&& other) noexcept
 TerminationSignalsHeld::TerminationSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int s : termination_signals) sigaddset(&held, s);
+    for (int s : ending_signals) sigaddset(&held, s);
     ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
 }
 
@@ -126,16 +126,18 @@ TerminationSignalsHeld::~TerminationSignalsHeld() {
     ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
+std::span<const int> termination_signals() { return ending_signals; }
+
 void clean_up_on_termination_signals() {
     ::signal(SIGXFSZ, SIG_IGN);
-    for (int s : termination_signals) {
+    for (int s : ending_signals) {
         struct sigaction old {};
         ::sigaction(s, nullptr, &old);
         if (old.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = remove_temporaries_and_end;
         sigemptyset(&action.sa_mask);
-        for (int other : termination_signals) sigaddset(&action.sa_mask, other);
+        for (int other : ending_signals) sigaddset(&action.sa_mask, other);
         ::sigaction(s, &action, nullptr);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #ifndef _WIN32
 #include <signal.h>
@@ -20,6 +21,11 @@ namespace standin {
 // (Ctrl-C, Ctrl-Break, the console closed) ends the process once no file is
 // being put in place; its temporaries, deleted when closed, go with it.
 void clean_up_on_termination_signals();
+
+#ifndef _WIN32
+// Those signals, for a program that hands them on to processes it started.
+std::span<const int> termination_signals();
+#endif
 
 // A name in `directory` that a terminating signal removes for as long as
 // this lives, whether or not it exists yet: for files the program names

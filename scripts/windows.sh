@@ -88,6 +88,13 @@ echo "an earlier run" > "$out/windows/long_3.WK3"
 for part in long.WK3 long_2.WK3; do cmp "$out/linux/$part" "$out/windows/$part"; done
 [[ ! -e "$out/windows/long_3.WK3" ]] || { echo "a part of an earlier run is left" >&2; exit 1; }
 echo "--split: Windows and Linux parts are identical, the earlier run's part removed"
+# Several inputs into one directory: one after another on Windows.
+mkdir -p "$out/linux/batch" "$out/windows/batch"
+"$linux/bin/wk3export" -q -O "$out/linux/batch" examples/staff.csv "$out/rows.csv"
+"$wine" "$win/bin/wk3export.exe" -q -O "$out/windows/batch" examples/staff.csv "$out/rows.csv" \
+    2>&1 | grep -v '^wine: ' || true
+for name in staff.WK3 rows.WK3; do cmp "$out/linux/batch/$name" "$out/windows/batch/$name"; done
+echo "-O: Windows and Linux files of several inputs are identical"
 mkdir -p "$out/windows/real"
 echo old > "$out/windows/real/linked.WK3"
 ln -s real/linked.WK3 "$out/windows/linked.WK3"

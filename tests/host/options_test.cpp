@@ -70,7 +70,7 @@ TEST_F(Options, MessagesQuoteTheArgumentWhereTheStatusHasOne) {
     host_message_arg("/d/x.WK3", 9);
     EXPECT_EQ(host_.message(status::output_refused), "the file \"/d/x.WK3\" cannot be written");
     EXPECT_NE(host_.message(status::worksheet_full).find("8192"), std::string::npos);
-    EXPECT_EQ(host_.message(0x12345678), "status 0x12345678");
+    EXPECT_EQ(host_.message(0x12345678), "a status neither the engine nor the host defines");
 }
 
 }  // namespace

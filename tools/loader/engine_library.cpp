@@ -8,6 +8,7 @@
 #include "engine/host_layout.h"
 #include "engine/host_services.h"
 #include "engine/module_records.h"
+#include "host/status_meaning.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -111,7 +112,8 @@ standin::Methods EngineLibrary::install(standin::Host& host) {
     wk3::store_ptr(engine_record, wk3::layout::engine_record::method_table, method_table);
     std::int32_t status =
         as_function<wk3::services::install_fn>(install_raw)(nullptr, engine_record);
-    if (status != 0) malformed(path_, "its registration routine failed");
+    if (status != 0)
+        malformed(path_, "its registration routine failed: " + standin::status_in_words(status));
 
     using wk3::services::method_fn;
     standin::Methods methods{};

@@ -14,6 +14,8 @@
 #include "host/signal_cleanup.h"
 #include "tools/loader/engine_library.h"
 #include "tools/loader/engine_location.h"
+#include "tools/wk3export/batch/batch_plan.h"
+#include "tools/wk3export/batch/batch_run.h"
 #include "tools/wk3export/cli/name_problem.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/cli/resolve.h"
@@ -80,12 +82,20 @@ void refuse_bare_extension(const std::string& typed) {
 
 // A missing directory is named before any input is read; the engine would
 // only say that it cannot be opened.
-void check_output_directory(const std::string& name) {
-    std::string dir = output_directory(name);
-    if (dir.empty()) return;
+void check_directory(const std::string& dir) {  // as typed, with its last separator
+    // Without that separator, which would make a file there fail as missing.
+    const std::string named = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
     std::error_code ec;
-    if (!std::filesystem::exists(dir, ec))
+    const std::filesystem::file_status st = std::filesystem::status(named, ec);
+    if (!std::filesystem::exists(st))
         throw ExitWith{exit_failed, "wk3export: directory " + dir + " does not exist"};
+    if (!std::filesystem::is_directory(st))
+        throw ExitWith{exit_failed, "wk3export: " + named + " is not a directory"};
+}
+
+void check_output_directory(const std::string& name) {
+    const std::string dir = output_directory(name);
+    if (!dir.empty()) check_directory(dir);
 }
 
 // A data set ready to run: its settings and columns, and where its rows come from.
@@ -345,23 +355,11 @@ int export_data_set(Options o) {
     return exit_ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Nothing can be said when this fails: standard error may be what is missing.
-    if (!common::fill_standard_descriptors()) return exit_failed;
-    standin::clean_up_on_termination_signals();
+// Runs `work`; a failure it throws is said, and its exit status returned.
+template <typename Work>
+int saying_failures(Work work) {
     try {
-        Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-        if (o.help) {
-            std::cout << help_text();
-            return exit_ok;
-        }
-        if (o.version) {
-            std::cout << "wk3export " WK3_VERSION "\n";
-            return exit_ok;
-        }
-        return export_data_set(o);
+        return work();
     } catch (const UsageError& e) {
         std::cerr << "wk3export: " << e.what() << "\n";
         return exit_bad_input;
@@ -372,4 +370,42 @@ int main(int argc, char** argv) {
         std::cerr << "wk3export: " << e.what() << "\n";
         return exit_failed;
     }
+}
+
+int convert(const Options& o) {
+    return saying_failures([&] { return export_data_set(o); });
+}
+
+// -O DIR: the directory must be there, so that a slip in its name does not
+// scatter the files elsewhere.
+void check_output_dir(const std::string& dir) {
+    check_directory(dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/");
+}
+
+int convert_into_directory(const Options& o) {
+    check_output_dir(*o.output_dir);
+    const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir, o.split);
+    if (files.size() == 1) return convert(file_options(o, files[0]));
+    return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet},
+                     [&](const BatchFile& f) { return convert(file_options(o, f)); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Nothing can be said when this fails: standard error may be what is missing.
+    if (!common::fill_standard_descriptors()) return exit_failed;
+    standin::clean_up_on_termination_signals();
+    return saying_failures([&] {
+        const Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        if (o.help) {
+            std::cout << help_text();
+            return exit_ok;
+        }
+        if (o.version) {
+            std::cout << "wk3export " WK3_VERSION "\n";
+            return exit_ok;
+        }
+        return o.output_dir ? convert_into_directory(o) : export_data_set(o);
+    });
 }

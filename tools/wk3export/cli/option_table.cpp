@@ -80,6 +80,20 @@ void set_missing(Options& o, const std::string& v) {
     }
 }
 
+// More processes than this gain nothing for files converted one per process,
+// and a slip of the fingers should not fill a shared machine.
+constexpr unsigned most_jobs = 64;
+
+unsigned job_count(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 2 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned n = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
+    if (n < 1 || n > most_jobs)
+        throw UsageError("--jobs " + text + ": the number of files at once is 1 to " +
+                         std::to_string(most_jobs));
+    return n;
+}
+
 std::size_t row_count(const std::string& option, const std::string& text) {
     std::size_t n = 0;
     bool digits = !text.empty() && text.size() <= 9 &&
@@ -126,6 +140,14 @@ constexpr OptionSpec table[] = {
      set_summary},
     {"--output", 'o', "NAME", "the output name, the same as the OUTPUT operand",
      [](O o, V v) { set_output(o, v); }},
+    {"--output-dir", 'O', "DIR",
+     "every operand is an input, written to DIR/NAME.WK3\n(NAME from the input, as without "
+     "OUTPUT); "
+     "DIR must\nexist: -O . for the current directory",
+     [](O o, V v) { o.output_dir = v; }},
+    {"--jobs", 'j', "N",
+     "with several inputs, convert N files at once, each in\na process of its own (default 1)",
+     [](O o, V v) { o.jobs = job_count(v); }},
     {"--delimiter", 'd', "C",
      "field delimiter (default ','; 'tab' or '\\t' for a tab;\ntab for *.tsv and *.tab, ';' with "
      "--decimal-comma)",

@@ -61,6 +61,16 @@ std::string option_list() {
     return list;
 }
 
+// What a second operand meant as another input ends in: it would otherwise be
+// taken for the output and refused only after the first input is read.
+bool named_like_input(const std::string& operand) {
+    const std::string::size_type dot = operand.rfind('.');
+    if (dot == std::string::npos || operand.find_first_of("/\\", dot) != std::string::npos)
+        return false;
+    const std::string extension = common::upper(operand.substr(dot + 1));
+    return extension == "CSV" || extension == "TSV" || extension == "TAB" || extension == "TXT";
+}
+
 }  // namespace
 
 void set_output(Options& o, const std::string& name) {
@@ -84,7 +94,7 @@ Options parse_options(const std::vector<std::string>& args) {
     }
     if (o.help || o.version) return o;
     if (o.dataset) {
-        if (!operands.empty() || o.output)
+        if (!operands.empty() || o.output || o.output_dir)
             throw UsageError("--dataset takes no other input or output");
         if (o.split || o.row_limit)
             throw UsageError("--split and --max-rows are for CSV input, not --dataset");
@@ -97,9 +107,33 @@ Options parse_options(const std::vector<std::string>& args) {
     if (!o.columns.empty() && !o.excluded.empty())
         throw UsageError("--columns and --exclude: give one of them");
     if (operands.empty()) throw UsageError("no input file (see --help)");
-    if (operands.size() > 2) throw UsageError("too many operands: INPUT [OUTPUT]");
-    o.input = operands[0];
-    if (operands.size() == 2) set_output(o, operands[1]);
+    if (o.output_dir) {
+        if (o.output)
+            throw UsageError(
+                "-o names the one output, -O DIR the directory of every output: "
+                "give one of them");
+        if (o.output_dir->empty()) throw UsageError("--output-dir: the directory's name is empty");
+        for (const std::string& input : operands)
+            if (input == "-")
+                throw UsageError(
+                    "standard input has no name to make DIR/NAME.WK3 from: without -O give "
+                    "- OUTPUT");
+        o.inputs = operands;
+        o.input = operands[0];
+    } else {
+        if (operands.size() > 2)
+            throw UsageError(
+                "too many operands: INPUT [OUTPUT]; to convert several files give -O DIR "
+                "(-O . for the current directory)");
+        o.input = operands[0];
+        if (operands.size() == 2) {
+            if (named_like_input(operands[1]))
+                throw UsageError("the output " + operands[1] +
+                                 " is named like an input: to convert several files give -O DIR "
+                                 "(-O . for the current directory)");
+            set_output(o, operands[1]);
+        }
+    }
     resolve_delimiter(o);
     if (o.split && o.output == std::string("-"))
         throw UsageError("--split writes several files, not standard output: give OUTPUT a name");
@@ -115,6 +149,7 @@ Options parse_options(const std::vector<std::string>& args) {
 
 std::string help_text() {
     return R"(Usage: wk3export [options] INPUT [OUTPUT]
+       wk3export [options] -O DIR [-j N] INPUT...
        wk3export [options] --dataset FILE.json
 Writes a CSV file (or an exact data set) as a WK3 worksheet through the
 kvlwk3db engine.
@@ -131,7 +166,11 @@ OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused; '-' writes the finished file to standard
 output; an existing device, FIFO or directory is refused. Without OUTPUT the input's name with its last extension replaced by
-.WK3 is used (sales.2024.csv gives sales.2024.WK3).
+.WK3 is used (sales.2024.csv gives sales.2024.WK3). A second operand named
+*.csv, *.tsv, *.tab or *.txt is refused: -O DIR converts several files.
+With -O every operand is an input and each file's lines carry its name;
+the last line counts the files converted and failed, and the exit code is
+the worst of theirs.
 
 Each column's type follows from all of its values. Missing values: an empty
 field, and in a column of numbers, dates or times '.', NA, N/A, #N/A, NULL,
@@ -176,8 +215,10 @@ Limits: )" +
            std::to_string(wk3::limits::label_bytes) +
            R"( bytes are cut.
 
-Exit codes: 0 success, 1 the engine refused or failed (the host's message and
-the status are printed), 2 bad input or usage.
+Exit codes: 0 success; 1 the engine refused or failed, or a file could not be
+opened, written or put in place: wk3export: what the status means (status
+0x...), for a file with the system's reason; 2 bad input, file:line: field N
+(name): what, and what to do; or usage, wk3export: what.
 )";
 }
 

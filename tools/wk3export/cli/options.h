@@ -50,6 +50,9 @@ struct Options {
     std::optional<MissingMarkers> missing;  // --missing; else the standard set
     std::string input;                      // "-" for standard input
     std::optional<std::string> output;      // the OUTPUT operand or -o
+    std::optional<std::string> output_dir;  // -O: every operand an input, written to DIR
+    std::vector<std::string> inputs;        // with -O, every operand in order
+    unsigned jobs = 1;                      // -j: files converted at once
 
     DateForms date_forms() const { return {date_order, century_pivot}; }
     const MissingMarkers& markers() const {

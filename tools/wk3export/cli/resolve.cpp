@@ -15,14 +15,18 @@ bool tab_separated_name(const std::string& path) {
 }
 
 // The input's name with its last extension replaced by the worksheet's.
-std::string default_output(const std::string& input) {
-    if (input == "-")
-        throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
+std::string worksheet_name(const std::string& input) {
     std::string::size_type base = input.find_last_of("/\\");
     std::string::size_type dot = input.rfind('.');
     std::string::size_type name_start = base == std::string::npos ? 0 : base + 1;
     bool has_extension = dot != std::string::npos && dot > name_start;
-    std::string name = (has_extension ? input.substr(0, dot) : input) + ".WK3";
+    return (has_extension ? input.substr(0, dot) : input) + ".WK3";
+}
+
+std::string default_output(const std::string& input) {
+    if (input == "-")
+        throw UsageError("an OUTPUT name is needed when the CSV comes from standard input");
+    std::string name = worksheet_name(input);
     if (name == input)
         throw UsageError("the output would replace the input " + input + ": give OUTPUT");
     return name;
@@ -37,6 +41,14 @@ void resolve_delimiter(Options& o) {
         o.delimiter = '\t';
     else if (o.decimal == DecimalSeparator::comma)
         o.delimiter = ';';
+}
+
+std::string output_in_directory(const std::string& input, const std::string& directory) {
+    const std::string name = worksheet_name(input);
+    const std::string::size_type base = name.find_last_of("/\\");
+    const std::string file = base == std::string::npos ? name : name.substr(base + 1);
+    const char last = directory.back();
+    return directory + (last == '/' || last == '\\' ? "" : "/") + file;
 }
 
 std::string output_name(const Options& o) {

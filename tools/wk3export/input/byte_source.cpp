@@ -240,7 +240,7 @@ std::unique_ptr<ByteSource> open_input(const std::string& path) {
         if (std::filesystem::is_directory(path, ec))
             throw ReadError(path + " is a directory, not a file");
         std::FILE* stream = std::fopen(path.c_str(), "rb");
-        if (!stream) throw ReadError("cannot read " + path);
+        if (!stream) throw ReadError("cannot read " + path + ": " + system_reason());
         return std::make_unique<FileSource>(stream, path);
     }
 #if defined(_WIN32)

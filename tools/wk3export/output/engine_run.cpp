@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/text.h"
+#include "host/status_meaning.h"
 
 namespace wk3export {
 namespace {
@@ -22,8 +23,8 @@ void prepare_host(const DataSet& ds, standin::Host& host) {
     for (const auto& [name, path] : ds.filerefs) {
         std::int32_t status = host.assign_fileref(name, path);
         if (status != 0)
-            throw std::runtime_error("the host refuses the fileref " + name + "=" + path +
-                                     " (status " + common::hex_status(status) + ")");
+            throw std::runtime_error("the host refuses the fileref " + name + "=" + path + ": " +
+                                     standin::status_in_words(status));
     }
 }
 

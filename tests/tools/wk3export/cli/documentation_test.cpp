@@ -46,7 +46,7 @@ Names man_options(const std::string& page) {
     bool tag = false;
     for (std::string line; std::getline(lines, line);) {
         if (tag) {
-            const std::regex option(R"((^|[\s"])(--?[a-z][a-z-]*))");
+            const std::regex option(R"((^|[\s"])(--?[a-zA-Z][a-z-]*))");
             for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m)
                 names.insert((*m)[2]);
         }

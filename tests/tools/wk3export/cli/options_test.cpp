@@ -245,5 +245,52 @@ TEST(Options, NoSyncIsAFlag) {
     EXPECT_NE(help_text().find("--no-sync"), std::string::npos);
 }
 
+// -O makes every operand an input; without it two operands are INPUT OUTPUT,
+// and an OUTPUT named like an input is taken for a mistyped batch.
+TEST(Options, OperandsWithAndWithoutAnOutputDirectory) {
+    Options batch = parse_options({"-O", "out", "-j", "8", "a.csv", "b.tsv", "c"});
+    EXPECT_EQ(batch.output_dir, "out");
+    EXPECT_EQ(batch.inputs, (std::vector<std::string>{"a.csv", "b.tsv", "c"}));
+    EXPECT_EQ(batch.jobs, 8u);
+    EXPECT_FALSE(batch.output);
+    EXPECT_EQ(parse_options({"a.csv"}).jobs, 1u);
+    EXPECT_EQ(parse_options({"a.csv", "db.WK3"}).output, "db.WK3");
+    EXPECT_EQ(parse_options({"a.csv", "csv/db"}).output, "csv/db");
+    EXPECT_EQ(parse_options({"a.csv", "out.csv.d/db"}).output, "out.csv.d/db");
+
+    const std::string several =
+        "to convert several files give -O DIR (-O . for the current directory)";
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {{"eu.csv", "db.csv"}, "the output db.csv is named like an input: " + several},
+        {{"eu.csv", "DB.CSV"}, "the output DB.CSV is named like an input: " + several},
+        {{"eu.csv", "sub/db.Tsv"}, "the output sub/db.Tsv is named like an input: " + several},
+        {{"eu.csv", "db.tab"}, "the output db.tab is named like an input: " + several},
+        {{"eu.csv", "notes.txt"}, "the output notes.txt is named like an input: " + several},
+        {{"a", "b", "c"}, "too many operands: INPUT [OUTPUT]; " + several},
+        {{"-O", "out", "-o", "x", "a"},
+         "-o names the one output, -O DIR the directory of every output: give one of them"},
+        {{"-O", "out", "a", "-"},
+         "standard input has no name to make DIR/NAME.WK3 from: without -O give - OUTPUT"},
+        {{"-O", "", "a"}, "--output-dir: the directory's name is empty"},
+        {{"-O", "out"}, "no input file (see --help)"},
+        {{"-O", "out", "--dataset", "d.json"}, "--dataset takes no other input or output"},
+        {{"-j", "0", "-O", "out", "a"}, "--jobs 0: the number of files at once is 1 to 64"},
+        {{"-j", "65", "-O", "out", "a"}, "--jobs 65: the number of files at once is 1 to 64"},
+        {{"--jobs=x", "-O", "out", "a"}, "--jobs x: the number of files at once is 1 to 64"},
+    };
+    for (const Refusal& r : refusals) {
+        try {
+            parse_options(r.args);
+            ADD_FAILURE() << r.message;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), r.message);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wk3export

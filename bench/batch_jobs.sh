@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Many small files through one wk3export -O: FILES CSV files of 3 rows each
+# converted into one directory with -j 1 and with -j 8, the median wall time
+# of RUNS runs of each, with the file forced to the disk (the default) and
+# with --no-sync. The directory is emptied between runs.
+# Usage: bench/batch_jobs.sh [BUILD_DIR [RUNS [FILES]]]   (default build-bench, 3, 1000)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${1:-build-bench}
+runs=${2:-3}
+files=${3:-1000}
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWK3_BENCH=ON -DWK3_TESTS=OFF >/dev/null
+# At most 5 compile jobs: the machine is shared.
+cmake --build "$build" -j"$(( $(nproc) < 5 ? $(nproc) : 5 ))" --target wk3export kvlwk3db >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/in" "$work/out"
+for ((i = 1; i <= files; i++)); do
+    printf 'id,name,amount,day\n1,Ann %d,12.5,2024-01-31\n2,Bob,7,2024-02-29\n3,Cy,,2024-03-01\n' \
+        "$i" >"$work/in/f$i.csv"
+done
+inputs=()
+for ((i = 1; i <= files; i++)); do inputs+=("$work/in/f$i.csv"); done
+
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+seconds() { date +%s.%N; }
+
+printf '%-9s %5s %9s %12s\n' sync jobs "wall s" "files/s"
+for sync in synced no-sync; do
+    flags=(-q)
+    [[ $sync == no-sync ]] && flags+=(--no-sync)
+    for jobs in 1 8; do
+        : >"$work/walls"
+        for ((r = 0; r < runs; r++)); do
+            rm -f "$work/out"/*
+            start=$(seconds)
+            "$build/bin/wk3export" "${flags[@]}" -O "$work/out" -j "$jobs" "${inputs[@]}"
+            end=$(seconds)
+            echo "$end - $start" | bc -l >>"$work/walls"
+            written=$(find "$work/out" -name '*.WK3' | wc -l)
+            [[ $written -eq $files ]] || { echo "only $written of $files written" >&2; exit 1; }
+        done
+        wall=$(median <"$work/walls")
+        printf '%-9s %5s %9.3f %12.0f\n' "$sync" "$jobs" "$wall" "$(echo "$files / $wall" | bc -l)"
+    done
+done

@@ -1,0 +1,281 @@
+// Several inputs into one directory through the built tool: each file as a
+// run of its own would write it, the lines of each labelled and whole, one
+// failure stopping no other, refusals before anything is read or written,
+// and a termination signal handed on to the runs under way.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/wk3export/tool_run.h"
+
+namespace wk3export_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string tool = WK3EXPORT_EXECUTABLE;
+const std::string engine = ENGINE_LIBRARY;
+
+class Batch : public ScratchTest {
+protected:
+    void SetUp() override {
+        write_file(path("a.csv"), "id,name\n1,Ann\n2,Bob\n3,Cy\n");
+        write_file(path("b.tsv"), "x\ty\n1.5\t2024-01-31\n");
+        fs::create_directory(path("sub"));
+        write_file(path("sub/c.csv"), "when,v\n12:30,7\n");
+        fs::create_directory(path("out"));
+    }
+    ToolResult exporter(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--engine", engine});
+        return run(tool, args);
+    }
+    std::vector<std::string> in_out() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(path("out")))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The files a batch writes are those one run per input writes, and its lines
+// are each run's, labelled, in the order of the inputs however many run at once.
+TEST_F(Batch, EachInputBecomesTheFileItsOwnRunWritesWithItsLinesInInputOrder) {
+    const std::vector<std::string> inputs = {"a.csv", "b.tsv", "sub/c.csv"};
+    fs::create_directory(path("single"));
+    std::string single_out;
+    std::vector<std::string> single_err;
+    for (const std::string& input : inputs) {
+        const std::string name = fs::path(input).stem().string();
+        ToolResult r = exporter({input, "single/" + name});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        single_out += input + ": " + r.out;
+        for (const std::string& line : lines_of(r.err)) single_err.push_back(line);
+    }
+    const std::string dir = path("out").string();
+    for (const char* jobs : {"1", "3"}) {
+        fs::remove_all(path("out"));
+        fs::create_directory(path("out"));
+        std::vector<std::string> args = {"-O", "out", "-j", jobs};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        ToolResult r = exporter(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string expected = single_out;
+        for (const char* name : {"single/a.WK3", "single/b.WK3", "single/c.WK3"}) {
+            const std::string from = path(name).string();
+            expected.replace(expected.find(from), from.size(),
+                             dir + "/" + fs::path(name).filename().string());
+        }
+        EXPECT_EQ(r.out, expected + "3 files converted, 0 failed\n") << "-j " << jobs;
+        EXPECT_EQ(lines_of(r.err), single_err) << "-j " << jobs;
+        for (const char* name : {"a.WK3", "b.WK3", "c.WK3"})
+            EXPECT_EQ(read_file(path("out") / name), read_file(path("single") / name)) << name;
+        EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "b.WK3", "c.WK3"}));
+    }
+}
+
+TEST_F(Batch, OneInputIntoADirectoryIsThatInputWithItsNameThere) {
+    ToolResult batch = exporter({"-O", "out/", "a.csv"});
+    ASSERT_EQ(batch.exit_code, 0) << batch.err;
+    fs::create_directory(path("single"));
+    ToolResult single = exporter({"a.csv", "single/a"});
+    ASSERT_EQ(single.exit_code, 0) << single.err;
+    EXPECT_EQ(batch.out,
+              path("out/a.WK3").string() + ": 3 rows, 2 columns, 0 date or time columns\n");
+    EXPECT_EQ(batch.err, single.err);
+    EXPECT_EQ(read_file(path("out/a.WK3")), read_file(path("single/a.WK3")));
+}
+
+TEST_F(Batch, AFailingFileStopsNoOtherAndTheWorstStatusIsTheBatchs) {
+    write_file(path("short.csv"), "p,q\n1,2\n3\n");
+    ToolResult r =
+        exporter({"-q", "-O", "out", "-j", "2", "short.csv", "a.csv", "gone.csv", "sub/c.csv"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 3u) << r.err;
+    EXPECT_EQ(lines[0].rfind("short.csv:3: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "wk3export: gone.csv: cannot read gone.csv: No such file or directory");
+    EXPECT_EQ(lines[2], "wk3export: 2 files converted, 2 failed");
+    EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "c.WK3"}));
+}
+
+// Nothing is read before these are refused: the inputs named do not exist.
+TEST_F(Batch, RefusalsComeBeforeAnythingIsReadOrWritten) {
+    const std::string several =
+        "to convert several files give -O DIR (-O . for the current directory)";
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {{"-O", "nope", "x.csv", "y.csv"}, 1, "wk3export: directory nope/ does not exist\n"},
+        {{"-O", "a.csv", "x.csv", "y.csv"}, 1, "wk3export: a.csv is not a directory\n"},
+        {{"-O", "out", "x.csv", "y.csv", "x.tsv"},
+         2,
+         "wk3export: x.csv and x.tsv would both be written to out/x.WK3: convert one of them on "
+         "its own with INPUT OUTPUT\n"},
+        {{"x.csv", "db.CSV"},
+         2,
+         "wk3export: the output db.CSV is named like an input: " + several + "\n"},
+        {{"x.csv", "y.csv", "z.csv"},
+         2,
+         "wk3export: too many operands: INPUT [OUTPUT]; " + several + "\n"},
+        {{"-O", "out", "-o", "x", "y.csv"},
+         2,
+         "wk3export: -o names the one output, -O DIR the directory of every output: give one of "
+         "them\n"},
+    };
+    for (const auto& c : cases) {
+        ToolResult r = exporter(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(in_out().empty());
+    }
+}
+
+TEST_F(Batch, SplitAndDryRunWorkPerInput) {
+    std::string big = "n\n";
+    for (int i = 0; i < 8200; ++i) big += std::to_string(i) + "\n";
+    write_file(path("big.csv"), big);
+    ToolResult checked = exporter({"-q", "--dry-run", "-O", "out", "big.csv", "a.csv"});
+    EXPECT_EQ(checked.exit_code, 2) << checked.err;  // a worksheet holds fewer rows
+    EXPECT_NE(checked.err.find("wk3export: 1 file checked, 1 failed"), std::string::npos)
+        << checked.err;
+    EXPECT_TRUE(in_out().empty());
+    ToolResult dry = exporter({"--dry-run", "--split", "-O", "out", "big.csv", "a.csv"});
+    EXPECT_EQ(dry.exit_code, 0) << dry.err;
+    EXPECT_EQ(dry.out.substr(dry.out.rfind('\n', dry.out.size() - 2) + 1),
+              "2 files checked, 0 failed\n");
+    EXPECT_TRUE(in_out().empty());
+
+    ToolResult split = exporter({"--split", "-O", "out", "-j", "2", "big.csv", "a.csv"});
+    ASSERT_EQ(split.exit_code, 0) << split.err;
+    const std::string dir = path("out").string();
+    EXPECT_EQ(split.out, "big.csv: " + dir + "/big.WK3: 8191 rows\nbig.csv: " + dir +
+                             "/big_2.WK3: 9 rows\nbig.csv: 2 files: 8200 rows, 1 column, 0 date "
+                             "or time columns\na.csv: " +
+                             dir +
+                             "/a.WK3: 3 rows\na.csv: 1 file: 3 rows, 2 columns, 0 date or "
+                             "time columns\n2 files converted, 0 failed\n");
+    EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "big.WK3", "big_2.WK3"}));
+}
+
+// The first input, a FIFO, is held open until the second file has been
+// written: its lines still come first.
+TEST_F(Batch, LinesFollowTheInputsOrderNotTheOrderTheRunsEnd) {
+    ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
+    const std::string command = "cd " + shell_quoted(dir_.path().string()) + " && " +
+                                shell_quoted(tool) + " --engine " + shell_quoted(engine) +
+                                " -O out -j 2 slow.csv a.csv >.batch.out 2>.batch.err";
+    const pid_t batch = ::fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    for (int i = 0; i < 6000 && !fs::exists(path("out/a.WK3")); ++i) ::usleep(10000);
+    EXPECT_TRUE(fs::exists(path("out/a.WK3")));
+    ::close(fifo);
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    const std::vector<std::string> err = lines_of(read_file(path(".batch.err")));
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.front().rfind("wk3export: slow.csv: ", 0), 0u) << err.front();
+    EXPECT_EQ(err.back(), "wk3export: 1 file converted, 1 failed");
+    EXPECT_EQ(err.size(), 4u);  // and a.csv's two column lines between them
+    EXPECT_EQ(read_file(path(".batch.out")), "a.csv: " + path("out/a.WK3").string() +
+                                                 ": 3 rows, 2 columns, 0 date or time columns\n");
+}
+
+// A run killed from outside: the batch says so, counts it as failed and goes
+// on with the next file.
+TEST_F(Batch, ARunEndedByASignalIsAFailureThatSaysWhichSignal) {
+    ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
+    const pid_t batch = ::fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+        const int err = ::open(".batch.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(".batch.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO), ::dup2(err, STDERR_FILENO);
+        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-q", "-O", "out", "-j",
+                "1", "slow.csv", "a.csv", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    const std::string id = std::to_string(batch);
+    std::istringstream children(read_file("/proc/" + id + "/task/" + id + "/children"));
+    pid_t run = 0;
+    children >> run;
+    ASSERT_GT(run, 0) << "no run under way";
+    ASSERT_EQ(::kill(run, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    ::close(fifo);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(read_file(path(".batch.err")), "wk3export: slow.csv: ended by signal 9 (" +
+                                                 std::string(::strsignal(SIGKILL)) +
+                                                 ")\nwk3export: 1 file converted, 1 failed\n");
+    EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3"}));
+}
+
+// A run blocked reading a FIFO is under way when the batch is told to end: it
+// must end too (the FIFO loses its reader), and the batch by the same signal.
+TEST_F(Batch, ATerminationSignalEndsEveryRunUnderWayAndThenTheBatch) {
+    ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
+    const pid_t batch = ::fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO), ::dup2(quiet, STDERR_FILENO);
+        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-O", "out", "-j", "2",
+                "a.csv", "slow.csv", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    // Opens once the run of slow.csv has opened it to read, which then waits
+    // for its first bytes.
+    const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(::kill(batch, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    // Only a reader still there would take more.
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &old);
+    const std::string head = "id,name\n1,Ann\n";
+    const ssize_t more = ::write(fifo, head.data(), head.size());
+    const int error = errno;
+    ::sigaction(SIGPIPE, &old, nullptr);
+    ::close(fifo);
+    EXPECT_EQ(more, -1);
+    EXPECT_EQ(error, EPIPE);
+    for (const std::string& name : in_out()) EXPECT_EQ(name, "a.WK3");
+}
+
+}  // namespace
+}  // namespace wk3export_test

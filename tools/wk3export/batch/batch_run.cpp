@@ -1,0 +1,305 @@
+#include "tools/wk3export/batch/batch_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "host/signal_cleanup.h"
+#include "tools/wk3export/batch/labelled_lines.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string.h>
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace wk3export {
+
+namespace {
+
+constexpr int exit_failed = 1;
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The last line, once every file has had its run.
+int report(std::size_t converted, std::size_t failed, int worst, const BatchSettings& settings) {
+    const std::string line = counted(converted, "file ", "files ") +
+                             (settings.dry_run ? "checked, " : "converted, ") +
+                             std::to_string(failed) + " failed";
+    if (failed > 0)
+        std::cerr << "wk3export: " << line << "\n";
+    else if (!settings.quiet)
+        std::cout << line << "\n";
+    return worst;
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+// No fork here: the files are converted one after another in this process,
+// each with a host of its own.
+int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings,
+              const std::function<int(const BatchFile&)>& convert) {
+    std::size_t failed = 0;
+    int worst = 0;
+    for (const BatchFile& f : files) {
+        const int code = convert(f);
+        failed += code != 0;
+        worst = std::max(worst, code);
+    }
+    return report(files.size() - failed, failed, worst, settings);
+}
+
+#else
+
+namespace {
+
+// One file's lines as the batch shows them.
+void print_labelled(std::ostream& to, const std::string& input, const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) to << labelled_line(input, line) << "\n";
+    to.flush();
+}
+
+// The read end the handler's signal numbers arrive at, and its write end.
+int signal_pipe[2] = {-1, -1};
+
+void note_signal(int signal_number) {
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal_number);
+    // A full pipe already holds a signal to act on.
+    [[maybe_unused]] const ssize_t n = ::write(signal_pipe[1], &number, 1);
+    errno = saved;
+}
+
+struct Run {
+    pid_t pid = -1;
+    int out = -1;  // read ends of its standard output and error
+    int err = -1;
+    std::string out_text, err_text;
+    bool running = false;
+    bool finished = false;
+    int code = 0;
+};
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// The termination signals noted instead of acted on while the batch lasts;
+// those the program was started with ignored stay ignored.
+class SignalsNoted {
+public:
+    SignalsNoted() {
+        if (::pipe(signal_pipe) != 0)
+            throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+        for (int fd : signal_pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int s : standin::termination_signals()) {
+            struct sigaction old {};
+            ::sigaction(s, nullptr, &old);
+            if (old.sa_handler == SIG_IGN) continue;
+            struct sigaction action {};
+            action.sa_handler = note_signal;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(s, &action, nullptr);
+            replaced_.emplace_back(s, old);
+        }
+    }
+    ~SignalsNoted() {
+        for (const auto& [s, old] : replaced_) ::sigaction(s, &old, nullptr);
+        for (int& fd : signal_pipe) close_fd(fd);
+    }
+    SignalsNoted(const SignalsNoted&) = delete;
+    SignalsNoted& operator=(const SignalsNoted&) = delete;
+
+private:
+    std::vector<std::pair<int, struct sigaction>> replaced_;
+};
+
+// In the new process: its output into the pipes, no input, nothing of the
+// batch's own descriptors, and the tool's own clean-up on the signals.
+[[noreturn]] void become_child(const BatchFile& file, int out, int err, std::vector<Run>& runs,
+                               const std::function<int(const BatchFile&)>& convert) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::close(out);
+    ::close(err);
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    if (nothing >= 0) ::dup2(nothing, STDIN_FILENO), ::close(nothing);
+    for (Run& r : runs) close_fd(r.out), close_fd(r.err);
+    for (int& fd : signal_pipe) close_fd(fd);
+    standin::clean_up_on_termination_signals();
+    int code = exit_failed;
+    {
+        // The signals the parent held across the fork are let through here.
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : standin::termination_signals()) sigaddset(&held, s);
+        ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+    }
+    try {
+        code = convert(file);
+    } catch (...) {}
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+// Starts file i's run; false, with the reason in its error text, when no
+// process could be made for it.
+bool start(std::vector<Run>& runs, std::size_t i, const std::vector<BatchFile>& files,
+           const std::function<int(const BatchFile&)>& convert) {
+    Run& run = runs[i];
+    int out[2], err[2];
+    if (::pipe(out) != 0) {
+        run.err_text = "wk3export: cannot start its run: " + std::string(std::strerror(errno));
+        return false;
+    }
+    if (::pipe(err) != 0) {
+        run.err_text = "wk3export: cannot start its run: " + std::string(std::strerror(errno));
+        ::close(out[0]), ::close(out[1]);
+        return false;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    pid_t pid;
+    int fork_error = 0;
+    {
+        // A signal between the fork and the child's own handlers would be
+        // taken for one sent to the batch.
+        standin::TerminationSignalsHeld held;
+        pid = ::fork();
+        fork_error = errno;
+        if (pid == 0) {
+            ::close(out[0]), ::close(err[0]);
+            become_child(files[i], out[1], err[1], runs, convert);
+        }
+    }
+    ::close(out[1]), ::close(err[1]);
+    if (pid < 0) {
+        ::close(out[0]), ::close(err[0]);
+        run.err_text = "wk3export: cannot start its run: " + std::string(std::strerror(fork_error));
+        return false;
+    }
+    run.pid = pid;
+    run.out = out[0];
+    run.err = err[0];
+    run.running = true;
+    return true;
+}
+
+// One read of what a descriptor has (more waits for the next poll, so that
+// a run writing to its other pipe is never kept waiting); closed at its end.
+void take(int& fd, std::string& into) {
+    char block[1 << 14];
+    ssize_t n;
+    while ((n = ::read(fd, block, sizeof block)) < 0 && errno == EINTR) {}
+    if (n > 0)
+        into.append(block, static_cast<std::size_t>(n));
+    else
+        close_fd(fd);
+}
+
+void reap(Run& run) {
+    int status = 0;
+    while (::waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {}
+    run.running = false;
+    run.finished = true;
+    if (WIFEXITED(status)) {
+        run.code = WEXITSTATUS(status);
+    } else {
+        run.code = exit_failed;
+        const int s = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (!run.err_text.empty() && run.err_text.back() != '\n') run.err_text += '\n';
+        run.err_text +=
+            "wk3export: ended by signal " + std::to_string(s) + " (" + ::strsignal(s) + ")\n";
+    }
+}
+
+}  // namespace
+
+int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings,
+              const std::function<int(const BatchFile&)>& convert) {
+    SignalsNoted noted;
+    std::vector<Run> runs(files.size());
+    std::size_t next = 0, shown = 0, running = 0, failed = 0;
+    int worst = 0, stopped_by = 0;
+    while (shown < files.size()) {
+        while (stopped_by == 0 && running < settings.jobs && next < files.size()) {
+            if (start(runs, next, files, convert)) {
+                ++running;
+            } else {
+                runs[next].finished = true;
+                runs[next].code = exit_failed;
+            }
+            ++next;
+        }
+        for (; shown < next && runs[shown].finished; ++shown) {
+            const Run& r = runs[shown];
+            print_labelled(std::cerr, files[shown].input, r.err_text);
+            print_labelled(std::cout, files[shown].input, r.out_text);
+            failed += r.code != 0;
+            worst = std::max(worst, r.code);
+        }
+        if (running == 0 && (stopped_by != 0 || shown == files.size())) break;
+        if (running == 0) continue;
+
+        std::vector<pollfd> watched{{signal_pipe[0], POLLIN, 0}};
+        std::vector<std::pair<std::size_t, bool>> whose;  // run, its error pipe
+        for (std::size_t i = 0; i < next; ++i)
+            for (bool error : {false, true})
+                if (int fd = error ? runs[i].err : runs[i].out; runs[i].running && fd >= 0) {
+                    watched.push_back({fd, POLLIN, 0});
+                    whose.emplace_back(i, error);
+                }
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::string("cannot wait for the runs: ") +
+                                     std::strerror(errno));
+        }
+        if (watched[0].revents != 0) {
+            unsigned char number = 0;
+            while (::read(signal_pipe[0], &number, 1) == 1)
+                if (stopped_by == 0) stopped_by = number;
+            for (Run& r : runs)
+                if (r.running) ::kill(r.pid, stopped_by);
+        }
+        for (std::size_t k = 1; k < watched.size(); ++k) {
+            if (watched[k].revents == 0) continue;
+            Run& r = runs[whose[k - 1].first];
+            if (whose[k - 1].second)
+                take(r.err, r.err_text);
+            else
+                take(r.out, r.out_text);
+        }
+        for (std::size_t i = 0; i < next; ++i)
+            if (runs[i].running && runs[i].out < 0 && runs[i].err < 0) {
+                reap(runs[i]);
+                --running;
+            }
+    }
+    if (stopped_by != 0) {
+        std::cout.flush();
+        std::cerr.flush();
+        ::signal(stopped_by, SIG_DFL);
+        ::raise(stopped_by);
+    }
+    return report(shown - failed, failed, worst, settings);
+}
+
+#endif
+
+}  // namespace wk3export

@@ -1,0 +1,29 @@
+// Several files converted, each by a run of its own: on POSIX systems each in
+// a process of its own, `jobs` at once, so no two data sets share a host.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/wk3export/batch/batch_plan.h"
+
+namespace wk3export {
+
+struct BatchSettings {
+    unsigned jobs = 1;
+    bool dry_run = false;  // the last line says "checked", not "converted"
+    bool quiet = false;    // no last line when every file went through
+};
+
+// Runs `convert` for every file, which prints its lines to standard output
+// and standard error and returns its exit status. Each file's lines are
+// printed whole, labelled with its input's name, in the order of the files;
+// a last line counts the files converted and those that failed. Returns the
+// worst exit status. A termination signal stops every run under way (each
+// removes its own temporaries), lets no further one start, and then ends
+// this process by the same signal.
+int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings,
+              const std::function<int(const BatchFile&)>& convert);
+
+}  // namespace wk3export

@@ -1,0 +1,15 @@
+// A line one file's run printed, as a run over several files shows it: the
+// input's name on every line, so lines of different files can be told apart.
+#pragma once
+
+#include <string>
+
+namespace wk3export {
+
+// A line that begins with the input's name and a colon (the column summary,
+// warnings, faults in the input) as it is; "wk3export: what" as
+// "wk3export: INPUT: what"; a JSON summary object with "file" as its first
+// member; any other line (the file written) after "INPUT: ".
+std::string labelled_line(const std::string& input, const std::string& line);
+
+}  // namespace wk3export
