@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 
 #include "host/signal_cleanup.h"
+#include "tools/wk3export/batch/held_output.h"
 #include "tools/wk3export/batch/labelled_lines.h"
 
 #if !defined(_WIN32)
@@ -65,9 +65,9 @@ int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings
 namespace {
 
 // One file's lines as the batch shows them.
-void print_labelled(std::ostream& to, const std::string& input, const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) to << labelled_line(input, line) << "\n";
+void print_labelled(std::ostream& to, const std::string& input, const HeldOutput& text) {
+    text.each_line(
+        [&](std::string_view line) { to << labelled_line(input, std::string(line)) << "\n"; });
     to.flush();
 }
 
@@ -86,7 +86,7 @@ struct Run {
     pid_t pid = -1;
     int out = -1;  // read ends of its standard output and error
     int err = -1;
-    std::string out_text, err_text;
+    HeldOutput out_text, err_text;
     bool running = false;
     bool finished = false;
     int code = 0;
@@ -164,11 +164,13 @@ bool start(std::vector<Run>& runs, std::size_t i, const std::vector<BatchFile>& 
     Run& run = runs[i];
     int out[2], err[2];
     if (::pipe(out) != 0) {
-        run.err_text = "wk3export: cannot start its run: " + std::string(std::strerror(errno));
+        run.err_text.append("wk3export: cannot start its run: " +
+                            std::string(std::strerror(errno)));
         return false;
     }
     if (::pipe(err) != 0) {
-        run.err_text = "wk3export: cannot start its run: " + std::string(std::strerror(errno));
+        run.err_text.append("wk3export: cannot start its run: " +
+                            std::string(std::strerror(errno)));
         ::close(out[0]), ::close(out[1]);
         return false;
     }
@@ -191,7 +193,8 @@ bool start(std::vector<Run>& runs, std::size_t i, const std::vector<BatchFile>& 
     ::close(out[1]), ::close(err[1]);
     if (pid < 0) {
         ::close(out[0]), ::close(err[0]);
-        run.err_text = "wk3export: cannot start its run: " + std::string(std::strerror(fork_error));
+        run.err_text.append("wk3export: cannot start its run: " +
+                            std::string(std::strerror(fork_error)));
         return false;
     }
     run.pid = pid;
@@ -203,12 +206,12 @@ bool start(std::vector<Run>& runs, std::size_t i, const std::vector<BatchFile>& 
 
 // One read of what a descriptor has (more waits for the next poll, so that
 // a run writing to its other pipe is never kept waiting); closed at its end.
-void take(int& fd, std::string& into) {
+void take(int& fd, HeldOutput& into) {
     char block[1 << 14];
     ssize_t n;
     while ((n = ::read(fd, block, sizeof block)) < 0 && errno == EINTR) {}
     if (n > 0)
-        into.append(block, static_cast<std::size_t>(n));
+        into.append({block, static_cast<std::size_t>(n)});
     else
         close_fd(fd);
 }
@@ -223,9 +226,9 @@ void reap(Run& run) {
     } else {
         run.code = exit_failed;
         const int s = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        if (!run.err_text.empty() && run.err_text.back() != '\n') run.err_text += '\n';
-        run.err_text +=
-            "wk3export: ended by signal " + std::to_string(s) + " (" + ::strsignal(s) + ")\n";
+        if (!run.err_text.ends_a_line()) run.err_text.append("\n");
+        run.err_text.append("wk3export: ended by signal " + std::to_string(s) + " (" +
+                            ::strsignal(s) + ")\n");
     }
 }
 

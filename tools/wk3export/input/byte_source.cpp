@@ -12,83 +12,24 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-
-#include <cstdint>
-#include <system_error>
-
-#include "host/output_file.h"
-#else
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "host/signal_cleanup.h"
 #endif
+
+#include "tools/wk3export/input/spool_file.h"
 
 namespace wk3export {
 namespace {
 
 std::string system_reason() { return std::strerror(errno); }
 
-#if defined(_WIN32)
-// The C library's tmpfile() makes its file in the root of the drive, which a
-// user may not write to: the user's temporary directory instead, deleted by
-// the system when the last handle closes, however the run ends.
+// Standard input past what memory keeps goes to a spool file.
 std::FILE* open_spool() {
-    wchar_t dir[MAX_PATH + 1];
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, dir);
-    if (length == 0 || length > MAX_PATH)
-        throw ReadError("cannot find the temporary directory for standard input");
-    const std::wstring name = std::wstring(dir) + L".wk3export-stdin-" +
-                              std::filesystem::path(standin::temporary_name()).wstring();
-    HANDLE handle =
-        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    const auto fail = [&](const std::string& reason) {
-        throw ReadError("cannot make a temporary file in " + std::filesystem::path(dir).string() +
-                        " for standard input: " + reason);
-    };
-    if (handle == INVALID_HANDLE_VALUE)
-        fail(std::system_category().message(static_cast<int>(::GetLastError())));
-    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        fail(system_reason());
-    }
-    std::FILE* spool = ::_fdopen(fd, "w+b");
-    if (!spool) {
-        const std::string reason = system_reason();
-        ::_close(fd);
-        fail(reason);
-    }
+    SpoolFailure failure;
+    std::FILE* spool = open_spool_file(failure);
+    if (!spool)
+        throw ReadError("cannot make a temporary file in " + failure.directory +
+                        " for standard input" + failure.hint + ": " + failure.reason);
     return spool;
 }
-#else
-// An unnamed file where it can be one, so that nothing is left however the
-// run ends; otherwise a named one, unlinked at once.
-std::FILE* open_spool() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::string dir = tmpdir && *tmpdir ? tmpdir : "/tmp";
-    int fd = -1;
-#if defined(O_TMPFILE)
-    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-#endif
-    if (fd < 0) {
-        std::string name = dir + "/.wk3export-stdin-XXXXXX";
-        standin::TerminationSignalsHeld held;  // nothing may end the run between the two
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(name.c_str());
-    }
-    std::FILE* spool = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
-    if (!spool) {
-        const std::string reason = system_reason();
-        if (fd >= 0) ::close(fd);
-        throw ReadError("cannot make a temporary file in " + dir +
-                        " for standard input (TMPDIR names the directory): " + reason);
-    }
-    return spool;
-}
-#endif
 
 // Standard input, kept as the first pass reads it: in memory up to the bound,
 // then in the spool, which takes what memory held.
