@@ -54,7 +54,7 @@ awk 'BEGIN { print "n,a,b,c,d,e,f,g,h"; for (i = 0; i < 8000; i++) {
 "$wine" "$win/bin/wk3export.exe" -q - "$out/windows/wide" <"$out/wide.csv" 2>&1 |
     grep -v '^wine: ' || true
 cmp "$out/linux/wide.WK3" "$out/windows/wide.WK3"
-if find "$WINEPREFIX/drive_c" -name '.wk3export-stdin-*' | grep -q .; then
+if find "$WINEPREFIX/drive_c" -name '.wk3export-spool-*' | grep -q .; then
     echo "the standard input spool is left in the temporary directory" >&2; exit 1
 fi
 echo "standard input spooled ($(stat -c %s "$out/wide.csv") bytes): Windows and Linux files are identical, no spool left"
