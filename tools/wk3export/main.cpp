@@ -233,7 +233,8 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     return stopping_at_bad_input(file, [&] {
         CsvRows rows(
             *p.source, p.plan.columns, p.plan.rows, o, *p.encoder,
-            [&](const InputError& warning) { std::cerr << describe(file, warning) << "\n"; });
+            [&](const InputError& warning) { std::cerr << describe(file, warning) << "\n"; },
+            p.plan.spool.get());
         return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
     });
 }

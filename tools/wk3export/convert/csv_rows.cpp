@@ -6,6 +6,7 @@
 
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/input/input_window.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
 #include "tools/wk3export/pipeline/packed_rows.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
@@ -13,10 +14,12 @@
 namespace wk3export {
 
 // Three threads: reading records, converting them into packed rows, and the
-// calling one, which unpacks them for the engine.
+// calling one, which unpacks them for the engine. With the cells the first
+// pass kept, two: the converting one reads the input itself.
 struct CsvRows::Threads {
     Threads(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-            const Options& options, const TextEncoder& encoder, WarningSink warn);
+            const Options& options, const TextEncoder& encoder, WarningSink warn,
+            const CellSpool* kept);
     bool next(std::vector<standin::Value>& row);
 
     struct Batch {
@@ -25,8 +28,13 @@ struct CsvRows::Threads {
     };
     bool fill(Batch& batch);  // on the converting thread
 
-    ByteSource& source_;  // checked on the calling thread once the others have stopped
-    CsvReader reader_;    // the reading thread's, once records_ runs
+    ByteSource& source_;               // checked on the calling thread once the others have stopped
+    std::optional<CsvReader> reader_;  // the reading thread's, once records_ runs
+    // Else, the converting thread's.
+    const CellSpool* kept_;
+    std::optional<InputWindow> window_;
+    std::size_t next_kept_ = 0;
+    Record record_;  // rebuilt from kept_ for each row
 
     // The converting thread's.
     RowConverter converter_;
@@ -63,9 +71,9 @@ std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
 
 CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& columns,
                           std::size_t rows, const Options& o, const TextEncoder& encoder,
-                          WarningSink warn)
+                          WarningSink warn, const CellSpool* kept)
     : source_(source),
-      reader_((source.rewind(), source), o.delimiter),
+      kept_(kept),
       converter_(columns, ValueForms{o.decimal, o.date_forms(), &o.markers()}, encoder,
                  [this](const InputError& w) {
                      filling_->warnings.emplace_back(filling_->rows.size(), w);
@@ -73,9 +81,16 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
       rows_left_(rows),
       rows_per_batch_(rows_per_batch(columns)),
       warn_(std::move(warn)) {
-    if (o.input_header && !next_record(reader_, 0))
-        throw InputError("the file changed while it was read");
-    records_.emplace(reader_, columns.size(), !o.input_header);
+    source.rewind();
+    if (kept_) {
+        if (kept_->records() < rows) throw InputError("the file changed while it was read");
+        window_.emplace(source);
+    } else {
+        reader_.emplace(source, o.delimiter);
+        if (o.input_header && !next_record(*reader_, 0))
+            throw InputError("the file changed while it was read");
+        records_.emplace(*reader_, columns.size(), !o.input_header);
+    }
     ahead_.emplace([this](Batch& batch) { return fill(batch); });
 }
 
@@ -83,6 +98,14 @@ bool CsvRows::Threads::fill(Batch& batch) {
     batch.rows.clear();
     batch.warnings.clear();
     filling_ = &batch;
+    while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0 && kept_) {
+        const CellSpool::StoredRecord& r = kept_->record(next_kept_);
+        converter_.convert_kept(*kept_, next_kept_, window_->bytes(r.at, r.raw_size), record_,
+                                row_);
+        ++next_kept_;
+        batch.rows.add(row_);
+        --rows_left_;
+    }
     while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0) {
         const Record* r = records_->next();
         if (!r) throw InputError("the file changed while it was read: it has fewer rows");
@@ -121,9 +144,10 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
 }
 
 CsvRows::CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-                 const Options& options, const TextEncoder& encoder, WarningSink warn)
-    : threads_(
-          std::make_unique<Threads>(source, columns, rows, options, encoder, std::move(warn))) {}
+                 const Options& options, const TextEncoder& encoder, WarningSink warn,
+                 const CellSpool* kept)
+    : threads_(std::make_unique<Threads>(source, columns, rows, options, encoder, std::move(warn),
+                                         kept)) {}
 
 CsvRows::~CsvRows() = default;
 

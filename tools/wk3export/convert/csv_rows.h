@@ -12,14 +12,18 @@
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/pipeline/cell_spool.h"
 
 namespace wk3export {
 
 class CsvRows {
 public:
-    // The first `rows` rows, in the columns the first pass planned.
+    // The first `rows` rows, in the columns the first pass planned; with
+    // what it kept of them (`kept`, which outlives this), the records are
+    // neither split nor their numbers read again.
     CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-            const Options& options, const TextEncoder& encoder, WarningSink warn);
+            const Options& options, const TextEncoder& encoder, WarningSink warn,
+            const CellSpool* kept = nullptr);
     ~CsvRows();
     CsvRows(const CsvRows&) = delete;
     CsvRows& operator=(const CsvRows&) = delete;

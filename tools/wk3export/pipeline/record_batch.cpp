@@ -14,8 +14,8 @@ void RecordBatch::clear() {
 void RecordBatch::add(const Record& record) {
     const std::size_t raw_at = bytes_.size();
     bytes_.append(record.raw);
-    records_.push_back(StoredRecord{record.start, raw_at, record.raw.size(), fields_.size(),
-                                    record.fields.size()});
+    records_.push_back(StoredRecord{record.start, record.at, raw_at, record.raw.size(),
+                                    fields_.size(), record.fields.size()});
     const char* const raw = record.raw.data();
     for (const FieldView& f : record.fields) {
         const std::string_view t = f.text;
@@ -36,6 +36,7 @@ void RecordBatch::get(std::size_t i, Record& out) const {
     const StoredRecord& r = records_[i];
     const char* const base = bytes_.data();
     out.start = r.start;
+    out.at = r.at;
     out.raw = std::string_view(base + r.raw_at, r.raw_size);
     out.fields.resize(r.fields);
     auto unescaped =

@@ -29,6 +29,7 @@ public:
 private:
     struct StoredRecord {
         Position start;
+        std::uint64_t at;
         std::size_t raw_at, raw_size;
         std::size_t first_field, fields;
     };

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "host/data_model.h"
@@ -31,6 +32,7 @@
 #include "tools/wk3export/inference/column_summary.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/pipeline/cell_spool.h"
 #include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
@@ -44,6 +46,9 @@ struct CsvPlan {
     int calendar_columns = 0;               // dates, times and datetimes
     std::vector<std::string> warnings;      // of the file as a whole
     std::vector<ColumnDecision> decisions;  // per column what it became, for the summary
+    // What pass one kept for pass two, when it holds every row and each
+    // number it kept is read as one in its column; else null.
+    std::shared_ptr<const CellSpool> spool;
 };
 
 // Pass one and the plan made of it, from the source's current place to its

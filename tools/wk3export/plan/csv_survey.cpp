@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "tools/wk3export/inference/bare_number.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
@@ -97,7 +98,8 @@ struct Survey {
           o(o),
           csv_names(csv_names),
           encoder(encoder),
-          ascii_kept(encoder.keeps_ascii()) {}
+          ascii_kept(encoder.keeps_ascii()),
+          point(o.decimal == DecimalSeparator::point) {}
     void add(const Record& r);
 
     const std::size_t width;
@@ -105,6 +107,8 @@ struct Survey {
     const std::vector<std::string>& csv_names;
     const TextEncoder& encoder;
     const bool ascii_kept;
+    const bool point;
+    std::unique_ptr<CellSpool> spool;   // while it holds
     std::vector<ColumnSurvey> columns;  // none when the names are refused already
     std::size_t rows = 0;
     std::size_t dropped = 0;
@@ -144,6 +148,22 @@ void Survey::add(const Record& r) {
     // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     ColumnSurvey* const column = columns.data();
     const FieldView* const field = r.fields.data();
+    if (spool && spool->holding()) {
+        spool->begin(r);
+        // The numbers as the second pass reads them (bare_number_value, where
+        // the decimal is a point), the other fields as texts it finds again.
+        for (std::size_t k = 0; k < fields; ++k) {
+            const std::string_view text = field[k].text;
+            const BareNumber number = read_bare_number(text);
+            if (!ascii_kept || !column[k].took_bare_number(text, number.decimals))
+                column[k].add(r, k, encoder, scratch);
+            if (point && number.valued)
+                spool->add_number(number.value, k);
+            else
+                spool->add_text(r, k);
+        }
+        return;
+    }
     for (std::size_t k = 0; k < fields; ++k)
         if (!ascii_kept || !column[k].took_bare_number(field[k].text))
             column[k].add(r, k, encoder, scratch);
@@ -195,15 +215,25 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
                     s.columns[k].read_with(format);
         }
     }
+    if (!o.dry_run && !names_fault) s.spool = std::make_unique<CellSpool>(width);
     if (!o.input_header) s.add(*first);
     // Standard input may have no end: it is read no further than the rows
     // the worksheet is to hold, and the first beyond them.
     const bool endless = o.input == "-";
     try {
-        RecordsAhead records(reader, width, false);
-        while (const Record* r = records.next()) {
-            s.add(*r);
-            if (endless && (s.dropped > 0 || s.rows_fault)) break;
+        // The cells kept for the second pass are most of its work: the
+        // records are taken here, as read, rather than copied for another thread.
+        if (s.spool) {
+            while (const Record* r = next_record(reader, width)) {
+                s.add(*r);
+                if (endless && (s.dropped > 0 || s.rows_fault)) break;
+            }
+        } else {
+            RecordsAhead records(reader, width, false);
+            while (const Record* r = records.next()) {
+                s.add(*r);
+                if (endless && (s.dropped > 0 || s.rows_fault)) break;
+            }
         }
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
@@ -224,6 +254,7 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     out.dropped_counted = !endless;
     out.short_rows = s.short_rows;
     out.first_short_line = s.first_short_line;
+    out.spool = std::move(s.spool);
     return out;
 }
 
