@@ -1,10 +1,12 @@
 #include "tools/encoding/text_encoding.h"
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/byte_scan.h"
@@ -28,26 +30,61 @@ void check_utf8(std::string_view utf8) {
     }
 }
 
-// Runs of ASCII are copied as they are; each other character is looked up.
+// Runs of ASCII are copied as they are, eight bytes at a time; each other
+// character is looked up, a two-byte one (the accented letters) read here.
+// The output is written in place: it has a byte at most for each input byte.
 class Cp850Encoder : public TextEncoder {
 public:
     void encode_into(std::string_view utf8, std::string& out) const override {
-        std::size_t i = 0;
-        while (i < utf8.size()) {
-            const std::size_t run = i + first_non_ascii(utf8.data() + i, utf8.size() - i);
-            out.append(utf8.data() + i, run - i);
-            if (run == utf8.size()) break;
-            CodePoint c = decode_utf8(utf8, run);
-            if (c.length == 0) throw EncodingError(run, "invalid UTF-8", true);
-            std::optional<unsigned char> b = cp850_byte(c.value);
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        const std::size_t start = out.size();
+        const std::size_t n = utf8.size();
+        out.resize(start + n);
+        char* const to = out.data() + start;
+        const char* const p = utf8.data();
+        std::size_t i = 0, w = 0;  // read, written
+        while (i < n) {
+            if (i + 8 <= n) {
+                std::uint64_t x;
+                std::memcpy(&x, p + i, 8);
+                std::memcpy(to + w, &x, 8);  // w <= i: there is room
+                const std::uint64_t high = x & highs;
+                const std::size_t ascii =
+                    high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                i += ascii;
+                w += ascii;
+                if (ascii == 8) continue;
+            } else if (static_cast<unsigned char>(p[i]) < 0x80) {
+                to[w++] = p[i++];
+                continue;
+            }
+            const auto lead = static_cast<unsigned char>(p[i]);
+            if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n &&
+                (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
+                const char32_t c = static_cast<char32_t>(
+                    (lead & 0x1F) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3F));
+                if (const std::optional<unsigned char> b = cp850_byte(c)) {
+                    to[w++] = static_cast<char>(*b);
+                    i += 2;
+                    continue;
+                }
+            }
+            const CodePoint c = decode_utf8(utf8, i);
+            if (c.length == 0) {
+                out.resize(start + w);
+                throw EncodingError(i, "invalid UTF-8", true);
+            }
+            const std::optional<unsigned char> b = cp850_byte(c.value);
             if (!b) {
+                out.resize(start + w);
                 check_utf8(utf8);  // invalid UTF-8 further on is named first
                 throw EncodingError(
-                    run, "character " + code_point_name(c.value) + " has no place in CP850");
+                    i, "character " + code_point_name(c.value) + " has no place in CP850");
             }
-            out += static_cast<char>(*b);
-            i = run + c.length;
+            to[w++] = static_cast<char>(*b);
+            i += c.length;
         }
+        out.resize(start + w);
     }
     bool keeps_ascii() const override { return true; }
 };
