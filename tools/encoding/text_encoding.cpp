@@ -44,19 +44,23 @@ public:
         const char* const p = utf8.data();
         std::size_t i = 0, w = 0;  // read, written
         while (i < n) {
-            if (i + 8 <= n) {
-                std::uint64_t x;
+            // Whole words of ASCII first: the next place does not wait on the bytes.
+            std::uint64_t x = 0;
+            while (i + 8 <= n) {
                 std::memcpy(&x, p + i, 8);
+                if (x & highs) break;
                 std::memcpy(to + w, &x, 8);  // w <= i: there is room
-                const std::uint64_t high = x & highs;
-                const std::size_t ascii =
-                    high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                i += 8;
+                w += 8;
+            }
+            if (i + 8 <= n) {  // the word holding the next other byte
+                std::memcpy(to + w, &x, 8);
+                const auto ascii = static_cast<std::size_t>(std::countr_zero(x & highs)) / 8;
                 i += ascii;
                 w += ascii;
-                if (ascii == 8) continue;
-            } else if (static_cast<unsigned char>(p[i]) < 0x80) {
-                to[w++] = p[i++];
-                continue;
+            } else {
+                while (i < n && static_cast<unsigned char>(p[i]) < 0x80) to[w++] = p[i++];
+                if (i == n) break;
             }
             const auto lead = static_cast<unsigned char>(p[i]);
             if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n &&

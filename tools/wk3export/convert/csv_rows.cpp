@@ -8,6 +8,7 @@
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/input/input_window.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
+#include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/pipeline/packed_rows.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 
@@ -15,7 +16,8 @@ namespace wk3export {
 
 // Three threads: reading records, converting them into packed rows, and the
 // calling one, which unpacks them for the engine. With the cells the first
-// pass kept, two: the converting one reads the input itself.
+// pass kept, two: the converting one reads the input itself; on one core,
+// the calling one alone.
 struct CsvRows::Threads {
     Threads(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
             const Options& options, const TextEncoder& encoder, WarningSink warn,
@@ -76,7 +78,10 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
       kept_(kept),
       converter_(columns, ValueForms{o.decimal, o.date_forms(), &o.markers()}, encoder,
                  [this](const InputError& w) {
-                     filling_->warnings.emplace_back(filling_->rows.size(), w);
+                     if (filling_)
+                         filling_->warnings.emplace_back(filling_->rows.size(), w);
+                     else
+                         warn_(w);
                  }),
       rows_left_(rows),
       rows_per_batch_(rows_per_batch(columns)),
@@ -85,6 +90,9 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
     if (kept_) {
         if (kept_->records() < rows) throw InputError("the file changed while it was read");
         window_.emplace(source);
+        // On one core the rows are made as they are asked for: a thread of
+        // their own would only add packing them for it.
+        if (cores_available() < 2) return;
     } else {
         reader_.emplace(source, o.delimiter);
         if (o.input_header && !next_record(*reader_, 0))
@@ -117,6 +125,20 @@ bool CsvRows::Threads::fill(Batch& batch) {
 }
 
 bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
+    if (kept_ && !ahead_) {
+        if (rows_left_ == 0) {
+            if (!ended_) {
+                ended_ = true;
+                source_.check_unchanged();
+            }
+            return false;
+        }
+        const CellSpool::StoredRecord& r = kept_->record(next_kept_);
+        converter_.convert_kept(*kept_, next_kept_, window_->bytes(r.at, r.raw_size), record_, row);
+        ++next_kept_;
+        --rows_left_;
+        return true;
+    }
     for (;;) {
         if (batch_) {
             // A row's warnings are said before it goes, as it is converted.

@@ -15,12 +15,6 @@ constexpr std::uint64_t quoted_flag = std::uint64_t{1} << 50;
 constexpr unsigned size_shift = 25;
 constexpr std::uint64_t part_mask = (std::uint64_t{1} << 25) - 1;
 
-std::uint64_t bits_of(double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
 double double_of(std::uint64_t bits) {
     double v;
     std::memcpy(&v, &bits, sizeof v);
@@ -37,6 +31,7 @@ void CellSpool::drop() {
     std::vector<std::unique_ptr<std::uint64_t[]>>().swap(blocks_);
     std::vector<StoredRecord>().swap(records_);
     std::string().swap(held_);
+    block_ = nullptr;
     cells_ = 0;
     bytes_ = 0;
 }
@@ -52,21 +47,16 @@ void CellSpool::begin(const Record& record) {
                                     record.start.line, cells_, 0});
 }
 
-void CellSpool::put(std::uint64_t cell) {
-    if (cells_ % block_cells == 0) {
-        bytes_ += block_cells * sizeof(std::uint64_t);
-        if (bytes_ > bound_) return drop();
-        blocks_.push_back(std::make_unique<std::uint64_t[]>(block_cells));
+bool CellSpool::new_block() {
+    bytes_ += block_cells * sizeof(std::uint64_t);
+    if (bytes_ > bound_) {
+        drop();
+        return false;
     }
-    blocks_.back()[cells_ % block_cells] = cell;
-    ++cells_;
-    ++records_.back().cells;
-}
-
-void CellSpool::add_number(double value, std::size_t k) {
-    if (!holding_) return;
-    ++numbers_in_[k];
-    put(bits_of(value));
+    // Not cleared: every cell is written before it is read.
+    blocks_.emplace_back(new std::uint64_t[block_cells]);
+    block_ = blocks_.back().get();
+    return true;
 }
 
 void CellSpool::add_text(const Record& record, std::size_t k) {

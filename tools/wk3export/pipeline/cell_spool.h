@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,14 @@ public:
 
     // Starts the next record; its fields follow, at most `columns`.
     void begin(const Record& record);
-    void add_number(double value, std::size_t k);
+    // Inline, for it is most cells of most files.
+    void add_number(double value, std::size_t k) {
+        if (!holding_) return;
+        ++numbers_in_[k];
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
     void add_text(const Record& record, std::size_t k);
 
     // False once the bound was passed: nothing is kept then.
@@ -60,7 +68,13 @@ public:
 
 private:
     static constexpr std::size_t block_cells = 1u << 16;
-    void put(std::uint64_t cell);
+    void put(std::uint64_t cell) {
+        if (cells_ % block_cells == 0 && !new_block()) return;
+        block_[cells_ % block_cells] = cell;
+        ++cells_;
+        ++records_.back().cells;
+    }
+    bool new_block();  // false when it passed the bound
     void drop();
 
     std::size_t bound_;
@@ -68,6 +82,7 @@ private:
     std::size_t bytes_ = 0;
     std::size_t cells_ = 0;
     std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+    std::uint64_t* block_ = nullptr;  // the last
     std::vector<StoredRecord> records_;
     std::vector<std::size_t> numbers_in_;
     std::string held_;  // texts that are not the record's bytes, each after its raw offset

@@ -9,6 +9,9 @@
 #include "tools/wk3export/inference/bare_number.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/batches_ahead.h"
+#include "tools/wk3export/pipeline/cores.h"
+#include "tools/wk3export/pipeline/record_batch.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/column_letters.h"
 #include "tools/wk3export/plan/name_check.h"
@@ -43,6 +46,13 @@ std::vector<std::string> column_names(const std::vector<std::string>& texts, con
         names.push_back(name);
     }
     return names;
+}
+
+// Both readings of a bare number in one (read_bare_number), on whichever
+// thread has the time.
+FieldNumber read_number(std::string_view text) {
+    const BareNumber b = read_bare_number(text);
+    return FieldNumber{b.value, b.decimals, b.valued};
 }
 
 InputError too_many_rows(int line, bool names_row) {
@@ -100,7 +110,8 @@ struct Survey {
           encoder(encoder),
           ascii_kept(encoder.keeps_ascii()),
           point(o.decimal == DecimalSeparator::point) {}
-    void add(const Record& r);
+    // `numbers`: the first `numbers_read` fields as read_number reads them.
+    void add(const Record& r, const FieldNumber* numbers = nullptr, std::size_t numbers_read = 0);
 
     const std::size_t width;
     const Options& o;
@@ -119,7 +130,7 @@ struct Survey {
     std::string scratch;
 };
 
-void Survey::add(const Record& r) {
+void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t numbers_read) {
     if (rows == o.row_limit) {
         ++dropped;
         return;
@@ -154,7 +165,7 @@ void Survey::add(const Record& r) {
         // the decimal is a point), the other fields as texts it finds again.
         for (std::size_t k = 0; k < fields; ++k) {
             const std::string_view text = field[k].text;
-            const BareNumber number = read_bare_number(text);
+            const FieldNumber number = k < numbers_read ? numbers[k] : read_number(text);
             if (!ascii_kept || !column[k].took_bare_number(text, number.decimals))
                 column[k].add(r, k, encoder, scratch);
             if (point && number.valued)
@@ -221,17 +232,41 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     // the worksheet is to hold, and the first beyond them.
     const bool endless = o.input == "-";
     try {
-        // The cells kept for the second pass are most of its work: the
-        // records are taken here, as read, rather than copied for another thread.
-        if (s.spool) {
+        // On one core a thread of its own only adds the copy of the records
+        // for it: they are taken here as read.
+        if (cores_available() < 2) {
             while (const Record* r = next_record(reader, width)) {
                 s.add(*r);
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;
             }
-        } else {
+        } else if (s.spool && cores_available() > 2) {
+            // Three threads: one splits the records, one reads them as
+            // numbers, this one surveys them and keeps their cells.
             RecordsAhead records(reader, width, false);
+            BatchesAhead<RecordBatch> numbered([&](RecordBatch& batch) {
+                const bool more = records.take_batch(batch);
+                batch.read_numbers(read_number);
+                return more;
+            });
+            Record record;
+            bool stop = false;
+            while (RecordBatch* batch = stop ? nullptr : numbered.next()) {
+                for (std::size_t i = 0; i < batch->size(); ++i) {
+                    batch->get(i, record);
+                    s.add(record, batch->numbers(i), record.fields.size());
+                    if (endless && (s.dropped > 0 || s.rows_fault)) {
+                        stop = true;
+                        break;
+                    }
+                }
+            }
+        } else {
+            // The reading thread reads the numbers of the first half of the
+            // fields too, so that the two threads take about as long.
+            const std::size_t ahead = s.spool ? (width + 1) / 2 : 0;
+            RecordsAhead records(reader, width, false, s.spool ? read_number : nullptr, ahead);
             while (const Record* r = records.next()) {
-                s.add(*r);
+                s.add(*r, records.numbers(), ahead);
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;
             }
         }

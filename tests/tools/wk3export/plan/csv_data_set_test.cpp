@@ -10,6 +10,10 @@
 #include <functional>
 #include <set>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace wk3export {
 namespace {
 
@@ -89,6 +93,40 @@ Built build(const std::string& csv, const Options& o = Options{}) {
     return build_with(source, o, *make_encoder(default_encoding));
 }
 
+// The calling thread, and the threads it starts, kept to its first `cores`
+// cores for a while (where the system lets a process choose).
+class CoresHeld {
+public:
+    explicit CoresHeld(int cores) {
+#if defined(__linux__)
+        if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu)
+            if (CPU_ISSET(cpu, &before_)) {
+                CPU_SET(cpu, &fewer);
+                ++kept;
+            }
+        held_ = sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+#else
+        (void)cores;
+#endif
+    }
+    ~CoresHeld() {
+#if defined(__linux__)
+        if (held_) sched_setaffinity(0, sizeof before_, &before_);
+#endif
+    }
+    CoresHeld(const CoresHeld&) = delete;
+    CoresHeld& operator=(const CoresHeld&) = delete;
+
+private:
+#if defined(__linux__)
+    cpu_set_t before_;
+    bool held_ = false;
+#endif
+};
+
 // Pass one keeps the cells for pass two wherever each number it kept stays
 // a number; build() holds the rows made from them to those of a second
 // reading, texts, numbers, missing values and warnings alike.
@@ -142,7 +180,14 @@ TEST(CsvDataSet, KeptCellsGiveTheRowsOfASecondReading) {
         auto encoder = make_encoder(default_encoding);
         EXPECT_EQ(survey_csv(source, o, *encoder).spool != nullptr, c.kept);
         source.rewind();
-        build_with(source, o, *encoder);
+        const Built all = build_with(source, o, *encoder);
+        // The passes take other threads on fewer cores, and make the same rows.
+        for (int cores : {1, 2}) {
+            SCOPED_TRACE(cores);
+            const CoresHeld held(cores);
+            source.rewind();
+            expect_same_rows(build_with(source, o, *encoder), all);
+        }
     }
 }
 
