@@ -1,21 +1,25 @@
-// A CSV file to the engine in two passes over the file, keeping no cells:
+// A CSV file to the engine in two passes over the file, keeping at most a
+// worksheet's cells, 8 bytes each:
 //
 //   decoded_source                 the input's bytes as UTF-8 (input/input_decoding.h)
 //   CsvReader (input/csv_reader.h) the records one at a time, as views into a block
 //   survey_records, pass one       (plan/csv_survey.h) per column a ColumnSurvey: the type
 //                                  ColumnInference allows, the widest label, the first value
-//                                  each outcome would refuse; the row count
+//                                  each outcome would refuse; the row count; each record's
+//                                  cells kept (pipeline/cell_spool.h): numbers as read, texts
+//                                  as their places
 //   survey_csv, the plan           each column decided from its survey and the command line:
 //                                  the data set's columns, and per column its ColumnPlan (what
 //                                  its values become) and the decision the summary says
 //                                  (inference/column_summary.h). Every refusal of the input
 //                                  is made by these two, before the engine runs.
 //   CsvRows, pass two              (convert/csv_rows.h) record by record, RowConverter writes
-//                                  the values (inference/value_syntax.h, TextEncoder) into one
-//                                  reused row that output/engine_run.h hands to the engine
+//                                  the values (kept, or read again: inference/value_syntax.h,
+//                                  TextEncoder) into one reused row that output/engine_run.h
+//                                  hands to the engine
 //
-// Each pass reads ahead on threads of its own (pipeline/): the calling
-// thread alone drives the engine, as the host does.
+// Each pass reads ahead on threads of its own where there are cores for them
+// (pipeline/): the calling thread alone drives the engine, as the host does.
 //
 // A new value form belongs in value_syntax.h and ColumnInference; the rest
 // follows from the plan.
