@@ -36,11 +36,47 @@ void check_utf8(std::string_view utf8) {
 class Cp850Encoder : public TextEncoder {
 public:
     void encode_into(std::string_view utf8, std::string& out) const override {
-        constexpr std::uint64_t highs = 0x8080808080808080u;
         const std::size_t start = out.size();
+        out.resize(start + utf8.size());
+        std::size_t written = 0;
+        try {
+            written = encode<true>(utf8, out.data() + start);
+        } catch (const Refused& r) {
+            out.resize(start + r.written);
+            r.throw_it(utf8);
+        }
+        out.resize(start + written);
+    }
+    // One byte for each character, once each is known to have one.
+    std::size_t encoded_size(std::string_view utf8, std::string&) const override {
+        try {
+            return encode<false>(utf8, nullptr);
+        } catch (const Refused& r) {
+            r.throw_it(utf8);
+        }
+    }
+    bool keeps_ascii() const override { return true; }
+
+private:
+    // Where the encoding stopped, and why, with the bytes written before it.
+    struct Refused {
+        std::size_t at, written;
+        bool invalid;
+        char32_t character;
+        [[noreturn]] void throw_it(std::string_view utf8) const {
+            if (invalid) throw EncodingError(at, "invalid UTF-8", true);
+            check_utf8(utf8);  // invalid UTF-8 further on is named first
+            throw EncodingError(
+                at, "character " + code_point_name(character) + " has no place in CP850");
+        }
+    };
+
+    // The bytes of `utf8` into `to` (which has room for as many), when
+    // `write`; their number.
+    template <bool write>
+    static std::size_t encode(std::string_view utf8, char* to) {
+        constexpr std::uint64_t highs = 0x8080808080808080u;
         const std::size_t n = utf8.size();
-        out.resize(start + n);
-        char* const to = out.data() + start;
         const char* const p = utf8.data();
         std::size_t i = 0, w = 0;  // read, written
         while (i < n) {
@@ -49,17 +85,18 @@ public:
             while (i + 8 <= n) {
                 std::memcpy(&x, p + i, 8);
                 if (x & highs) break;
-                std::memcpy(to + w, &x, 8);  // w <= i: there is room
+                if constexpr (write) std::memcpy(to + w, &x, 8);  // w <= i: there is room
                 i += 8;
                 w += 8;
             }
             if (i + 8 <= n) {  // the word holding the next other byte
-                std::memcpy(to + w, &x, 8);
+                if constexpr (write) std::memcpy(to + w, &x, 8);
                 const auto ascii = static_cast<std::size_t>(std::countr_zero(x & highs)) / 8;
                 i += ascii;
                 w += ascii;
             } else {
-                while (i < n && static_cast<unsigned char>(p[i]) < 0x80) to[w++] = p[i++];
+                for (; i < n && static_cast<unsigned char>(p[i]) < 0x80; ++i, ++w)
+                    if constexpr (write) to[w] = p[i];
                 if (i == n) break;
             }
             const auto lead = static_cast<unsigned char>(p[i]);
@@ -68,29 +105,22 @@ public:
                 const char32_t c = static_cast<char32_t>(
                     (lead & 0x1F) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3F));
                 if (const std::optional<unsigned char> b = cp850_byte(c)) {
-                    to[w++] = static_cast<char>(*b);
+                    if constexpr (write) to[w] = static_cast<char>(*b);
+                    ++w;
                     i += 2;
                     continue;
                 }
             }
             const CodePoint c = decode_utf8(utf8, i);
-            if (c.length == 0) {
-                out.resize(start + w);
-                throw EncodingError(i, "invalid UTF-8", true);
-            }
+            if (c.length == 0) throw Refused{i, w, true, 0};
             const std::optional<unsigned char> b = cp850_byte(c.value);
-            if (!b) {
-                out.resize(start + w);
-                check_utf8(utf8);  // invalid UTF-8 further on is named first
-                throw EncodingError(
-                    i, "character " + code_point_name(c.value) + " has no place in CP850");
-            }
-            to[w++] = static_cast<char>(*b);
+            if (!b) throw Refused{i, w, false, c.value};
+            if constexpr (write) to[w] = static_cast<char>(*b);
+            ++w;
             i += c.length;
         }
-        out.resize(start + w);
+        return w;
     }
-    bool keeps_ascii() const override { return true; }
 };
 
 class PassThrough : public TextEncoder {

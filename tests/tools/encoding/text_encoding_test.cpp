@@ -59,8 +59,8 @@ TEST(TextEncoding, UnmappableAndInvalidTextNamesItsByte) {
 }
 
 // The code page's encoder, however its runs of ASCII fall against its words,
-// gives what a reading of one character at a time gives: the bytes, or the
-// same refusal at the same byte, after the same bytes.
+// gives what a reading of one character at a time gives: the bytes (or
+// their number), or the same refusal at the same byte, after the same bytes.
 TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
     const std::string pieces[] = {"a",
                                   "xyz0123",
@@ -116,6 +116,16 @@ TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
             EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
         }
         ASSERT_EQ(hex(got), hex(want)) << hex(in);
+        // Its size alone, with the same refusals.
+        std::string scratch;
+        try {
+            EXPECT_EQ(encoder->encoded_size(in, scratch), want.size() - 6) << hex(in);
+            EXPECT_FALSE(refused) << hex(in);
+        } catch (const EncodingError& e) {
+            ASSERT_TRUE(refused) << hex(in);
+            EXPECT_EQ(e.offset, refused->offset) << hex(in);
+            EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
+        }
     }
 }
 
