@@ -160,6 +160,8 @@ TEST(CsvDataSet, KeptCellsGiveTheRowsOfASecondReading) {
         {"label_cut", "a,b\n" + long_label + ",1\n"},
         {"no_header_line", "1,2\n3,4\n", [](Options& o) { o.input_header = false; }},
         {"dates_and_times", "d,t\n2024-01-02,12:30\n2024-02-29,23:59:59\n"},
+        {"rows_beyond_a_worksheet_split", rows_of(8300, "a,b\n", "1.5,x\n"),
+         [](Options& o) { o.split = true; }},
         {"numbers_then_text", "a\n1\n2\nx\n", [](Options&) {}, false},
         {"numbers_typed_as_text", "a\n1\n2\n",
          [](Options& o) {
