@@ -19,11 +19,14 @@ public:
         // writer's stores, which it has only just made (a wider load would
         // wait for them all to reach the cache).
         if (n <= 32) {
-            std::size_t i = 0;
-            for (; i + 8 <= n; i += 8) copy_piece<8>(to + i, from + i);
-            if (i + 4 <= n) copy_piece<4>(to + i, from + i), i += 4;
-            if (i + 2 <= n) copy_piece<2>(to + i, from + i), i += 2;
-            if (i < n) to[i] = from[i];
+            if (n >= 8) copy_piece<8>(to, from);
+            if (n >= 16) copy_piece<8>(to + 8, from + 8);
+            if (n >= 24) copy_piece<8>(to + 16, from + 16);
+            if (n == 32) copy_piece<8>(to + 24, from + 24);
+            std::size_t i = n & ~std::size_t{7};
+            if (n & 4) copy_piece<4>(to + i, from + i), i += 4;
+            if (n & 2) copy_piece<2>(to + i, from + i), i += 2;
+            if (n & 1) to[i] = from[i];
         } else {
             std::memcpy(to, from, n);
         }
