@@ -87,7 +87,12 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
 std::int32_t write_operations(void* private_data, const void* bytes, std::int64_t count,
                               std::int32_t mode) {
     Host::Impl& h = active_impl();
-    return write_to(h, h.files.of_private(private_data), bytes, count, mode, "operations");
+    // Most often the one file open: found without the search.
+    const auto& files = h.files.files;
+    OpenFile* f = files.size() == 1 && files[0].get() == private_data
+                      ? files[0].get()
+                      : h.files.of_private(private_data);
+    return write_to(h, f, bytes, count, mode, "operations");
 }
 
 std::int32_t write_own(void* handle, const void* bytes, std::int64_t count, std::int32_t mode) {

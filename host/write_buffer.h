@@ -14,12 +14,20 @@ public:
         if (capacity_ - size_ < n) grow(n);
         char* to = data_.get() + size_;
         const char* from = static_cast<const char*>(bytes);
-        // A record of up to 32 bytes (a number's is 18) in two copies of a
-        // fixed size, which need no call.
-        if (n >= 16 && n <= 32) {
-            std::memcpy(to, from, 16);
-            std::memcpy(to + n - 16, from + n - 16, 16);
-        } else if (n > 0) {
+        // A record of up to 32 bytes (a number's is 18) eight bytes at a
+        // time, then the rest: no call, and each load the size of the
+        // writer's stores, which it has only just made (a wider load would
+        // wait for them all to reach the cache).
+        if (n <= 32) {
+            if (n >= 8) copy_piece<8>(to, from);
+            if (n >= 16) copy_piece<8>(to + 8, from + 8);
+            if (n >= 24) copy_piece<8>(to + 16, from + 16);
+            if (n == 32) copy_piece<8>(to + 24, from + 24);
+            std::size_t i = n & ~std::size_t{7};
+            if (n & 4) copy_piece<4>(to + i, from + i), i += 4;
+            if (n & 2) copy_piece<2>(to + i, from + i), i += 2;
+            if (n & 1) to[i] = from[i];
+        } else {
             std::memcpy(to, from, n);
         }
         size_ += n;
@@ -33,6 +41,12 @@ public:
     static constexpr std::size_t limit = 64 * 1024;
 
 private:
+    template <std::size_t size>
+    static void copy_piece(char* to, const char* from) {
+        char piece[size];
+        std::memcpy(piece, from, size);
+        std::memcpy(to, piece, size);
+    }
     void grow(std::size_t n);
 
     std::unique_ptr<char[]> data_;

@@ -56,9 +56,16 @@ void build_missing(record_buffer& buffer, const cell_source& cell) {
     store_u8(body, fields::formula::code + 1, formula_end);
 }
 
+// The record's first eight bytes (type, length and address) in one store, as
+// the extended real is two: the host's copy of the record, which follows at
+// once, then reads each piece from one store instead of waiting for several.
 void build_number(record_buffer& buffer, const cell_source& cell, double v) {
     unsigned char* body = buffer.begin(record::number, fields::number::size);
-    put_address(body, cell);
+    static_assert(record_prefix_size == 4 && fields::cell::row == 0 && fields::cell::sheet == 2 &&
+                  fields::cell::column == 3);
+    store_u64(buffer.bytes, 0,
+              std::uint64_t{record::number} | std::uint64_t{fields::number::size} << 16 |
+                  std::uint64_t{cell.row} << 32 | std::uint64_t{cell.column} << 56);
     wk3_extended_real(v, body + fields::number::value);
 }
 

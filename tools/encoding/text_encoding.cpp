@@ -1,10 +1,12 @@
 #include "tools/encoding/text_encoding.h"
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/byte_scan.h"
@@ -28,28 +30,97 @@ void check_utf8(std::string_view utf8) {
     }
 }
 
-// Runs of ASCII are copied as they are; each other character is looked up.
+// Runs of ASCII are copied as they are, eight bytes at a time; each other
+// character is looked up, a two-byte one (the accented letters) read here.
+// The output is written in place: it has a byte at most for each input byte.
 class Cp850Encoder : public TextEncoder {
 public:
     void encode_into(std::string_view utf8, std::string& out) const override {
-        std::size_t i = 0;
-        while (i < utf8.size()) {
-            const std::size_t run = i + first_non_ascii(utf8.data() + i, utf8.size() - i);
-            out.append(utf8.data() + i, run - i);
-            if (run == utf8.size()) break;
-            CodePoint c = decode_utf8(utf8, run);
-            if (c.length == 0) throw EncodingError(run, "invalid UTF-8", true);
-            std::optional<unsigned char> b = cp850_byte(c.value);
-            if (!b) {
-                check_utf8(utf8);  // invalid UTF-8 further on is named first
-                throw EncodingError(
-                    run, "character " + code_point_name(c.value) + " has no place in CP850");
-            }
-            out += static_cast<char>(*b);
-            i = run + c.length;
+        const std::size_t start = out.size();
+        out.resize(start + utf8.size());
+        std::size_t written = 0;
+        try {
+            written = encode<true>(utf8, out.data() + start);
+        } catch (const Refused& r) {
+            out.resize(start + r.written);
+            r.throw_it(utf8);
+        }
+        out.resize(start + written);
+    }
+    // One byte for each character, once each is known to have one.
+    std::size_t encoded_size(std::string_view utf8, std::string&) const override {
+        try {
+            return encode<false>(utf8, nullptr);
+        } catch (const Refused& r) {
+            r.throw_it(utf8);
         }
     }
     bool keeps_ascii() const override { return true; }
+
+private:
+    // Where the encoding stopped, and why, with the bytes written before it.
+    struct Refused {
+        std::size_t at, written;
+        bool invalid;
+        char32_t character;
+        [[noreturn]] void throw_it(std::string_view utf8) const {
+            if (invalid) throw EncodingError(at, "invalid UTF-8", true);
+            check_utf8(utf8);  // invalid UTF-8 further on is named first
+            throw EncodingError(
+                at, "character " + code_point_name(character) + " has no place in CP850");
+        }
+    };
+
+    // The bytes of `utf8` into `to` (which has room for as many), when
+    // `write`; their number.
+    template <bool write>
+    static std::size_t encode(std::string_view utf8, char* to) {
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        const std::size_t n = utf8.size();
+        const char* const p = utf8.data();
+        std::size_t i = 0, w = 0;  // read, written
+        while (i < n) {
+            // Whole words of ASCII first: the next place does not wait on the bytes.
+            std::uint64_t x = 0;
+            while (i + 8 <= n) {
+                std::memcpy(&x, p + i, 8);
+                if (x & highs) break;
+                if constexpr (write) std::memcpy(to + w, &x, 8);  // w <= i: there is room
+                i += 8;
+                w += 8;
+            }
+            if (i + 8 <= n) {  // the word holding the next other byte
+                if constexpr (write) std::memcpy(to + w, &x, 8);
+                const auto ascii = static_cast<std::size_t>(std::countr_zero(x & highs)) / 8;
+                i += ascii;
+                w += ascii;
+            } else {
+                for (; i < n && static_cast<unsigned char>(p[i]) < 0x80; ++i, ++w)
+                    if constexpr (write) to[w] = p[i];
+                if (i == n) break;
+            }
+            const auto lead = static_cast<unsigned char>(p[i]);
+            if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n &&
+                (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
+                const char32_t c = static_cast<char32_t>(
+                    (lead & 0x1F) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3F));
+                if (const std::optional<unsigned char> b = cp850_byte(c)) {
+                    if constexpr (write) to[w] = static_cast<char>(*b);
+                    ++w;
+                    i += 2;
+                    continue;
+                }
+            }
+            const CodePoint c = decode_utf8(utf8, i);
+            if (c.length == 0) throw Refused{i, w, true, 0};
+            const std::optional<unsigned char> b = cp850_byte(c.value);
+            if (!b) throw Refused{i, w, false, c.value};
+            if constexpr (write) to[w] = static_cast<char>(*b);
+            ++w;
+            i += c.length;
+        }
+        return w;
+    }
 };
 
 class PassThrough : public TextEncoder {

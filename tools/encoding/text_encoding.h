@@ -25,6 +25,13 @@ public:
     // Appends the bytes of `utf8` in the target encoding to `out`; throws
     // EncodingError (out then holds a part of them).
     virtual void encode_into(std::string_view utf8, std::string& out) const = 0;
+    // The number of bytes encode_into would append, with its refusals;
+    // `scratch` may be used for them.
+    virtual std::size_t encoded_size(std::string_view utf8, std::string& scratch) const {
+        scratch.clear();
+        encode_into(utf8, scratch);
+        return scratch.size();
+    }
     // Whether ASCII text comes out byte for byte as it went in.
     virtual bool keeps_ascii() const { return false; }
 

@@ -244,7 +244,7 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
         CsvRows rows(
             *p.source, p.plan.columns, p.plan.rows, o, *p.encoder,
             [&](const InputError& warning) { std::cerr << describe(file, warning) << "\n"; },
-            p.plan.input_fields);
+            p.plan.input_fields, p.plan.spool.get());
         return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
     });
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
+
 #include "tests/support/hex.h"
+#include "tools/encoding/cp850.h"
 
 namespace wk3export {
 namespace {
@@ -49,6 +54,77 @@ TEST(TextEncoding, UnmappableAndInvalidTextNamesItsByte) {
             EXPECT_EQ(err.offset, b.offset) << b.name;
             EXPECT_NE(std::string(err.what()).find(b.words), std::string::npos)
                 << b.name << ": " << err.what();
+        }
+    }
+}
+
+// The code page's encoder, however its runs of ASCII fall against its words,
+// gives what a reading of one character at a time gives: the bytes (or
+// their number), or the same refusal at the same byte, after the same bytes.
+TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
+    const std::string pieces[] = {"a",
+                                  "xyz0123",
+                                  "\xC3\xA9",
+                                  "\xC3\xB1",
+                                  "\xE2\x96\x91",
+                                  "\xC2\xA0",
+                                  "\xE2\x82\xAC",
+                                  "\xC3",
+                                  "\xFF",
+                                  "\x80",
+                                  "\xF0\x9F\x98\x80",
+                                  std::string(1, '\0'),
+                                  "\xC1\xA9",  // an overlong 'i'
+                                  "\xC3\x28"};
+    auto one_at_a_time = [](const std::string& in,
+                            std::string& out) -> std::optional<EncodingError> {
+        for (std::size_t i = 0; i < in.size();) {
+            const CodePoint c = decode_utf8(in, i);
+            if (c.length == 0) return EncodingError(i, "invalid UTF-8", true);
+            const auto b = cp850_byte(c.value);
+            if (!b) {
+                for (std::size_t j = i; j < in.size();) {  // invalid UTF-8 further on first
+                    const CodePoint d = decode_utf8(in, j);
+                    if (d.length == 0) return EncodingError(j, "invalid UTF-8", true);
+                    j += d.length;
+                }
+                return EncodingError(i, "lacks");
+            }
+            out += static_cast<char>(*b);
+            i += c.length;
+        }
+        return std::nullopt;
+    };
+    const auto encoder = make_encoder("CP850");
+    std::mt19937 random(850);
+    for (int round = 0; round < 20000; ++round) {
+        std::string in;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            // Mostly ASCII, so that words of it are met at every offset.
+            const std::size_t pick = random() % 26;
+            in += pick < 14 ? pieces[pick] : pick < 22 ? std::string(random() % 11, 'q') : "0";
+        }
+        std::string want = "prefix", got = "prefix";
+        const std::optional<EncodingError> refused = one_at_a_time(in, want);
+        try {
+            encoder->encode_into(in, got);
+            EXPECT_FALSE(refused) << hex(in);
+        } catch (const EncodingError& e) {
+            ASSERT_TRUE(refused) << hex(in);
+            EXPECT_EQ(e.offset, refused->offset) << hex(in);
+            EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
+        }
+        ASSERT_EQ(hex(got), hex(want)) << hex(in);
+        // Its size alone, with the same refusals.
+        std::string scratch;
+        try {
+            EXPECT_EQ(encoder->encoded_size(in, scratch), want.size() - 6) << hex(in);
+            EXPECT_FALSE(refused) << hex(in);
+        } catch (const EncodingError& e) {
+            ASSERT_TRUE(refused) << hex(in);
+            EXPECT_EQ(e.offset, refused->offset) << hex(in);
+            EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
         }
     }
 }

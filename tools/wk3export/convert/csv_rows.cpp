@@ -7,18 +7,22 @@
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/input/input_window.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
+#include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/pipeline/packed_rows.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 
 namespace wk3export {
 
 // Three threads: reading records, converting them into packed rows, and the
-// calling one, which unpacks them for the engine.
+// calling one, which unpacks them for the engine. With the cells the first
+// pass kept, two: the converting one reads the input itself; on one core,
+// the calling one alone.
 struct CsvRows::Threads {
     Threads(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
             const Options& options, const TextEncoder& encoder, WarningSink warn,
-            std::size_t input_fields);
+            std::size_t input_fields, const CellSpool* kept);
     bool next(std::vector<standin::Value>& row);
 
     struct Batch {
@@ -30,7 +34,12 @@ struct CsvRows::Threads {
     ByteSource& source_;              // checked on the calling thread once the others have stopped
     const std::size_t input_fields_;  // 0: the columns are every field, in order
     const std::vector<std::size_t> fields_;  // else the index of each column's field
-    CsvReader reader_;                       // the reading thread's, once records_ runs
+    std::optional<CsvReader> reader_;        // the reading thread's, once records_ runs
+    // Else, the converting thread's.
+    const CellSpool* kept_;
+    std::optional<InputWindow> window_;
+    std::size_t next_kept_ = 0;
+    Record record_;  // rebuilt from kept_ for each row
 
     // The converting thread's.
     RowConverter converter_;
@@ -38,7 +47,7 @@ struct CsvRows::Threads {
     std::size_t rows_per_batch_;
     Batch* filling_ = nullptr;
     std::vector<standin::Value> row_;  // converted here, then packed
-    Record kept_;                      // the fields of fields_ alone
+    Record narrowed_;                  // the fields of fields_ alone
 
     // The calling thread's.
     WarningSink warn_;
@@ -93,22 +102,35 @@ std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
 
 CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& columns,
                           std::size_t rows, const Options& o, const TextEncoder& encoder,
-                          WarningSink warn, std::size_t input_fields)
+                          WarningSink warn, std::size_t input_fields, const CellSpool* kept)
     : source_(source),
       input_fields_(input_fields),
       fields_(chosen_fields(columns, input_fields)),
-      reader_((source.rewind(), source), o.delimiter,
-              input_fields > 0 ? unlimited_fields : max_columns),
+      kept_(kept),
       converter_(columns, ValueForms{o.decimal, o.date_forms(), &o.markers()}, encoder,
                  [this](const InputError& w) {
-                     filling_->warnings.emplace_back(filling_->rows.size(), w);
+                     if (filling_)
+                         filling_->warnings.emplace_back(filling_->rows.size(), w);
+                     else
+                         warn_(w);
                  }),
       rows_left_(rows),
       rows_per_batch_(rows_per_batch(columns)),
       warn_(std::move(warn)) {
-    if (o.input_header && !next_record(reader_, 0))
-        throw InputError("the file changed while it was read");
-    records_.emplace(reader_, input_fields > 0 ? input_fields : columns.size(), !o.input_header);
+    source.rewind();
+    if (kept_) {
+        if (kept_->records() < rows) throw InputError("the file changed while it was read");
+        window_.emplace(source);
+        // On one core the rows are made as they are asked for: a thread of
+        // their own would only add packing them for it.
+        if (cores_available() < 2) return;
+    } else {
+        reader_.emplace(source, o.delimiter, input_fields > 0 ? unlimited_fields : max_columns);
+        if (o.input_header && !next_record(*reader_, 0))
+            throw InputError("the file changed while it was read");
+        records_.emplace(*reader_, input_fields > 0 ? input_fields : columns.size(),
+                         !o.input_header);
+    }
     ahead_.emplace([this](Batch& batch) { return fill(batch); });
 }
 
@@ -116,11 +138,19 @@ bool CsvRows::Threads::fill(Batch& batch) {
     batch.rows.clear();
     batch.warnings.clear();
     filling_ = &batch;
+    while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0 && kept_) {
+        const CellSpool::StoredRecord& r = kept_->record(next_kept_);
+        converter_.convert_kept(*kept_, next_kept_, window_->bytes(r.at, r.raw_size), record_,
+                                row_);
+        ++next_kept_;
+        batch.rows.add(row_);
+        --rows_left_;
+    }
     while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0) {
         const Record* r = records_->next();
         if (!r) throw InputError("the file changed while it was read: it has fewer rows");
-        converter_.convert(fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, kept_),
-                           row_);
+        converter_.convert(
+            fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, narrowed_), row_);
         batch.rows.add(row_);
         --rows_left_;
     }
@@ -128,6 +158,20 @@ bool CsvRows::Threads::fill(Batch& batch) {
 }
 
 bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
+    if (kept_ && !ahead_) {
+        if (rows_left_ == 0) {
+            if (!ended_) {
+                ended_ = true;
+                source_.check_unchanged();
+            }
+            return false;
+        }
+        const CellSpool::StoredRecord& r = kept_->record(next_kept_);
+        converter_.convert_kept(*kept_, next_kept_, window_->bytes(r.at, r.raw_size), record_, row);
+        ++next_kept_;
+        --rows_left_;
+        return true;
+    }
     for (;;) {
         if (batch_) {
             // A row's warnings are said before it goes, as it is converted.
@@ -156,9 +200,9 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
 
 CsvRows::CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
                  const Options& options, const TextEncoder& encoder, WarningSink warn,
-                 std::size_t input_fields)
+                 std::size_t input_fields, const CellSpool* kept)
     : threads_(std::make_unique<Threads>(source, columns, rows, options, encoder, std::move(warn),
-                                         input_fields)) {}
+                                         input_fields, kept)) {}
 
 CsvRows::~CsvRows() = default;
 

@@ -12,6 +12,7 @@
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/pipeline/cell_spool.h"
 
 namespace wk3export {
 
@@ -19,10 +20,12 @@ class CsvRows {
 public:
     // The first `rows` rows, in the columns the first pass planned: every
     // field of the records in order, or, with `input_fields` (the records'
-    // width), the field each column's plan names.
+    // width), the field each column's plan names. With what the first pass
+    // kept of them (`kept`, which outlives this; every field in order), the
+    // records are neither split nor their numbers read again.
     CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
             const Options& options, const TextEncoder& encoder, WarningSink warn,
-            std::size_t input_fields = 0);
+            std::size_t input_fields = 0, const CellSpool* kept = nullptr);
     ~CsvRows();
     CsvRows(const CsvRows&) = delete;
     CsvRows& operator=(const CsvRows&) = delete;

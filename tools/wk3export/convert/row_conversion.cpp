@@ -46,13 +46,49 @@ double RowConverter::numeric_value(const ColumnPlan& plan, const Record& record,
     return checked(parse_any_currency_number(text, forms_.decimal), record, k);
 }
 
+void RowConverter::size_row(std::vector<standin::Value>& row) const {
+    if (row.size() == plans_.size()) return;
+    row.assign(plans_.size(), standin::Value::number(0));
+    for (std::size_t k = 0; k < plans_.size(); ++k)
+        row[k].is_text = plans_[k].type == ColumnType::character;
+}
+
+void RowConverter::convert_field(const Record& record, std::size_t k, std::size_t present,
+                                 standin::Value& v) const {
+    const ColumnPlan& plan = plans_[k];
+    if (plan.type != ColumnType::character) {
+        v.num = k < present ? numeric_value(plan, record, k) : missing;
+        return;
+    }
+    std::string_view text = k < present ? record.fields[k].text : std::string_view();
+    if (forms_.markers->in_text() && forms_.markers->match(text) > 0) text = {};
+    v.bytes.clear();
+    if (encoder_.keeps_ascii() && all_ascii(text)) {
+        v.bytes.append(text);
+    } else {
+        try {
+            encoder_.encode_into(text, v.bytes);
+        } catch (const EncodingError&) {
+            changed(record, k);
+        }
+    }
+    if (v.bytes.size() > max_label_bytes) {
+        warn_(InputError(record.where(k), static_cast<int>(plan.field + 1), plan.name,
+                         "warning: value of " + std::to_string(v.bytes.size()) + " bytes cut to " +
+                             std::to_string(max_label_bytes) + ", the most a label holds"));
+        v.bytes.resize(max_label_bytes);
+    }
+    if (v.bytes.size() > plan.width) changed(record, k);
+    v.length = static_cast<std::int32_t>(v.bytes.size());
+    v.bytes.resize(plan.width, ' ');
+    // An empty label starts with NUL, which the engine leaves out whatever
+    // the missing-value option says.
+    if (v.length == 0) v.bytes[0] = '\0';
+}
+
 void RowConverter::convert(const Record& record, std::vector<standin::Value>& row) const {
     if (record.fields.size() > plans_.size()) changed(record, 0);
-    if (row.size() != plans_.size()) {
-        row.assign(plans_.size(), standin::Value::number(0));
-        for (std::size_t k = 0; k < plans_.size(); ++k)
-            row[k].is_text = plans_[k].type == ColumnType::character;
-    }
+    size_row(row);
     const std::size_t present = record.fields.size();
     // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     standin::Value* const out = row.data();
@@ -60,42 +96,42 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
     const FieldView* const fields = record.fields.data();
     const std::size_t width = plans_.size();
     const bool point = forms_.decimal == DecimalSeparator::point;
-    const bool markers_in_text = forms_.markers->in_text();
     for (std::size_t k = 0; k < width; ++k) {
         standin::Value& v = out[k];
-        const ColumnPlan& plan = plans[k];
-        if (plan.type == ColumnType::numeric && point && k < present &&
+        if (plans[k].type == ColumnType::numeric && point && k < present &&
             bare_number_value(fields[k].text, v.num))
             continue;  // the most common cell, read at once
-        if (plan.type != ColumnType::character) {
-            v.num = k < present ? numeric_value(plan, record, k) : missing;
-            continue;
-        }
-        std::string_view text = k < present ? record.fields[k].text : std::string_view();
-        if (markers_in_text && forms_.markers->match(text) > 0) text = {};
-        v.bytes.clear();
-        if (encoder_.keeps_ascii() && all_ascii(text)) {
-            v.bytes.append(text);
-        } else {
-            try {
-                encoder_.encode_into(text, v.bytes);
-            } catch (const EncodingError&) {
-                changed(record, k);
+        convert_field(record, k, present, v);
+    }
+}
+
+void RowConverter::convert_kept(const CellSpool& spool, std::size_t i, std::string_view raw,
+                                Record& record, std::vector<standin::Value>& row) const {
+    const CellSpool::StoredRecord& r = spool.record(i);
+    size_row(row);
+    const std::size_t width = plans_.size();
+    const std::size_t present = r.cells;
+    record.start = Position{r.line, 1};
+    record.at = r.at;
+    record.raw = raw;
+    if (record.fields.size() != width) record.fields.resize(width);
+    // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
+    standin::Value* const out = row.data();
+    FieldView* const fields = record.fields.data();
+    for (std::size_t k = 0; k < width; ++k) {
+        standin::Value& v = out[k];
+        if (k < present) {
+            const CellSpool::Field f = spool.field(r.first_cell + k);
+            if (f.is_number) {
+                v.num = f.number;
+                continue;
             }
+            fields[k].text =
+                f.held ? std::string_view(f.held, f.size) : raw.substr(f.raw_offset, f.size);
+            fields[k].raw_offset = f.raw_offset;
+            fields[k].quoted = f.quoted;
         }
-        if (v.bytes.size() > max_label_bytes) {
-            warn_(InputError(record.where(k), static_cast<int>(plan.field + 1), plan.name,
-                             "warning: value of " + std::to_string(v.bytes.size()) +
-                                 " bytes cut to " + std::to_string(max_label_bytes) +
-                                 ", the most a label holds"));
-            v.bytes.resize(max_label_bytes);
-        }
-        if (v.bytes.size() > plan.width) changed(record, k);
-        v.length = static_cast<std::int32_t>(v.bytes.size());
-        v.bytes.resize(plan.width, ' ');
-        // An empty label starts with NUL, which the engine leaves out whatever
-        // the missing-value option says.
-        if (v.length == 0) v.bytes[0] = '\0';
+        convert_field(record, k, present, v);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tools/wk3export/inference/column_inference.h"
 #include "tools/wk3export/inference/date_format.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/cell_spool.h"
 
 namespace wk3export {
 
@@ -44,8 +45,17 @@ public:
     // fields a short record lacks are missing values. Throws InputError when
     // a value no longer fits its column: the file changed since the first pass.
     void convert(const Record& record, std::vector<standin::Value>& row) const;
+    // The same of record i as the spool kept it, `raw` its bytes read again;
+    // `record` is scratch, rebuilt here for the fields kept as texts. Every
+    // field kept as a number is in a column of numbers.
+    void convert_kept(const CellSpool& spool, std::size_t i, std::string_view raw, Record& record,
+                      std::vector<standin::Value>& row) const;
 
 private:
+    void size_row(std::vector<standin::Value>& row) const;
+    // Field k of the record, or a missing value beyond the `present` fields.
+    void convert_field(const Record& record, std::size_t k, std::size_t present,
+                       standin::Value& v) const;
     double numeric_value(const ColumnPlan& plan, const Record& record, std::size_t k) const;
 
     std::vector<ColumnPlan> plans_;

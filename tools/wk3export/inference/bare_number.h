@@ -74,6 +74,15 @@ inline int bare_number_decimals(std::string_view text) {
 // `value` untouched, for what is not that form or not finite.
 bool bare_number_value(std::string_view text, double& value);
 
+// Both readings at once, the bytes read once: what bare_number_decimals and
+// bare_number_value give of `text`.
+struct BareNumber {
+    double value = 0;     // when `valued`
+    int decimals = -1;    // bare_number_decimals
+    bool valued = false;  // bare_number_value took it
+};
+BareNumber read_bare_number(std::string_view text);
+
 // The whole of [first, last) as a finite decimal number, as from_chars reads it.
 std::optional<double> finite_value(const char* first, const char* last);
 

@@ -43,7 +43,13 @@ public:
         if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
             style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
             return false;
-        const int decimals = bare_number_decimals(value);
+        return took_bare_number(value, bare_number_decimals(value));
+    }
+    // The same, given bare_number_decimals(value).
+    bool took_bare_number(std::string_view value, int decimals) {
+        if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
+            style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
+            return false;
         // More than 15 bytes may be more digits than a number holds.
         if (decimals < 0 || leading_zero(value) || (decimals == 0 && value.size() > 15))
             return false;

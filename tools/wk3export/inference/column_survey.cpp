@@ -59,15 +59,13 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
     if (unconvertible_) return;  // as a character column it is refused already
     std::size_t bytes = text.size();
     if (!encoder.keeps_ascii() || !all_ascii(text)) {
-        scratch.clear();
         try {
-            encoder.encode_into(text, scratch);
+            bytes = encoder.encoded_size(text, scratch);
         } catch (const EncodingError& e) {
             unconvertible_ = e;
             unconvertible_value_ = FirstValue{record.where_in(k, e.offset), std::string(text)};
             return;
         }
-        bytes = scratch.size();
     }
     label_bytes_ = std::max(label_bytes_, std::min(bytes, max_label_bytes));
 }

@@ -44,6 +44,14 @@ public:
         label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
         return true;
     }
+    // The same, given bare_number_decimals(text).
+    bool took_bare_number(std::string_view text, int decimals) {
+        if (decimals < 0 || unconvertible_ || date_format_ ||
+            !inference_.took_bare_number(text, decimals))
+            return false;
+        label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
+        return true;
+    }
 
     const ColumnInference& inference() const { return inference_; }
     // Values are also tried against `format` (--date-format).

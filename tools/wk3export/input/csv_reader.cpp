@@ -48,6 +48,7 @@ bool CsvReader::refill() {
     if (at_eof_) return false;
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        dropped_ += begin_;
         end_ -= begin_;
         begin_ = 0;
     }
@@ -209,6 +210,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     for (const Unquoted& u : unquoted_fields_)
         fields[u.field].text = std::string_view(unquoted_.data() + u.at, u.size);
     record_.start = start;
+    record_.at = dropped_ + from;
     record_.raw = std::string_view(b + from, i - from);
     line_ += lines;
     begin_ = i;

@@ -33,6 +33,7 @@ struct FieldView {
 // One record; its views hold until the reader's next call.
 struct Record {
     Position start;        // of the record's first byte
+    std::uint64_t at = 0;  // of the same byte in the input, counted from its first
     std::string_view raw;  // the record's bytes as in the file, its line break included
     std::vector<FieldView> fields;
 
@@ -66,8 +67,9 @@ private:
     char delimiter_;
     std::size_t max_fields_;
     std::vector<char> buffer_;
-    std::size_t begin_ = 0;  // first byte not yet handed out
-    std::size_t end_ = 0;    // bytes held
+    std::size_t begin_ = 0;      // first byte not yet handed out
+    std::size_t end_ = 0;        // bytes held
+    std::uint64_t dropped_ = 0;  // bytes of the input before buffer_[0]
     bool at_eof_ = false;
     bool first_ = true;
     int line_ = 1;

@@ -30,11 +30,22 @@ void PackedRows::clear() {
 }
 
 void PackedRows::add(const std::vector<standin::Value>& row) {
-    rows_.push_back(Row{is_text_.size(), numbers_.size(), labels_.size()});
-    for (const standin::Value& v : row) {
-        is_text_.push_back(v.is_text);
+    const std::size_t n = row.size();
+    const std::size_t cells = is_text_.size(), numbers = numbers_.size();
+    rows_.push_back(Row{cells, numbers, labels_.size()});
+    // Room for every cell as either, taken once; the numbers' is cut back after.
+    is_text_.resize(cells + n);
+    numbers_.resize(numbers + n);
+    // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
+    std::uint8_t* const is_text = is_text_.data() + cells;
+    double* const number = numbers_.data() + numbers;
+    const standin::Value* const in = row.data();
+    std::size_t numbers_used = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const standin::Value& v = in[k];
+        is_text[k] = v.is_text;
         if (!v.is_text) {
-            numbers_.push_back(v.num);
+            number[numbers_used++] = v.num;
             continue;
         }
         const std::size_t kept = before_trailing_blanks(v.bytes);
@@ -42,6 +53,7 @@ void PackedRows::add(const std::vector<standin::Value>& row) {
                                 static_cast<std::uint32_t>(v.bytes.size()), v.length});
         label_bytes_.append(v.bytes, 0, kept);
     }
+    numbers_.resize(numbers + numbers_used);
 }
 
 void PackedRows::unpack(std::size_t i, std::vector<standin::Value>& row) const {

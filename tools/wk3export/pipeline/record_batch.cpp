@@ -9,13 +9,14 @@ void RecordBatch::clear() {
     records_.clear();
     fields_.clear();
     unescaped_.clear();
+    numbers_.clear();
 }
 
-void RecordBatch::add(const Record& record) {
+void RecordBatch::add(const Record& record, NumberReading read, std::size_t fields_read) {
     const std::size_t raw_at = bytes_.size();
     bytes_.append(record.raw);
-    records_.push_back(StoredRecord{record.start, raw_at, record.raw.size(), fields_.size(),
-                                    record.fields.size()});
+    records_.push_back(StoredRecord{record.start, record.at, raw_at, record.raw.size(),
+                                    fields_.size(), record.fields.size()});
     const char* const raw = record.raw.data();
     for (const FieldView& f : record.fields) {
         const std::string_view t = f.text;
@@ -30,12 +31,30 @@ void RecordBatch::add(const Record& record) {
             bytes_.append(t);
         }
     }
+    if (!read) return;
+    const std::size_t first = numbers_.size();
+    numbers_.resize(first + record.fields.size());
+    FieldNumber* const number = numbers_.data() + first;
+    const FieldView* const field = record.fields.data();
+    const std::size_t n = std::min(fields_read, record.fields.size());
+    for (std::size_t k = 0; k < n; ++k) number[k] = read(field[k].text);
+}
+
+void RecordBatch::read_numbers(NumberReading read) {
+    numbers_.resize(fields_.size());
+    FieldNumber* const number = numbers_.data();
+    const char* const base = bytes_.data();
+    const Field* const field = fields_.data();
+    for (std::size_t k = 0; k < fields_.size(); ++k)
+        number[k] = read(std::string_view(base + field[k].at,
+                                          static_cast<std::size_t>(field[k].size_quoted >> 1)));
 }
 
 void RecordBatch::get(std::size_t i, Record& out) const {
     const StoredRecord& r = records_[i];
     const char* const base = bytes_.data();
     out.start = r.start;
+    out.at = r.at;
     out.raw = std::string_view(base + r.raw_at, r.raw_size);
     out.fields.resize(r.fields);
     auto unescaped =

@@ -8,19 +8,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {
 
+// A field read as a number ahead, on the thread that fills the batch, by the
+// reading its user names.
+struct FieldNumber {
+    double value = 0;     // when `valued`
+    int decimals = -1;    // -1: not of the form whose decimals count
+    bool valued = false;  // a number
+};
+using NumberReading = FieldNumber (*)(std::string_view text);
+
 class RecordBatch {
 public:
     void clear();
-    // A copy of the record: its bytes, its fields' texts, where it stands.
-    void add(const Record& record);
+    // A copy of the record: its bytes, its fields' texts, where it stands;
+    // with `read`, its first `fields_read` fields read as numbers too.
+    void add(const Record& record, NumberReading read = nullptr, std::size_t fields_read = 0);
+    // Every field of every record read as a number.
+    void read_numbers(NumberReading read);
+    // Record i's fields as numbers, as many as were read.
+    const FieldNumber* numbers(std::size_t i) const {
+        return numbers_.empty() ? nullptr : numbers_.data() + records_[i].first_field;
+    }
 
     std::size_t size() const { return records_.size(); }
+    void swap(RecordBatch& other) noexcept {
+        bytes_.swap(other.bytes_);
+        records_.swap(other.records_);
+        fields_.swap(other.fields_);
+        unescaped_.swap(other.unescaped_);
+        numbers_.swap(other.numbers_);
+    }
     std::size_t bytes() const { return bytes_.size(); }
     // Record i as it was added, into `out`, whose views hold as long as the
     // batch is not changed.
@@ -29,6 +53,7 @@ public:
 private:
     struct StoredRecord {
         Position start;
+        std::uint64_t at;
         std::size_t raw_at, raw_size;
         std::size_t first_field, fields;
     };
@@ -44,6 +69,7 @@ private:
     std::vector<StoredRecord> records_;
     std::vector<Field> fields_;
     std::vector<UnescapedText> unescaped_;  // in field order
+    std::vector<FieldNumber> numbers_;      // per field, when read
 };
 
 }  // namespace wk3export

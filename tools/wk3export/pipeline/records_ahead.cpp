@@ -8,10 +8,13 @@ const Record* next_record(CsvReader& reader, std::size_t width) {
     return r;
 }
 
-RecordsAhead::RecordsAhead(CsvReader& reader, std::size_t width, bool first_of_file)
+RecordsAhead::RecordsAhead(CsvReader& reader, std::size_t width, bool first_of_file,
+                           NumberReading read, std::size_t fields_read)
     : reader_(reader),
       width_(width),
       first_(first_of_file),
+      read_(read),
+      fields_read_(fields_read),
       ahead_([this](RecordBatch& batch) { return fill(batch); }) {}
 
 bool RecordsAhead::fill(RecordBatch& batch) {
@@ -24,8 +27,18 @@ bool RecordsAhead::fill(RecordBatch& batch) {
         const Record* r = next_record(reader_, first_ ? 0 : width_);
         first_ = false;
         if (!r) return false;
-        batch.add(*r);
+        batch.add(*r, read_, fields_read_);
     }
+    return true;
+}
+
+bool RecordsAhead::take_batch(RecordBatch& into) {
+    RecordBatch* batch = ahead_.next();
+    if (!batch) {
+        into.clear();
+        return false;
+    }
+    into.swap(*batch);  // what `into` held goes back to be filled
     return true;
 }
 

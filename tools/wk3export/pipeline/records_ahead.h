@@ -19,11 +19,19 @@ public:
     // The reader's records from its current place, skipped as next_record
     // skips them; `first_of_file` when the file's first record comes next,
     // which is never blank.
-    RecordsAhead(CsvReader& reader, std::size_t width, bool first_of_file);
+    // With `read`, the first `fields_read` fields of each record are read as
+    // numbers there too (numbers()).
+    RecordsAhead(CsvReader& reader, std::size_t width, bool first_of_file,
+                 NumberReading read = nullptr, std::size_t fields_read = 0);
 
     // The next record, valid until the next call; null after the last.
     // Throws what reading throws, in its place.
     const Record* next();
+    // Or a batch at a time: the next one swapped into `into`; false, `into`
+    // emptied, after the last. Not mixed with next().
+    bool take_batch(RecordBatch& into);
+    // The first fields of the record next() gave, as numbers; null without `read`.
+    const FieldNumber* numbers() const { return batch_->numbers(at_ - 1); }
 
 private:
     bool fill(RecordBatch& batch);  // on the reading thread
@@ -31,6 +39,8 @@ private:
     CsvReader& reader_;
     const std::size_t width_;
     bool first_;
+    const NumberReading read_;
+    const std::size_t fields_read_;
     const RecordBatch* batch_ = nullptr;
     std::size_t at_ = 0;
     Record record_;                    // the one handed out, rebuilt here from the batch

@@ -196,10 +196,21 @@ standin::Column column_of(ColumnType type, const DisplayFormat& format, const st
     return col;
 }
 
+// A column that is no number, or whose numbers are dates, needs the texts of
+// the fields the spool kept as numbers: the second pass reads it all again.
+bool spool_serves(const CsvSurvey& s, const CsvPlan& plan) {
+    if (!s.spool || !s.spool->holding() || s.spool->records() != plan.rows) return false;
+    for (std::size_t c = 0; c < plan.columns.size(); ++c)
+        if (s.spool->numbers_in(c) > 0 &&
+            (plan.columns[c].type != ColumnType::numeric || plan.columns[c].date_format))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
-    const CsvSurvey s = survey_records(source, o, encoder);
+    CsvSurvey s = survey_records(source, o, encoder);
     const std::vector<std::string>& names = s.names;
     const std::size_t width = s.selection.fields.size();
 
@@ -249,6 +260,7 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         plan.decisions.back().format = format_word(format);
         if (formatted) plan.decisions.back().date_format = s.columns[c].date_format()->text();
     }
+    if (spool_serves(s, plan)) plan.spool = std::move(s.spool);
     return plan;
 }
 

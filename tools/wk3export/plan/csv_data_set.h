@@ -1,27 +1,32 @@
-// A CSV file to the engine in two passes over the file, keeping no cells:
+// A CSV file to the engine in two passes over the file, keeping at most a
+// worksheet's cells, 8 bytes each:
 //
 //   decoded_source                 the input's bytes as UTF-8 (input/input_decoding.h)
 //   CsvReader (input/csv_reader.h) the records one at a time, as views into a block
 //   survey_records, pass one       (plan/csv_survey.h) per column a ColumnSurvey: the type
 //                                  ColumnInference allows, the widest label, the first value
-//                                  each outcome would refuse; the row count
+//                                  each outcome would refuse; the row count; each record's
+//                                  cells kept (pipeline/cell_spool.h): numbers as read, texts
+//                                  as their places
 //   survey_csv, the plan           each column decided from its survey and the command line:
 //                                  the data set's columns, and per column its ColumnPlan (what
 //                                  its values become) and the decision the summary says
 //                                  (inference/column_summary.h). Every refusal of the input
 //                                  is made by these two, before the engine runs.
 //   CsvRows, pass two              (convert/csv_rows.h) record by record, RowConverter writes
-//                                  the values (inference/value_syntax.h, TextEncoder) into one
-//                                  reused row that output/engine_run.h hands to the engine
+//                                  the values (kept, or read again: inference/value_syntax.h,
+//                                  TextEncoder) into one reused row that output/engine_run.h
+//                                  hands to the engine
 //
-// Each pass reads ahead on threads of its own (pipeline/): the calling
-// thread alone drives the engine, as the host does.
+// Each pass reads ahead on threads of its own where there are cores for them
+// (pipeline/): the calling thread alone drives the engine, as the host does.
 //
 // A new value form belongs in value_syntax.h and ColumnInference; the rest
 // follows from the plan.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "host/data_model.h"
@@ -31,6 +36,7 @@
 #include "tools/wk3export/inference/column_summary.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/pipeline/cell_spool.h"
 #include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
@@ -45,6 +51,9 @@ struct CsvPlan {
     int calendar_columns = 0;               // dates, times and datetimes
     std::vector<std::string> warnings;      // of the file as a whole
     std::vector<ColumnDecision> decisions;  // per column what it became, for the summary
+    // What pass one kept for pass two, when it holds every row and each
+    // number it kept is read as one in its column; else null.
+    std::shared_ptr<const CellSpool> spool;
 };
 
 // Pass one and the plan made of it, from the source's current place to its

@@ -6,8 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "tools/wk3export/inference/bare_number.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/batches_ahead.h"
+#include "tools/wk3export/pipeline/cores.h"
+#include "tools/wk3export/pipeline/record_batch.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/column_letters.h"
 #include "tools/wk3export/plan/name_check.h"
@@ -92,6 +96,13 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
     return names;
 }
 
+// Both readings of a bare number in one (read_bare_number), on whichever
+// thread has the time.
+FieldNumber read_number(std::string_view text) {
+    const BareNumber b = read_bare_number(text);
+    return FieldNumber{b.value, b.decimals, b.valued};
+}
+
 InputError too_many_rows(int line, bool names_row) {
     const Position at{line, 0};
     return InputError(at, "more than " + std::to_string(sheet_rows(names_row)) + " data rows" +
@@ -146,8 +157,10 @@ struct Survey {
           o(o),
           csv_names(csv_names),
           encoder(encoder),
-          ascii_kept(encoder.keeps_ascii()) {}
-    void add(const Record& r);
+          ascii_kept(encoder.keeps_ascii()),
+          point(o.decimal == DecimalSeparator::point) {}
+    // `numbers`: the first `numbers_read` fields as read_number reads them.
+    void add(const Record& r, const FieldNumber* numbers = nullptr, std::size_t numbers_read = 0);
 
     const std::size_t width;
     const ColumnSelection& selection;
@@ -155,6 +168,8 @@ struct Survey {
     const std::vector<std::string>& csv_names;
     const TextEncoder& encoder;
     const bool ascii_kept;
+    const bool point;
+    std::unique_ptr<CellSpool> spool;   // while it holds
     std::vector<ColumnSurvey> columns;  // none when the names are refused already
     std::size_t rows = 0;
     std::size_t dropped = 0;
@@ -165,7 +180,7 @@ struct Survey {
     std::string scratch;
 };
 
-void Survey::add(const Record& r) {
+void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t numbers_read) {
     if (rows == o.row_limit) {
         ++dropped;
         return;
@@ -194,6 +209,22 @@ void Survey::add(const Record& r) {
     // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     ColumnSurvey* const column = columns.data();
     const FieldView* const field = r.fields.data();
+    if (selection.all && spool && spool->holding()) {
+        spool->begin(r);
+        // The numbers as the second pass reads them (bare_number_value, where
+        // the decimal is a point), the other fields as texts it finds again.
+        for (std::size_t k = 0; k < fields; ++k) {
+            const std::string_view text = field[k].text;
+            const FieldNumber number = k < numbers_read ? numbers[k] : read_number(text);
+            if (!ascii_kept || !column[k].took_bare_number(text, number.decimals))
+                column[k].add(r, k, encoder, scratch);
+            if (point && number.valued)
+                spool->add_number(number.value, k);
+            else
+                spool->add_text(r, k);
+        }
+        return;
+    }
     if (selection.all) {
         for (std::size_t k = 0; k < fields; ++k)
             if (!ascii_kept || !column[k].took_bare_number(field[k].text))
@@ -260,15 +291,52 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
                     s.columns[j].read_with(format);
         }
     }
+    // The kept cells stand at the input's fields: a choice of columns reads
+    // the file again instead.
+    if (!o.dry_run && !names_fault && out.selection.all)
+        s.spool = std::make_unique<CellSpool>(width);
     if (!o.input_header) s.add(*first);
     // Standard input may have no end: it is read no further than the rows
     // the worksheet is to hold, and the first beyond them.
     const bool endless = o.input == "-";
     try {
-        RecordsAhead records(reader, width, false);
-        while (const Record* r = records.next()) {
-            s.add(*r);
-            if (endless && (s.dropped > 0 || s.rows_fault)) break;
+        // On one core a thread of its own only adds the copy of the records
+        // for it: they are taken here as read.
+        if (cores_available() < 2) {
+            while (const Record* r = next_record(reader, width)) {
+                s.add(*r);
+                if (endless && (s.dropped > 0 || s.rows_fault)) break;
+            }
+        } else if (s.spool && cores_available() > 2) {
+            // Three threads: one splits the records, one reads them as
+            // numbers, this one surveys them and keeps their cells.
+            RecordsAhead records(reader, width, false);
+            BatchesAhead<RecordBatch> numbered([&](RecordBatch& batch) {
+                const bool more = records.take_batch(batch);
+                batch.read_numbers(read_number);
+                return more;
+            });
+            Record record;
+            bool stop = false;
+            while (RecordBatch* batch = stop ? nullptr : numbered.next()) {
+                for (std::size_t i = 0; i < batch->size(); ++i) {
+                    batch->get(i, record);
+                    s.add(record, batch->numbers(i), record.fields.size());
+                    if (endless && (s.dropped > 0 || s.rows_fault)) {
+                        stop = true;
+                        break;
+                    }
+                }
+            }
+        } else {
+            // The reading thread reads the numbers of the first half of the
+            // fields too, so that the two threads take about as long.
+            const std::size_t ahead = s.spool ? (width + 1) / 2 : 0;
+            RecordsAhead records(reader, width, false, s.spool ? read_number : nullptr, ahead);
+            while (const Record* r = records.next()) {
+                s.add(*r, records.numbers(), ahead);
+                if (endless && (s.dropped > 0 || s.rows_fault)) break;
+            }
         }
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
@@ -289,6 +357,7 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     out.dropped_counted = !endless;
     out.short_rows = s.short_rows;
     out.first_short_line = s.first_short_line;
+    out.spool = std::move(s.spool);
     return out;
 }
 

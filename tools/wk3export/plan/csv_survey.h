@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/inference/column_survey.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/pipeline/cell_spool.h"
 #include "tools/wk3export/plan/column_selection.h"
 
 namespace wk3export {
@@ -32,6 +34,9 @@ struct CsvSurvey {
     bool dropped_counted = true;  // false: standard input, read only to the first of them
     std::size_t short_rows = 0;   // padded under --ragged
     int first_short_line = 0;
+    // The kept rows' cells, for the second pass; null under --dry-run, and
+    // not holding when they passed its bound.
+    std::unique_ptr<CellSpool> spool;
 };
 
 // From the source's current place to its end. Throws InputError.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
@@ -52,10 +53,14 @@ TEST(ByteChecksum, AnyChangeOfTheBytesShows) {
 }
 
 // Both passes over a real file, with `change` done to it between them; what
-// the second pass makes of it.
+// the second pass makes of it, made from the cells the first kept and made
+// by reading the file again.
 class ChangedFile : public testing::Test {
 protected:
-    std::string both_passes(const std::function<void(const fs::path&)>& change) {
+    std::vector<std::string> both_passes(const std::function<void(const fs::path&)>& change) {
+        return {one_pass_two(change, true), one_pass_two(change, false)};
+    }
+    std::string one_pass_two(const std::function<void(const fs::path&)>& change, bool kept) {
         const fs::path file = dir_.path() / "in.csv";
         wk3test::write_file(file, original);
         Options o;
@@ -64,8 +69,11 @@ protected:
         try {
             std::unique_ptr<ByteSource> source = open_input(file.string());
             CsvPlan plan = survey_csv(*source, o, *encoder);
+            if (kept && !plan.spool) return "no cells kept";
             change(file);
-            CsvRows rows(*source, plan.columns, plan.rows, o, *encoder, [](const InputError&) {});
+            CsvRows rows(
+                *source, plan.columns, plan.rows, o, *encoder, [](const InputError&) {},
+                plan.input_fields, kept ? plan.spool.get() : nullptr);
             std::vector<standin::Value> row;
             while (rows.next(row)) {}
         } catch (const std::exception& e) {
@@ -88,7 +96,7 @@ protected:
 };
 
 TEST_F(ChangedFile, UnchangedIsAccepted) {
-    EXPECT_EQ(both_passes([](const fs::path&) {}), "accepted");
+    for (const std::string& said : both_passes([](const fs::path&) {})) EXPECT_EQ(said, "accepted");
 }
 
 TEST_F(ChangedFile, ChangesOfTheSameShapeAreRefused) {
@@ -103,36 +111,36 @@ TEST_F(ChangedFile, ChangesOfTheSameShapeAreRefused) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.later.size(), original.size()) << c.name;
-        const std::string said =
-            both_passes([&](const fs::path& file) { rewrite_in_place(file, c.later); });
-        EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos)
-            << c.name << ": " << said;
+        for (const std::string& said :
+             both_passes([&](const fs::path& file) { rewrite_in_place(file, c.later); }))
+            EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos)
+                << c.name << ": " << said;
     }
 }
 
 TEST_F(ChangedFile, RowsAppendedAreRefused) {
-    const std::string said = both_passes([](const fs::path& file) {
-        const auto time = fs::last_write_time(file);
-        std::ofstream(file, std::ios::app | std::ios::binary) << "3,c\n";
-        fs::last_write_time(file, time);
-    });
-    EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos) << said;
+    for (const std::string& said : both_passes([](const fs::path& file) {
+             const auto time = fs::last_write_time(file);
+             std::ofstream(file, std::ios::app | std::ios::binary) << "3,c\n";
+             fs::last_write_time(file, time);
+         }))
+        EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos) << said;
 }
 
 // The same bytes, but the file replaced or its time changed: a writer was at
 // work, whatever the bytes read.
 TEST_F(ChangedFile, AFileRenamedOverItOrATouchIsRefused) {
-    const std::string replaced = both_passes([&](const fs::path& file) {
-        const auto time = fs::last_write_time(file);
-        wk3test::write_file(file.string() + ".new", original);
-        fs::rename(file.string() + ".new", file);
-        fs::last_write_time(file, time);
-    });
-    EXPECT_NE(replaced.find("changed while it was read"), std::string::npos) << replaced;
-    const std::string touched = both_passes([](const fs::path& file) {
-        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
-    });
-    EXPECT_NE(touched.find("changed while it was read"), std::string::npos) << touched;
+    for (const std::string& replaced : both_passes([&](const fs::path& file) {
+             const auto time = fs::last_write_time(file);
+             wk3test::write_file(file.string() + ".new", original);
+             fs::rename(file.string() + ".new", file);
+             fs::last_write_time(file, time);
+         }))
+        EXPECT_NE(replaced.find("changed while it was read"), std::string::npos) << replaced;
+    for (const std::string& touched : both_passes([](const fs::path& file) {
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+         }))
+        EXPECT_NE(touched.find("changed while it was read"), std::string::npos) << touched;
 }
 
 }  // namespace

@@ -68,6 +68,14 @@ TEST_P(CsvParses, TheSameInPiecesOfAnySize) {
     EXPECT_EQ(texts(read_from(pieces, ',')), GetParam().rows);
 }
 
+// A record's place in the input, however the reads fell, finds its bytes.
+TEST_P(CsvParses, EachRecordKnowsWhereItStandsInTheInput) {
+    TrickleSource pieces(GetParam().input);
+    CsvReader reader(pieces);
+    while (const Record* r = reader.next())
+        EXPECT_EQ(GetParam().input.substr(r->at, r->raw.size()), r->raw);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rfc4180, CsvParses,
     testing::Values(
@@ -98,6 +106,17 @@ TEST(CsvReader, RecordsLongerThanABlock) {
     EXPECT_EQ(rows[1][1].start.column, 600003);
     EXPECT_EQ(rows[2][0].text, "end");
     EXPECT_EQ(rows[2][0].start.line, 3);
+    // Past blocks moved out of the reader's buffer, records still know their place.
+    std::string many = "a,b\n";
+    for (int i = 0; i < 40000; ++i) many += std::to_string(i) + ",x\n";
+    MemorySource source(many);
+    CsvReader reader(source);
+    std::size_t records = 0;
+    while (const Record* r = reader.next()) {
+        ASSERT_EQ(many.substr(r->at, r->raw.size()), r->raw);
+        ++records;
+    }
+    EXPECT_EQ(records, 40001u);
 }
 
 TEST(CsvReader, OtherDelimiter) {

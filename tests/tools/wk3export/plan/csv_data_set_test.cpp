@@ -4,29 +4,75 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <set>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace wk3export {
 namespace {
 
-// Both passes over the CSV, the rows kept.
+// What both passes made of a CSV file.
 struct Built {
     DataSet data_set;
     int calendar_columns = 0;
     std::vector<std::pair<Position, std::string>> warnings;
 };
 
-Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder) {
-    CsvPlan plan = survey_csv(source, o, encoder);
-    set_host_settings(o, plan.rows, plan.data_set);
+// Pass two, from what pass one kept (`kept`) or from the file alone.
+Built second_pass(ByteSource& source, const CsvPlan& plan, const Options& o,
+                  const TextEncoder& encoder, const CellSpool* kept) {
     Built out{plan.data_set, plan.calendar_columns, {}};
-    CsvRows rows(source, plan.columns, plan.rows, o, encoder, [&](const InputError& warning) {
-        out.warnings.emplace_back(warning.where, warning.what());
-    });
+    CsvRows rows(
+        source, plan.columns, plan.rows, o, encoder,
+        [&](const InputError& warning) {
+            out.warnings.emplace_back(warning.where, warning.what());
+        },
+        plan.input_fields, kept);
     std::vector<standin::Value> row;
     while (rows.next(row)) out.data_set.rows.push_back(row);
     EXPECT_EQ(out.data_set.rows.size(), plan.rows);
+    return out;
+}
+
+void expect_same_rows(const Built& a, const Built& b) {
+    ASSERT_EQ(a.data_set.rows.size(), b.data_set.rows.size());
+    for (std::size_t i = 0; i < a.data_set.rows.size(); ++i) {
+        const auto& x = a.data_set.rows[i];
+        const auto& y = b.data_set.rows[i];
+        ASSERT_EQ(x.size(), y.size()) << "row " << i;
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            EXPECT_EQ(x[k].is_text, y[k].is_text) << i << "," << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(x[k].num),
+                      std::bit_cast<std::uint64_t>(y[k].num))
+                << i << "," << k;
+            EXPECT_EQ(x[k].bytes, y[k].bytes) << i << "," << k;
+            EXPECT_EQ(x[k].length, y[k].length) << i << "," << k;
+        }
+    }
+    ASSERT_EQ(a.warnings.size(), b.warnings.size());
+    for (std::size_t w = 0; w < a.warnings.size(); ++w) {
+        EXPECT_EQ(a.warnings[w].first.line, b.warnings[w].first.line) << a.warnings[w].second;
+        EXPECT_EQ(a.warnings[w].first.column, b.warnings[w].first.column) << a.warnings[w].second;
+        EXPECT_EQ(a.warnings[w].second, b.warnings[w].second);
+    }
+}
+
+// Both passes over the CSV, the rows kept. When pass one kept the cells (and
+// `kept` allows their use), pass two made from them gives what reading the
+// file again gives.
+Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder,
+                 bool kept = true) {
+    CsvPlan plan = survey_csv(source, o, encoder);
+    set_host_settings(o, plan.rows, plan.data_set);
+    if (!kept || !plan.spool) return second_pass(source, plan, o, encoder, nullptr);
+    Built out = second_pass(source, plan, o, encoder, plan.spool.get());
+    expect_same_rows(out, second_pass(source, plan, o, encoder, nullptr));
     return out;
 }
 
@@ -45,6 +91,113 @@ std::string columns_of(int n) {
 Built build(const std::string& csv, const Options& o = Options{}) {
     MemorySource source(csv);
     return build_with(source, o, *make_encoder(default_encoding));
+}
+
+// The calling thread, and the threads it starts, kept to its first `cores`
+// cores for a while (where the system lets a process choose).
+class CoresHeld {
+public:
+    explicit CoresHeld(int cores) {
+#if defined(__linux__)
+        if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu)
+            if (CPU_ISSET(cpu, &before_)) {
+                CPU_SET(cpu, &fewer);
+                ++kept;
+            }
+        held_ = sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+#else
+        (void)cores;
+#endif
+    }
+    ~CoresHeld() {
+#if defined(__linux__)
+        if (held_) sched_setaffinity(0, sizeof before_, &before_);
+#endif
+    }
+    CoresHeld(const CoresHeld&) = delete;
+    CoresHeld& operator=(const CoresHeld&) = delete;
+
+private:
+#if defined(__linux__)
+    cpu_set_t before_;
+    bool held_ = false;
+#endif
+};
+
+// Pass one keeps the cells for pass two wherever each number it kept stays
+// a number; build() holds the rows made from them to those of a second
+// reading, texts, numbers, missing values and warnings alike.
+TEST(CsvDataSet, KeptCellsGiveTheRowsOfASecondReading) {
+    const std::string long_label(3000, 'x');
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::function<void(Options&)> set = [](Options&) {};
+        bool kept = true;
+    };
+    const Case cases[] = {
+        {"numbers_and_labels", "a,b\n1,x\n-2.5,y\n"},
+        {"quotes_doubled_and_delimiters_quoted",
+         "a,b\n1,\"say \"\"hi\"\"\"\n2,\"x,y\"\n\"3\",\"\"\"\"\n"},
+        {"short_rows_padded", "a,b,c\n1,2\n3,4,5\n", [](Options& o) { o.ragged = true; }},
+        {"blank_lines_of_one_column", "a\n1\n\n2\n"},
+        {"mark_and_crlf",
+         "\xEF\xBB\xBF"
+         "a,b\r\n1,x\r\n2,y\r\n"},
+        {"numbers_read_whole",
+         "a\n1e5\n1234567890123456\n0.1000000000000000055511151231257827\n-0\n"},
+        {"integers_too_long_for_a_number", "a\n1\n12345678901234567890\n", [](Options&) {}, false},
+        {"markers_among_numbers", "a,b\n1,NA\n2,3\n"},
+        {"decimal_comma", "a;b\n1,5;x\n2;y\n",
+         [](Options& o) {
+             o.decimal = DecimalSeparator::comma;
+             o.delimiter = ';';
+         }},
+        {"rows_kept_by_max_rows", "a\n1\n2\n3\n", [](Options& o) { o.row_limit = 2; }},
+        {"label_cut", "a,b\n" + long_label + ",1\n"},
+        {"no_header_line", "1,2\n3,4\n", [](Options& o) { o.input_header = false; }},
+        {"dates_and_times", "d,t\n2024-01-02,12:30\n2024-02-29,23:59:59\n"},
+        {"rows_beyond_a_worksheet_split", rows_of(8300, "a,b\n", "1.5,x\n"),
+         [](Options& o) { o.split = true; }},
+        {"numbers_then_text", "a\n1\n2\nx\n", [](Options&) {}, false},
+        {"numbers_typed_as_text", "a\n1\n2\n",
+         [](Options& o) {
+             o.types = {{"a", "C"}};
+         },
+         false},
+        {"numbers_as_dates", "d\n20240102\n20240103\n",
+         [](Options& o) {
+             o.date_formats = {{"d", "%Y%m%d"}};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o;
+        c.set(o);
+        MemorySource source(c.csv);
+        auto encoder = make_encoder(default_encoding);
+        EXPECT_EQ(survey_csv(source, o, *encoder).spool != nullptr, c.kept);
+        source.rewind();
+        const Built all = build_with(source, o, *encoder);
+        // The passes take other threads on fewer cores, and make the same rows.
+        for (int cores : {1, 2}) {
+            SCOPED_TRACE(cores);
+            const CoresHeld held(cores);
+            source.rewind();
+            expect_same_rows(build_with(source, o, *encoder), all);
+        }
+    }
+}
+
+TEST(CsvDataSet, NothingIsKeptForADryRun) {
+    Options o;
+    o.dry_run = true;
+    MemorySource source("a\n1\n");
+    EXPECT_EQ(survey_csv(source, o, *make_encoder(default_encoding)).spool, nullptr);
 }
 
 TEST(CsvDataSet, ColumnsAndValuesInTheHostsForm) {
@@ -262,7 +415,9 @@ TEST(CsvDataSet, RaggedRowsArePaddedWithMissingValues) {
     EXPECT_THROW(survey_csv(longer, o, *make_encoder(default_encoding)), InputError);
 }
 
-// Read a second time, a file that no longer is what the first pass read.
+// Read a second time, a file that no longer is what the first pass read,
+// and that has no sum of its bytes to tell (a file's has: ChangedFile in
+// byte_source_test.cpp): what the second reading finds refused in its place.
 class ChangingSource : public ByteSource {
 public:
     ChangingSource(std::string first, std::string later)
@@ -289,7 +444,7 @@ TEST(CsvDataSet, AFileChangedBetweenThePassesIsRefused) {
     for (const auto& c : cases) {
         ChangingSource source("n,t\n1,a\n2,b\n", c.later);
         try {
-            build_with(source, Options{}, *make_encoder(default_encoding));
+            build_with(source, Options{}, *make_encoder(default_encoding), false);
             ADD_FAILURE() << c.name << " accepted";
         } catch (const InputError& e) {
             EXPECT_NE(std::string(e.what()).find("changed"), std::string::npos) << e.what();

@@ -1,0 +1,91 @@
+// What the first pass over a CSV file keeps of each record for the second, so
+// that the second neither splits the records again nor reads their numbers
+// again: per record where it stands, per field either the number it is (a
+// bare number, as bare_number_value reads it) or where its text stands in
+// the record. The second pass still reads the input, for those texts and to
+// hold it to what the first read. Kept in blocks, up to a bound of bytes;
+// beyond it the spool drops what it holds and keeps nothing more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/wk3export/input/csv_reader.h"
+
+namespace wk3export {
+
+class CellSpool {
+public:
+    // Enough for a whole worksheet of numbers (8191 rows of 256, 8 bytes a
+    // cell) and its records, well within what the tool may take.
+    static constexpr std::size_t default_bound = 20u << 20;
+
+    explicit CellSpool(std::size_t columns, std::size_t bound = default_bound);
+
+    // Starts the next record; its fields follow, at most `columns`.
+    void begin(const Record& record);
+    // Inline, for it is most cells of most files.
+    void add_number(double value, std::size_t k) {
+        if (!holding_) return;
+        ++numbers_in_[k];
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
+    void add_text(const Record& record, std::size_t k);
+
+    // False once the bound was passed: nothing is kept then.
+    bool holding() const { return holding_; }
+    std::size_t records() const { return records_.size(); }
+    // Fields of column k kept as numbers.
+    std::size_t numbers_in(std::size_t k) const { return numbers_in_[k]; }
+    std::size_t bytes() const { return bytes_; }
+
+    // One kept field: a number, or a text at `raw_offset` of its record's
+    // bytes (or held here, when the reader undid doubled quotes in it).
+    struct Field {
+        bool is_number;
+        double number;
+        std::size_t raw_offset;
+        std::size_t size;
+        bool quoted;
+        const char* held;  // the text when kept here, else null
+    };
+    struct StoredRecord {
+        std::uint64_t at;
+        std::uint32_t raw_size;
+        int line;
+        std::size_t first_cell, cells;
+    };
+    const StoredRecord& record(std::size_t i) const { return records_[i]; }
+    // Cell `c` counted over all records (first_cell + k).
+    Field field(std::size_t c) const;
+
+private:
+    static constexpr std::size_t block_cells = 1u << 16;
+    void put(std::uint64_t cell) {
+        if (cells_ % block_cells == 0 && !new_block()) return;
+        block_[cells_ % block_cells] = cell;
+        ++cells_;
+        ++records_.back().cells;
+    }
+    bool new_block();  // false when it passed the bound
+    void drop();
+
+    std::size_t bound_;
+    bool holding_ = true;
+    std::size_t bytes_ = 0;
+    std::size_t cells_ = 0;
+    std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+    std::uint64_t* block_ = nullptr;  // the last
+    std::vector<StoredRecord> records_;
+    std::vector<std::size_t> numbers_in_;
+    std::string held_;  // texts that are not the record's bytes, each after its raw offset
+};
+
+}  // namespace wk3export
