@@ -11,6 +11,7 @@
 
 #include "common/byte_scan.h"
 #include "common/text.h"
+#include "tools/encoding/code_page_choice.h"
 #include "tools/encoding/cp850.h"
 #include "tools/encoding/iconv_conversion.h"
 
@@ -207,12 +208,13 @@ bool all_ascii(std::string_view text) {
 }
 
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {
-    std::string u = common::upper(name);
-    if (u == "NONE") return std::make_unique<PassThrough>();
-    if (cp850_name(u)) return std::make_unique<Cp850Encoder>();
+    switch (choose_code_page(name)) {
+        case CodePageChoice::bytes_as_they_are: return std::make_unique<PassThrough>();
+        case CodePageChoice::built_in_cp850: return std::make_unique<Cp850Encoder>();
+        case CodePageChoice::by_iconv: break;
+    }
 #if defined(_WIN32)
-    throw std::runtime_error("encoding " + name +
-                             " is not available in this build: only CP850 and none");
+    return nullptr;  // choose_code_page refuses iconv's names here
 #else
     return std::make_unique<IconvEncoder>(name);
 #endif

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "tools/encoding/code_page_choice.h"
 #include "tools/encoding/cp850.h"
 #include "tools/encoding/iconv_conversion.h"
 
@@ -64,12 +65,14 @@ private:
 }  // namespace
 
 std::unique_ptr<LabelDecoder> make_label_decoder(const std::string& name) {
-    std::string u = common::upper(name);
-    if (u == "NONE") return std::make_unique<PassThrough>();
-    if (wk3export::cp850_name(u)) return std::make_unique<Cp850Decoder>();
+    using wk3export::CodePageChoice;
+    switch (wk3export::choose_code_page(name)) {
+        case CodePageChoice::bytes_as_they_are: return std::make_unique<PassThrough>();
+        case CodePageChoice::built_in_cp850: return std::make_unique<Cp850Decoder>();
+        case CodePageChoice::by_iconv: break;
+    }
 #if defined(_WIN32)
-    throw std::runtime_error("encoding " + name +
-                             " is not available in this build: only CP850 and none");
+    return nullptr;  // choose_code_page refuses iconv's names here
 #else
     return std::make_unique<IconvDecoder>(name);
 #endif
