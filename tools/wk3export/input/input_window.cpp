@@ -17,7 +17,8 @@ std::string_view InputWindow::bytes(std::uint64_t at, std::size_t n) {
         // What is before `at` is not asked for again.
         const std::size_t keep_from =
             static_cast<std::size_t>(std::min<std::uint64_t>(at - base_, end_));
-        std::memmove(buffer_.data(), buffer_.data() + keep_from, end_ - keep_from);
+        if (keep_from < end_)  // an empty buffer has no data to move
+            std::memmove(buffer_.data(), buffer_.data() + keep_from, end_ - keep_from);
         end_ -= keep_from;
         base_ += keep_from;
         // Bytes between the held ones and `at` (a line the first pass left
