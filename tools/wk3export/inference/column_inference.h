@@ -31,27 +31,23 @@ public:
     // Takes one value into account; returns the types it ruled out, as bits
     // of `bit(type)`.
     unsigned add(std::string_view value) {
-        if (took_bare_number(value) || markers_->missing(value)) return 0;
+        if (took_number(value, read_field_number(value, decimal_)) || markers_->missing(value))
+            return 0;
         return add_value(value);
     }
     // add() of a value the caller knows is no missing marker.
     unsigned add_value(std::string_view value);
-    // add() of a value that, once only numbers are left, can change nothing
-    // but the decimals: a bare number (bare_number_decimals) without a leading
-    // zero. False, having taken nothing, for any other value or state.
-    bool took_bare_number(std::string_view value) {
-        if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
-            style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
-            return false;
-        return took_bare_number(value, bare_number_decimals(value));
-    }
-    // The same, given bare_number_decimals(value).
-    bool took_bare_number(std::string_view value, int decimals) {
-        if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
-            style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
-            return false;
+    // add() of a value, `number` as read_field_number read it, that once only
+    // numbers are left can change nothing but the decimals: one read at once,
+    // without a leading zero. False, having taken nothing, for any other value
+    // or state. Inline, for it is most cells of most files.
+    bool took_number(std::string_view value, const FieldNumber& number) {
+        const int decimals = number.decimals;
         // More than 15 bytes may be more digits than a number holds.
-        if (decimals < 0 || leading_zero(value) || (decimals == 0 && value.size() > 15))
+        if (decimals < 0 || left_ != bit(ColumnType::numeric) ||
+            decimal_ != DecimalSeparator::point || style_ == NumberStyle::percent ||
+            style_ == NumberStyle::currency || !numbers_seen_ || leading_zero(value) ||
+            (decimals == 0 && value.size() > 15))
             return false;
         ++values_;
         if (decimals > decimals_) decimals_ = decimals;

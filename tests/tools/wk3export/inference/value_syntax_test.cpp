@@ -204,7 +204,7 @@ TEST(ValueSyntax, ShortDecimalsReadBitForBitAsFromChars) {
 // The quick form test against its definition, spelled out: random texts of
 // digits, points, signs and other bytes, of every length around the two
 // words it tests and beyond them.
-TEST(ValueSyntax, BareNumberDecimalsAsDefined) {
+TEST(ValueSyntax, FieldNumberDecimalsAsDefined) {
     auto defined = [](std::string_view t) {
         std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
         const std::size_t start = i;
@@ -223,11 +223,11 @@ TEST(ValueSyntax, BareNumberDecimalsAsDefined) {
         t.assign(random() % 22, '0');
         for (char& c : t) c = alphabet[random() % (sizeof alphabet - 1)];
         if (round % 3 == 0 && !t.empty()) t[0] = '-';
-        ASSERT_EQ(bare_number_decimals(t), defined(t)) << t;
+        ASSERT_EQ(read_field_number(t, DecimalSeparator::point).decimals, defined(t)) << t;
     }
     for (const char* t : {"", "-", ".", "-.", "5.", "-0", "1234567890123456", "12345678.0123456",
                           "1234567.890123456", "1.2.3", "0.000000000000000000001"})
-        EXPECT_EQ(bare_number_decimals(t), defined(t)) << t;
+        EXPECT_EQ(read_field_number(t, DecimalSeparator::point).decimals, defined(t)) << t;
 }
 
 TEST(ValueSyntax, WhatIsNoWrittenNumber) {
