@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/byte_scan.h"
+#include "tools/wk3export/inference/value_syntax.h"
 
 namespace wk3export {
 namespace {
@@ -119,7 +120,7 @@ std::optional<double> finite_value(const char* first, const char* last) {
 // A number from_chars takes whole that starts with a digit (after an optional
 // minus) has no blank, sign, group, percent or currency for the full reading
 // to remove, so the full reading would make this same call.
-FieldNumber read_bare_number(std::string_view t) {
+[[gnu::always_inline]] static inline FieldNumber bare_number(std::string_view t) {
     FieldNumber out;
     const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
     if (t.size() <= first_digit || !digit(t[first_digit])) return out;
@@ -141,6 +142,13 @@ FieldNumber read_bare_number(std::string_view t) {
         out.valued = true;
     }
     return out;
+}
+
+FieldNumber read_bare_number(std::string_view text) { return bare_number(text); }
+
+// The value syntax's entry, here so that the one scan is inlined into it.
+FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal) {
+    return decimal == DecimalSeparator::point ? bare_number(text) : FieldNumber{};
 }
 
 }  // namespace wk3export

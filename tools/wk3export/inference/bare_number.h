@@ -16,7 +16,8 @@ namespace wk3export {
 // what the full number syntax gives of the same text. Anything else (a
 // leading point or plus, a group, a percent, an exponent) gives decimals -1,
 // and a value only where from_chars reads the whole of it to a finite number
-// after a digit. Only read_field_number (value_syntax.h) asks it.
+// after a digit. Only read_field_number (value_syntax.h) asks it; it is here
+// for its test.
 FieldNumber read_bare_number(std::string_view text);
 
 // The whole of [first, last) as a finite decimal number, as from_chars reads it.

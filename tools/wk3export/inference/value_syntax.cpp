@@ -313,10 +313,6 @@ std::optional<double> parse_number(std::string_view text) {
     return finite_value(t.data(), t.data() + t.size());
 }
 
-FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal) {
-    return decimal == DecimalSeparator::point ? read_bare_number(text) : FieldNumber{};
-}
-
 std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalSeparator decimal) {
     if (const FieldNumber n = read_field_number(text, decimal); n.decimals >= 0)
         return WrittenNumber{0, NumberStyle::plain, n.decimals};
