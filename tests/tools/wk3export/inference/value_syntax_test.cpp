@@ -176,6 +176,33 @@ TEST(ValueSyntax, AnyCurrencyNumberReadsBareNumbersAsTheFullReading) {
     }
 }
 
+// With a decimal comma the point groups thousands: the reading at once takes
+// nothing, and the forms and values are the full syntax's.
+TEST(ValueSyntax, WithADecimalCommaNothingIsReadAtOnce) {
+    const struct {
+        const char* text;
+        double value;
+        NumberStyle style;
+        int decimals;
+    } cases[] = {
+        {"1.500", 1500, NumberStyle::grouped, 0},
+        {"-12.345.678", -12345678, NumberStyle::grouped, 0},
+        {"1.234,5", 1234.5, NumberStyle::grouped, 1},
+        {"1,25", 1.25, NumberStyle::plain, 2},
+        {"42", 42, NumberStyle::plain, 0},
+    };
+    for (const auto& c : cases) {
+        const FieldNumber at_once = read_field_number(c.text, DecimalSeparator::comma);
+        EXPECT_FALSE(at_once.valued) << c.text;
+        EXPECT_EQ(at_once.decimals, -1) << c.text;
+        const auto form = written_number_form(c.text, DecimalSeparator::comma);
+        ASSERT_TRUE(form) << c.text;
+        EXPECT_EQ(form->style, c.style) << c.text;
+        EXPECT_EQ(form->decimals, c.decimals) << c.text;
+        EXPECT_EQ(parse_any_currency_number(c.text, DecimalSeparator::comma), c.value) << c.text;
+    }
+}
+
 // Numbers of up to 15 digits, the quick reading's own arithmetic, against
 // from_chars: every digit count, every place of the point, both signs.
 TEST(ValueSyntax, ShortDecimalsReadBitForBitAsFromChars) {
