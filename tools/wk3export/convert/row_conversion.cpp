@@ -95,12 +95,16 @@ void RowConverter::convert(const Record& record, std::vector<standin::Value>& ro
     const ColumnPlan* const plans = plans_.data();
     const FieldView* const fields = record.fields.data();
     const std::size_t width = plans_.size();
-    const bool point = forms_.decimal == DecimalSeparator::point;
+    const DecimalSeparator decimal = forms_.decimal;
     for (std::size_t k = 0; k < width; ++k) {
         standin::Value& v = out[k];
-        if (plans[k].type == ColumnType::numeric && point && k < present &&
-            bare_number_value(fields[k].text, v.num))
-            continue;  // the most common cell, read at once
+        if (plans[k].type == ColumnType::numeric && k < present) {
+            const FieldNumber number = read_field_number(fields[k].text, decimal);
+            if (number.valued) {
+                v.num = number.value;
+                continue;  // the most common cell, read at once
+            }
+        }
         convert_field(record, k, present, v);
     }
 }

@@ -1,12 +1,59 @@
 #include "tools/wk3export/inference/bare_number.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include "common/byte_scan.h"
+#include "tools/wk3export/inference/value_syntax.h"
 
 namespace wk3export {
 namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Up to 16 bytes of digits with at most one point, read as two words and
+// tested byte by byte at once, without a branch on the bytes.
+struct BareWords {
+    std::uint64_t lo, hi;  // the bytes, the first in the lowest byte of lo
+    int point;             // the place of the point, or -1
+};
+// p[0, n), n of 1 to 16, into `words`; false when a byte is neither a digit
+// nor the one point.
+inline bool read_bare_words(const char* p, std::size_t n, BareWords& words) {
+    namespace wb = word_bytes;
+    const std::uint64_t lo = wb::load(p, n < 8 ? n : 8);
+    const std::uint64_t hi = n > 8 ? wb::load(p + n - 8, 8) >> (8 * (16 - n)) : 0;
+    const std::uint64_t in_lo = wb::first(n), in_hi = wb::first(n > 8 ? n - 8 : 0);
+    const std::uint64_t points_lo = wb::equal(lo, '.') & in_lo;
+    const std::uint64_t points_hi = wb::equal(hi, '.') & in_hi;
+    const std::uint64_t others =
+        (wb::non_digits(lo) & in_lo & ~points_lo) | (wb::non_digits(hi) & in_hi & ~points_hi);
+    // No other byte, and no second point: none in a word after one, nor one in each.
+    if (others != 0 || (points_lo & (points_lo - 1)) != 0 || (points_hi & (points_hi - 1)) != 0 ||
+        (points_lo != 0 && points_hi != 0))
+        return false;
+    words.lo = lo;
+    words.hi = hi;
+    words.point = points_lo != 0   ? std::countr_zero(points_lo) / 8
+                  : points_hi != 0 ? 8 + std::countr_zero(points_hi) / 8
+                                   : -1;
+    return true;
+}
+
+// The decimals of a text of more than 16 bytes after the sign, p[0, n), p[0] a digit.
+int long_decimals(const char* p, std::size_t n, std::size_t size) {
+    if (size > 300) return -1;
+    const char* q = p;
+    const char* const end = p + n;
+    while (q != end && digit(*q)) ++q;
+    if (q == end) return 0;
+    if (*q != '.') return -1;
+    const char* const decimals = ++q;
+    while (q != end && digit(*q)) ++q;
+    return q == end ? static_cast<int>(q - decimals) : -1;
+}
 
 constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -61,15 +108,6 @@ std::uint64_t eight_with_zeros(std::uint64_t w, std::size_t m) {
     return true;
 }
 
-// t[first_digit] is a digit.
-bool short_decimal_value(std::string_view t, std::size_t first_digit, double& value) {
-    const std::size_t n = t.size() - first_digit;
-    BareWords words;
-    // More than 16 bytes are more than 15 digits and a point.
-    return n <= 16 && read_bare_words(t.data() + first_digit, n, words) &&
-           words_value(words, n, first_digit != 0, value);
-}
-
 }  // namespace
 
 std::optional<double> finite_value(const char* first, const char* last) {
@@ -82,17 +120,8 @@ std::optional<double> finite_value(const char* first, const char* last) {
 // A number from_chars takes whole that starts with a digit (after an optional
 // minus) has no blank, sign, group, percent or currency for the full reading
 // to remove, so the full reading would make this same call.
-bool bare_number_value(std::string_view t, double& value) {
-    const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
-    if (t.size() <= first_digit || !digit(t[first_digit])) return false;
-    if (short_decimal_value(t, first_digit, value)) return true;
-    const auto v = finite_value(t.data(), t.data() + t.size());
-    if (v) value = *v;
-    return v.has_value();
-}
-
-BareNumber read_bare_number(std::string_view t) {
-    BareNumber out;
+[[gnu::always_inline]] static inline FieldNumber bare_number(std::string_view t) {
+    FieldNumber out;
     const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
     if (t.size() <= first_digit || !digit(t[first_digit])) return out;
     const std::size_t n = t.size() - first_digit;
@@ -106,13 +135,20 @@ BareNumber read_bare_number(std::string_view t) {
             }
         }
     } else {
-        out.decimals = bare_number_decimals(t);
+        out.decimals = long_decimals(t.data() + first_digit, n, t.size());
     }
     if (const auto v = finite_value(t.data(), t.data() + t.size())) {
         out.value = *v;
         out.valued = true;
     }
     return out;
+}
+
+FieldNumber read_bare_number(std::string_view text) { return bare_number(text); }
+
+// The value syntax's entry, here so that the one scan is inlined into it.
+FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal) {
+    return decimal == DecimalSeparator::point ? bare_number(text) : FieldNumber{};
 }
 
 }  // namespace wk3export

@@ -66,6 +66,7 @@ unsigned ColumnInference::add_value(std::string_view value) {
     }
     if (!two_digit_years_ && (left_ & (bit(ColumnType::date) | bit(ColumnType::datetime))))
         two_digit_years_ = two_digit_year(value, order_);
+    numbers_only_ = numbers_only();
     unsigned types = bit(ColumnType::numeric) | bit(ColumnType::date) | bit(ColumnType::time) |
                      bit(ColumnType::datetime);
     return (before & ~left_) & types;

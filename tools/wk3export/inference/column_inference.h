@@ -31,28 +31,25 @@ public:
     // Takes one value into account; returns the types it ruled out, as bits
     // of `bit(type)`.
     unsigned add(std::string_view value) {
-        if (took_bare_number(value) || markers_->missing(value)) return 0;
+        if (took_number(value, read_field_number(value, decimal_)) || markers_->missing(value))
+            return 0;
         return add_value(value);
     }
     // add() of a value the caller knows is no missing marker.
     unsigned add_value(std::string_view value);
-    // add() of a value that, once only numbers are left, can change nothing
-    // but the decimals: a bare number (bare_number_decimals) without a leading
-    // zero. False, having taken nothing, for any other value or state.
-    bool took_bare_number(std::string_view value) {
-        if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
-            style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
-            return false;
-        return took_bare_number(value, bare_number_decimals(value));
-    }
-    // The same, given bare_number_decimals(value).
-    bool took_bare_number(std::string_view value, int decimals) {
-        if (left_ != bit(ColumnType::numeric) || decimal_ != DecimalSeparator::point ||
-            style_ == NumberStyle::percent || style_ == NumberStyle::currency || !numbers_seen_)
+    // add() of a value, `number` as read_field_number read it, that once only
+    // numbers are left can change nothing but the decimals: one read at once,
+    // without a leading zero. False, having taken nothing, for any other value
+    // or state. Inline, for it is most cells of most files.
+    bool took_number(std::string_view value, const FieldNumber& number) {
+        const int decimals = number.decimals;
+        if (decimals < 0 || !numbers_only_) return false;
+        // In this form a zero first (after the minus) leads when a digit follows it.
+        const std::size_t first = value[0] == '-' ? 1 : 0;
+        if (value[first] == '0' && value.size() > first + 1 && value[first + 1] != '.')
             return false;
         // More than 15 bytes may be more digits than a number holds.
-        if (decimals < 0 || leading_zero(value) || (decimals == 0 && value.size() > 15))
-            return false;
+        if (decimals == 0 && value.size() > 15) return false;
         ++values_;
         if (decimals > decimals_) decimals_ = decimals;
         return true;
@@ -84,6 +81,12 @@ private:
     static constexpr unsigned dmy_bit = 1u << 16, mdy_bit = 1u << 17;
 
     bool number_fits(std::string_view v);
+    // Whether only numbers are left, in a style a plain number keeps, with
+    // a point for the decimals: what took_number asks, kept by add_value.
+    bool numbers_only() const {
+        return left_ == bit(ColumnType::numeric) && decimal_ == DecimalSeparator::point &&
+               style_ != NumberStyle::percent && style_ != NumberStyle::currency && numbers_seen_;
+    }
 
     DecimalSeparator decimal_;
     DateForms order_;
@@ -93,6 +96,7 @@ private:
                      bit(ColumnType::datetime) << shape_shift | dmy_bit | mdy_bit;
     NumberStyle style_ = NumberStyle::plain;
     bool numbers_seen_ = false;
+    bool numbers_only_ = false;  // numbers_only(), as of the last add_value
     int decimals_ = 0;
     long values_ = 0;
     bool ordered_date_seen_ = false;  // a date not in ISO form

@@ -35,20 +35,13 @@ public:
 
     // Field k of the record; `scratch` is reused between calls.
     void add(const Record& record, std::size_t k, const TextEncoder& encoder, std::string& scratch);
-    // add() of a bare number in a column of numbers, which rules nothing out,
-    // for an encoder that keeps ASCII: false, having taken nothing, for
-    // anything else. Inline, for it is most cells of most files; the caller
-    // asks it first, and add() only for what it refuses.
-    bool took_bare_number(std::string_view text) {
-        if (unconvertible_ || date_format_ || !inference_.took_bare_number(text)) return false;
-        label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
-        return true;
-    }
-    // The same, given bare_number_decimals(text).
-    bool took_bare_number(std::string_view text, int decimals) {
-        if (decimals < 0 || unconvertible_ || date_format_ ||
-            !inference_.took_bare_number(text, decimals))
-            return false;
+    // add() of a number read at once (`number`, read_field_number) in a
+    // column of numbers, which rules nothing out, for an encoder that keeps
+    // ASCII: false, having taken nothing, for anything else. Inline, for it
+    // is most cells of most files; the caller asks it first, and add() only
+    // for what it refuses.
+    bool took_number(std::string_view text, const FieldNumber& number) {
+        if (unconvertible_ || date_format_ || !inference_.took_number(text, number)) return false;
         label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
         return true;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/wk3export/inference/bare_number.h"
 #include "tools/wk3export/inference/date_parts.h"
 
 namespace wk3export {
@@ -313,9 +314,8 @@ std::optional<double> parse_number(std::string_view text) {
 }
 
 std::optional<WrittenNumber> written_number_form(std::string_view text, DecimalSeparator decimal) {
-    if (decimal == DecimalSeparator::point)
-        if (const int decimals = bare_number_decimals(text); decimals >= 0)
-            return WrittenNumber{0, NumberStyle::plain, decimals};
+    if (const FieldNumber n = read_field_number(text, decimal); n.decimals >= 0)
+        return WrittenNumber{0, NumberStyle::plain, n.decimals};
     std::string_view t = blanks_trimmed(text);
     // Up to 300 characters without an exponent lie within 1e-300 and 1e300, or are 0.
     bool short_plain = decimal == DecimalSeparator::point && t.size() <= 300;
@@ -393,7 +393,7 @@ std::size_t currency_symbol(std::string_view t, std::size_t at) {
 }  // namespace
 
 std::optional<double> parse_any_currency_number(std::string_view text, DecimalSeparator decimal) {
-    if (double v = 0; decimal == DecimalSeparator::point && bare_number_value(text, v)) return v;
+    if (const FieldNumber n = read_field_number(text, decimal); n.valued) return n.value;
     if (auto n = parse_written_number(text, decimal)) return n->value;
     std::string_view t = blanks_trimmed(text);
     bool negative = !t.empty() && t.front() == '-';

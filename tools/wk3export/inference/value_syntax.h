@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tools/wk3export/inference/bare_number.h"
 #include "tools/wk3export/inference/calendar.h"
+#include "tools/wk3export/inference/field_number.h"
 #include "tools/wk3export/inference/value_forms.h"
 
 namespace wk3export {
@@ -62,6 +62,13 @@ std::optional<WrittenNumber> parse_written_number(
 // be finite), so the form is known without converting.
 std::optional<WrittenNumber> written_number_form(
     std::string_view text, DecimalSeparator decimal = DecimalSeparator::point);
+
+// The one entry for a field read as a number at once, for the form most
+// fields have: digits with an optional minus and point. Its decimals are what
+// written_number_form gives of it, its value what parse_any_currency_number
+// gives; for any other text, or with a comma for the decimals, decimals -1
+// and no value, and those two read it in full.
+FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal);
 
 // What --type COL=N reads: a written number, or one with another currency
 // symbol (U+00A2 to U+00A5, U+20A0 to U+20CF) before it (after a sign) or

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -68,11 +66,8 @@ public:
             ++free_;
             changed_.notify_all();
         }
-        if (filled_ == 0 && !done_) {
-            lock.unlock();
-            await_batch();
-            lock.lock();
-        }
+        // Asleep at once: looking for the batch awake first (yielding) cost
+        // more CPU than it saved in wall time.
         changed_.wait(lock, [&] { return filled_ > 0 || done_; });
         if (filled_ == 0) {
             if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
@@ -81,23 +76,12 @@ public:
         Batch* batch = &slots_[taken_ % slots];
         ++taken_;
         --filled_;
-        if (filled_ == 0 && !done_) posted_.store(false, std::memory_order_relaxed);
         holding_ = true;
         return batch;
     }
 
 private:
     static constexpr std::size_t slots = 4;
-
-    // A batch is most often a moment away, and a thread put to sleep takes
-    // far longer than that to wake: look for it awake for a short while first.
-    void await_batch() const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-        for (int round = 1; !posted_.load(std::memory_order_acquire); ++round) {
-            if (round % 64 == 0 && std::chrono::steady_clock::now() > until) return;
-            std::this_thread::yield();
-        }
-    }
 
     void fill_all() {
         std::size_t put = 0;
@@ -120,7 +104,6 @@ private:
             ++filled_;
             error_ = error;
             done_ = !more;
-            posted_.store(true, std::memory_order_release);
             changed_.notify_all();
             if (done_) break;
         }
@@ -136,7 +119,6 @@ private:
     bool holding_ = false;  // a batch is out with the caller
     bool done_ = false;
     bool stopping_ = false;
-    std::atomic<bool> posted_ = false;  // filled_ > 0 or done_, for looking without the lock
     std::exception_ptr error_;
     std::thread filler_;  // last: it starts once the rest is in place
 };

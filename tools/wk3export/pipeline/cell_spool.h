@@ -1,7 +1,7 @@
 // What the first pass over a CSV file keeps of each record for the second, so
 // that the second neither splits the records again nor reads their numbers
-// again: per record where it stands, per field either the number it is (a
-// bare number, as bare_number_value reads it) or where its text stands in
+// again: per record where it stands, per field either the number it is (as
+// read_field_number, value_syntax.h, reads it) or where its text stands in
 // the record. The second pass still reads the input, for those texts and to
 // hold it to what the first read. Kept in blocks, up to a bound of bytes;
 // beyond it the spool drops what it holds and keeps nothing more.

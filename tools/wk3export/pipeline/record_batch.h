@@ -11,17 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/wk3export/inference/field_number.h"
 #include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {
 
-// A field read as a number ahead, on the thread that fills the batch, by the
+// Fields read as numbers ahead, on the thread that fills the batch, by the
 // reading its user names.
-struct FieldNumber {
-    double value = 0;     // when `valued`
-    int decimals = -1;    // -1: not of the form whose decimals count
-    bool valued = false;  // a number
-};
 using NumberReading = FieldNumber (*)(std::string_view text);
 
 class RecordBatch {

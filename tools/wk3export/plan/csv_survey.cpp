@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "tools/wk3export/inference/bare_number.h"
+#include "tools/wk3export/inference/value_syntax.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
@@ -96,11 +96,10 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
     return names;
 }
 
-// Both readings of a bare number in one (read_bare_number), on whichever
-// thread has the time.
-FieldNumber read_number(std::string_view text) {
-    const BareNumber b = read_bare_number(text);
-    return FieldNumber{b.value, b.decimals, b.valued};
+// A field read as a number ahead, on whichever thread has the time, where
+// the decimal is a point: with a comma nothing is read at once.
+FieldNumber read_point_number(std::string_view text) {
+    return read_field_number(text, DecimalSeparator::point);
 }
 
 InputError too_many_rows(int line, bool names_row) {
@@ -159,7 +158,7 @@ struct Survey {
           encoder(encoder),
           ascii_kept(encoder.keeps_ascii()),
           point(o.decimal == DecimalSeparator::point) {}
-    // `numbers`: the first `numbers_read` fields as read_number reads them.
+    // `numbers`: the first `numbers_read` fields as read_field_number reads them.
     void add(const Record& r, const FieldNumber* numbers = nullptr, std::size_t numbers_read = 0);
 
     const std::size_t width;
@@ -211,14 +210,15 @@ void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t number
     const FieldView* const field = r.fields.data();
     if (selection.all && spool && spool->holding()) {
         spool->begin(r);
-        // The numbers as the second pass reads them (bare_number_value, where
-        // the decimal is a point), the other fields as texts it finds again.
+        // The numbers as the second pass would read them, the other fields as
+        // texts it finds again.
         for (std::size_t k = 0; k < fields; ++k) {
             const std::string_view text = field[k].text;
-            const FieldNumber number = k < numbers_read ? numbers[k] : read_number(text);
-            if (!ascii_kept || !column[k].took_bare_number(text, number.decimals))
+            const FieldNumber number =
+                k < numbers_read ? numbers[k] : read_field_number(text, o.decimal);
+            if (!ascii_kept || !column[k].took_number(text, number))
                 column[k].add(r, k, encoder, scratch);
-            if (point && number.valued)
+            if (number.valued)
                 spool->add_number(number.value, k);
             else
                 spool->add_text(r, k);
@@ -227,7 +227,8 @@ void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t number
     }
     if (selection.all) {
         for (std::size_t k = 0; k < fields; ++k)
-            if (!ascii_kept || !column[k].took_bare_number(field[k].text))
+            if (!ascii_kept ||
+                !column[k].took_number(field[k].text, read_field_number(field[k].text, o.decimal)))
                 column[k].add(r, k, encoder, scratch);
         return;
     }
@@ -235,7 +236,9 @@ void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t number
     const std::size_t kept_count = selection.fields.size();
     for (std::size_t j = 0; j < kept_count; ++j) {
         const std::size_t k = kept[j];
-        if (k < fields && (!ascii_kept || !column[j].took_bare_number(field[k].text)))
+        if (k < fields &&
+            (!ascii_kept ||
+             !column[j].took_number(field[k].text, read_field_number(field[k].text, o.decimal))))
             column[j].add(r, k, encoder, scratch);
     }
 }
@@ -307,13 +310,13 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
                 s.add(*r);
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;
             }
-        } else if (s.spool && cores_available() > 2) {
+        } else if (s.spool && s.point && cores_available() > 2) {
             // Three threads: one splits the records, one reads them as
             // numbers, this one surveys them and keeps their cells.
             RecordsAhead records(reader, width, false);
             BatchesAhead<RecordBatch> numbered([&](RecordBatch& batch) {
                 const bool more = records.take_batch(batch);
-                batch.read_numbers(read_number);
+                batch.read_numbers(read_point_number);
                 return more;
             });
             Record record;
@@ -331,8 +334,9 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
         } else {
             // The reading thread reads the numbers of the first half of the
             // fields too, so that the two threads take about as long.
-            const std::size_t ahead = s.spool ? (width + 1) / 2 : 0;
-            RecordsAhead records(reader, width, false, s.spool ? read_number : nullptr, ahead);
+            const std::size_t ahead = s.spool && s.point ? (width + 1) / 2 : 0;
+            RecordsAhead records(reader, width, false, ahead > 0 ? read_point_number : nullptr,
+                                 ahead);
             while (const Record* r = records.next()) {
                 s.add(*r, records.numbers(), ahead);
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;

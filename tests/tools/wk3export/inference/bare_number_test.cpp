@@ -1,7 +1,6 @@
 // The bare-number shortcut against the full number syntax: whatever text the
 // shortcut accepts, parse_written_number reads as a plain number with as many
-// decimals and the same value, to the bit; and both its readings at once
-// (read_bare_number) give what each gives alone.
+// decimals and the same value, to the bit.
 #include "tools/wk3export/inference/bare_number.h"
 
 #include <gtest/gtest.h>
@@ -18,27 +17,18 @@ namespace {
 
 // Whether the shortcut took `t`; when it did, what the full syntax says of it.
 bool expect_agreement(const std::string& t) {
-    const int decimals = bare_number_decimals(t);
-    double value = 0;
-    const bool valued = bare_number_value(t, value);
-    // The two readings at once give what each gives alone.
-    const BareNumber both = read_bare_number(t);
-    EXPECT_EQ(both.decimals, decimals) << t;
-    EXPECT_EQ(both.valued, valued) << t;
-    if (both.valued && valued) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(both.value), std::bit_cast<std::uint64_t>(value))
-            << t;
-    }
-    if (decimals < 0 && !valued) return false;
+    const FieldNumber number = read_bare_number(t);
+    if (number.decimals < 0 && !number.valued) return false;
     const auto full = parse_written_number(t);
     EXPECT_TRUE(full) << "'" << t << "' the full syntax refuses";
     if (!full) return true;
     EXPECT_EQ(full->style, NumberStyle::plain) << t;
-    if (decimals >= 0) {
-        EXPECT_EQ(full->decimals, decimals) << t;
+    if (number.decimals >= 0) {
+        EXPECT_EQ(full->decimals, number.decimals) << t;
     }
-    if (valued) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(full->value), std::bit_cast<std::uint64_t>(value))
+    if (number.valued) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(full->value),
+                  std::bit_cast<std::uint64_t>(number.value))
             << t;
     }
     return true;

@@ -49,6 +49,8 @@ TEST(ColumnInference, TheWholeColumnDecides) {
         {{"2", "-12345678901234567"}, ColumnType::character},
         {{"02134", "10001"}, ColumnType::character},
         {{"1", "007"}, ColumnType::character},
+        {{"1", "-01"}, ColumnType::character},
+        {{"1", "-0", "0.0", "-0.5", "0"}, ColumnType::numeric},
         {{"1", "2", "-01"}, ColumnType::character},
         {{"1", "2", "2024-01-02"}, ColumnType::character},
         {{"0", "0.5", "-0.25"}, ColumnType::numeric},

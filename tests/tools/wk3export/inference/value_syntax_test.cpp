@@ -176,6 +176,33 @@ TEST(ValueSyntax, AnyCurrencyNumberReadsBareNumbersAsTheFullReading) {
     }
 }
 
+// With a decimal comma the point groups thousands: the reading at once takes
+// nothing, and the forms and values are the full syntax's.
+TEST(ValueSyntax, WithADecimalCommaNothingIsReadAtOnce) {
+    const struct {
+        const char* text;
+        double value;
+        NumberStyle style;
+        int decimals;
+    } cases[] = {
+        {"1.500", 1500, NumberStyle::grouped, 0},
+        {"-12.345.678", -12345678, NumberStyle::grouped, 0},
+        {"1.234,5", 1234.5, NumberStyle::grouped, 1},
+        {"1,25", 1.25, NumberStyle::plain, 2},
+        {"42", 42, NumberStyle::plain, 0},
+    };
+    for (const auto& c : cases) {
+        const FieldNumber at_once = read_field_number(c.text, DecimalSeparator::comma);
+        EXPECT_FALSE(at_once.valued) << c.text;
+        EXPECT_EQ(at_once.decimals, -1) << c.text;
+        const auto form = written_number_form(c.text, DecimalSeparator::comma);
+        ASSERT_TRUE(form) << c.text;
+        EXPECT_EQ(form->style, c.style) << c.text;
+        EXPECT_EQ(form->decimals, c.decimals) << c.text;
+        EXPECT_EQ(parse_any_currency_number(c.text, DecimalSeparator::comma), c.value) << c.text;
+    }
+}
+
 // Numbers of up to 15 digits, the quick reading's own arithmetic, against
 // from_chars: every digit count, every place of the point, both signs.
 TEST(ValueSyntax, ShortDecimalsReadBitForBitAsFromChars) {
@@ -204,7 +231,7 @@ TEST(ValueSyntax, ShortDecimalsReadBitForBitAsFromChars) {
 // The quick form test against its definition, spelled out: random texts of
 // digits, points, signs and other bytes, of every length around the two
 // words it tests and beyond them.
-TEST(ValueSyntax, BareNumberDecimalsAsDefined) {
+TEST(ValueSyntax, FieldNumberDecimalsAsDefined) {
     auto defined = [](std::string_view t) {
         std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
         const std::size_t start = i;
@@ -223,11 +250,11 @@ TEST(ValueSyntax, BareNumberDecimalsAsDefined) {
         t.assign(random() % 22, '0');
         for (char& c : t) c = alphabet[random() % (sizeof alphabet - 1)];
         if (round % 3 == 0 && !t.empty()) t[0] = '-';
-        ASSERT_EQ(bare_number_decimals(t), defined(t)) << t;
+        ASSERT_EQ(read_field_number(t, DecimalSeparator::point).decimals, defined(t)) << t;
     }
     for (const char* t : {"", "-", ".", "-.", "5.", "-0", "1234567890123456", "12345678.0123456",
                           "1234567.890123456", "1.2.3", "0.000000000000000000001"})
-        EXPECT_EQ(bare_number_decimals(t), defined(t)) << t;
+        EXPECT_EQ(read_field_number(t, DecimalSeparator::point).decimals, defined(t)) << t;
 }
 
 TEST(ValueSyntax, WhatIsNoWrittenNumber) {
