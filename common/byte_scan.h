@@ -59,6 +59,17 @@ public:
 
     // The first place at or after `from` holding one of the bytes, or n.
     std::size_t find(std::size_t from) {
+        // Most often a stop of the window already marked follows at once.
+        const std::size_t shift = from - window_;
+        if (shift < 64) {
+            if (const std::uint64_t after = mask_ >> shift)
+                return from + static_cast<std::size_t>(std::countr_zero(after));
+        }
+        return find_beyond(from);
+    }
+
+private:
+    std::size_t find_beyond(std::size_t from) {
         std::size_t window = from & ~std::size_t{63};
         while (window < n_) {
             if (window != window_) {
@@ -73,7 +84,6 @@ public:
         return n_;
     }
 
-private:
     // Bit i for p[window + i] being one of the bytes, within [0, n).
     std::uint64_t marks(std::size_t window) const {
         const char* q = p_ + window;
