@@ -62,7 +62,13 @@ public:
         int line;
         std::size_t first_cell, cells;
     };
-    const StoredRecord& record(std::size_t i) const { return records_[i]; }
+    // Its cells are those up to the next record's first, counted here rather
+    // than cell by cell as they come.
+    StoredRecord record(std::size_t i) const {
+        StoredRecord r = records_[i];
+        r.cells = (i + 1 < records_.size() ? records_[i + 1].first_cell : cells_) - r.first_cell;
+        return r;
+    }
     // Cell `c` counted over all records (first_cell + k).
     Field field(std::size_t c) const;
 
@@ -72,7 +78,6 @@ private:
         if (cells_ % block_cells == 0 && !new_block()) return;
         block_[cells_ % block_cells] = cell;
         ++cells_;
-        ++records_.back().cells;
     }
     bool new_block();  // false when it passed the bound
     void drop();
