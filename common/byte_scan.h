@@ -48,10 +48,28 @@ private:
 class StopScan {
 public:
     StopScan(const char* p, std::size_t n, char a, char b, char c, char d)
-        : p_(p), n_(n), a_(a), b_(b), c_(c), d_(d) {}
+        : p_(p), n_(n), a_(a), b_(b), c_(c), d_(d) {
+#if defined(__SSE2__)
+        wide_[0] = _mm_set1_epi8(a);
+        wide_[1] = _mm_set1_epi8(b);
+        wide_[2] = _mm_set1_epi8(c);
+        wide_[3] = _mm_set1_epi8(d);
+#endif
+    }
 
     // The first place at or after `from` holding one of the bytes, or n.
     std::size_t find(std::size_t from) {
+        // Most often a stop of the window already marked follows at once.
+        const std::size_t shift = from - window_;
+        if (shift < 64) {
+            if (const std::uint64_t after = mask_ >> shift)
+                return from + static_cast<std::size_t>(std::countr_zero(after));
+        }
+        return find_beyond(from);
+    }
+
+private:
+    std::size_t find_beyond(std::size_t from) {
         std::size_t window = from & ~std::size_t{63};
         while (window < n_) {
             if (window != window_) {
@@ -66,14 +84,12 @@ public:
         return n_;
     }
 
-private:
     // Bit i for p[window + i] being one of the bytes, within [0, n).
     std::uint64_t marks(std::size_t window) const {
         const char* q = p_ + window;
 #if defined(__SSE2__)
         if (window + 64 <= n_) {
-            const __m128i a = _mm_set1_epi8(a_), b = _mm_set1_epi8(b_), c = _mm_set1_epi8(c_),
-                          d = _mm_set1_epi8(d_);
+            const __m128i a = wide_[0], b = wide_[1], c = wide_[2], d = wide_[3];
             std::uint64_t m = 0;
             for (int part = 0; part < 4; ++part) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * part));
@@ -98,6 +114,9 @@ private:
     char a_, b_, c_, d_;
     std::size_t window_ = ~std::size_t{0};
     std::uint64_t mask_ = 0;
+#if defined(__SSE2__)
+    __m128i wide_[4];  // each byte spread, made once rather than per window
+#endif
 };
 
 // Words of up to eight bytes, each byte tested on its own (no carry from one

@@ -93,7 +93,10 @@ void Context::set_row(const std::vector<Value>& values) {
         const Value& v = values[k];
         if (v.is_text) {
             auto& storage = value_storage_[k];
-            storage.assign(v.bytes.begin(), v.bytes.end());
+            // As bytes of the vector's own type, so that the copy is one move
+            // rather than a loop converting each char.
+            const auto* text = reinterpret_cast<const unsigned char*>(v.bytes.data());
+            storage.assign(text, text + v.bytes.size());
             if (storage.empty()) storage.push_back(0);  // a pointer to something, even for ""
             pointers[k] = storage.data();
         } else {

@@ -33,11 +33,12 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
     return status_write_failed;
 }
 
-// A write with its checks, its faults and its record; out of line, so that
-// the plain path below need not set up its frame.
-[[gnu::noinline]] std::int32_t checked_write(Host::Impl& h, std::int32_t status, OpenFile* f,
-                                             const void* bytes, std::int64_t count,
-                                             std::int32_t mode, const char* table) {
+// A write with its checks, its faults and its record; out of line, and
+// called last, so that the plain path below sets up no frame.
+[[gnu::noinline]] std::int32_t checked_write(Host::Impl& h, OpenFile* f, const void* bytes,
+                                             std::int64_t count, std::int32_t mode,
+                                             const char* table) {
+    std::int32_t status = h.next_call(Service::file_write);
     if (f == nullptr) {
         h.calls.misuse(std::string("a write through the ") + table +
                        " table named no file the host has open");
@@ -68,20 +69,37 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
     return status;
 }
 
-// Inlined into the two write entries, whose calls it makes most of.
+// The gathered bytes of a full buffer to the file; out of line as above.
+[[gnu::noinline]] std::int32_t flush_full(Host::Impl& h, OpenFile& f) {
+    if (flush(f)) return 0;
+    f.failed = true;
+    return write_failure(h, f);
+}
+
+// Inlined into the write entries, whose calls it makes most of.
 [[gnu::always_inline]] inline std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes,
                                                     std::int64_t count, std::int32_t mode,
                                                     const char* table) {
-    const std::int32_t status = h.next_call(Service::file_write);
-    // The path of every record of a long run, kept apart so that it stays short.
-    const bool plain = status == 0 && f != nullptr && mode == layout::write_mode && count >= 0 &&
-                       !f->completed && !f->failed && !h.calls.recording;
-    if (!plain) return checked_write(h, status, f, bytes, count, mode, table);
-    f->buffer.append(bytes, static_cast<std::size_t>(count));
-    h.calls.count(Service::file_write);
-    if (f->buffer.size() < WriteBuffer::limit || flush(*f)) return 0;
-    f->failed = true;
-    return write_failure(h, *f);
+    Instrumentation& calls = h.calls;
+    // The path of every record of a long run, kept apart so that it stays
+    // short: no fault planned, no call kept, a well-formed write to a file
+    // still open for writing, with room for the bytes. The usage flag on entry matters to a kept call
+    // alone, so it is left as the last call left it.
+    const bool plain = calls.faults.empty() && !calls.recording && f != nullptr &&
+                       mode == layout::write_mode && count >= 0 && !f->completed && !f->failed &&
+                       f->buffer.fits(static_cast<std::size_t>(count));
+    if (!plain) return checked_write(h, f, bytes, count, mode, table);
+    constexpr int service = static_cast<int>(Service::file_write);
+    ++calls.call_numbers[service];
+    ++calls.call_counts[service];
+    f->buffer.append_fitting(bytes, static_cast<std::size_t>(count));
+    return f->buffer.size() < WriteBuffer::limit ? 0 : flush_full(h, *f);
+}
+
+// A write through the operations of a file other than the one open alone.
+[[gnu::noinline]] std::int32_t write_searched(Host::Impl& h, void* private_data, const void* bytes,
+                                              std::int64_t count, std::int32_t mode) {
+    return write_to(h, h.files.of_private(private_data), bytes, count, mode, "operations");
 }
 
 std::int32_t write_operations(void* private_data, const void* bytes, std::int64_t count,
@@ -89,10 +107,9 @@ std::int32_t write_operations(void* private_data, const void* bytes, std::int64_
     Host::Impl& h = active_impl();
     // Most often the one file open: found without the search.
     const auto& files = h.files.files;
-    OpenFile* f = files.size() == 1 && files[0].get() == private_data
-                      ? files[0].get()
-                      : h.files.of_private(private_data);
-    return write_to(h, f, bytes, count, mode, "operations");
+    if (files.size() == 1 && files[0].get() == private_data)
+        return write_to(h, files[0].get(), bytes, count, mode, "operations");
+    return write_searched(h, private_data, bytes, count, mode);
 }
 
 std::int32_t write_own(void* handle, const void* bytes, std::int64_t count, std::int32_t mode) {

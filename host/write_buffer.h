@@ -11,7 +11,12 @@ namespace standin {
 class WriteBuffer {
 public:
     void append(const void* bytes, std::size_t n) {
-        if (capacity_ - size_ < n) grow(n);
+        if (!fits(n)) grow(n);
+        append_fitting(bytes, n);
+    }
+    bool fits(std::size_t n) const { return capacity_ - size_ >= n; }
+    // append() when fits(n): no call to grow, so none of its frame.
+    void append_fitting(const void* bytes, std::size_t n) {
         char* to = data_.get() + size_;
         const char* from = static_cast<const char*>(bytes);
         // A record of up to 32 bytes (a number's is 18) eight bytes at a

@@ -26,29 +26,21 @@ constexpr char32_t upper_half[128] = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-// Every code point of the page below U+2600 (the highest is U+25A0) maps to
-// its byte; 0 marks a code point the page lacks (U+0000 is the byte 0 itself).
-constexpr char32_t table_end = 0x2600;
 struct ByteOf {
-    std::array<std::uint8_t, table_end> bytes{};
+    std::array<std::uint8_t, cp850_table_end> bytes{};
     constexpr ByteOf() {
         for (unsigned c = 1; c < 0x80; ++c) bytes[c] = static_cast<std::uint8_t>(c);
         for (unsigned i = 0; i < 128; ++i)
             bytes[upper_half[i]] = static_cast<std::uint8_t>(0x80 + i);
     }
 };
-constexpr ByteOf byte_of;
 
 }  // namespace
 
+constinit const std::array<std::uint8_t, cp850_table_end> cp850_bytes = ByteOf{}.bytes;
+
 char32_t cp850_code_point(unsigned char byte) {
     return byte < 0x80 ? byte : upper_half[byte - 0x80];
-}
-
-std::optional<unsigned char> cp850_byte(char32_t code_point) {
-    if (code_point == 0) return 0;
-    if (code_point >= table_end || byte_of.bytes[code_point] == 0) return std::nullopt;
-    return byte_of.bytes[code_point];
 }
 
 bool cp850_name(std::string_view upper_name) {

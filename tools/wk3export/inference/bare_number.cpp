@@ -21,7 +21,7 @@ struct BareWords {
 };
 // p[0, n), n of 1 to 16, into `words`; false when a byte is neither a digit
 // nor the one point.
-inline bool read_bare_words(const char* p, std::size_t n, BareWords& words) {
+[[gnu::always_inline]] inline bool read_bare_words(const char* p, std::size_t n, BareWords& words) {
     namespace wb = word_bytes;
     const std::uint64_t lo = wb::load(p, n < 8 ? n : 8);
     const std::uint64_t hi = n > 8 ? wb::load(p + n - 8, 8) >> (8 * (16 - n)) : 0;

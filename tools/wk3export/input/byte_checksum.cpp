@@ -42,7 +42,18 @@ void ByteChecksum::add(const char* bytes, std::size_t n) {
         take(held_);
         held_count_ = 0;
     }
-    for (; n >= stripe; in += stripe, n -= stripe) take(in);
+    // The lanes in locals across the stripes, not stored back after each.
+    std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+    for (; n >= stripe; in += stripe, n -= stripe) {
+        a = round(a, word_at(in));
+        b = round(b, word_at(in + 8));
+        c = round(c, word_at(in + 16));
+        d = round(d, word_at(in + 24));
+    }
+    lanes_[0] = a;
+    lanes_[1] = b;
+    lanes_[2] = c;
+    lanes_[3] = d;
     std::memcpy(held_, in, n);
     held_count_ = n;
 }

@@ -114,9 +114,19 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     const ByteScan quoted_stop('"', '\n', '\r', '\0');
     std::vector<FieldView>& fields = record_.fields;
     std::size_t count = 0;  // fields of this record; the vector keeps its size between records
-    auto add = [&](const FieldView& f) {
-        if (count == fields.size()) fields.resize(2 * count + 8);
-        fields[count++] = f;
+    // Held in locals, as the stores of a field could otherwise be the vector's own.
+    FieldView* out = fields.data();
+    std::size_t room = fields.size();
+    auto add = [&](std::string_view text, std::size_t offset, bool quoted) {
+        if (count == room) {
+            fields.resize(2 * count + 8);
+            out = fields.data();
+            room = fields.size();
+        }
+        FieldView& f = out[count++];
+        f.text = text;
+        f.raw_offset = offset;
+        f.quoted = quoted;
     };
     unquoted_.clear();
     unquoted_fields_.clear();
@@ -126,8 +136,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     // Refused as the field beyond them starts, before the line is held whole.
     // The field's text names it, when it is plain and held whole: in a header
     // it is the column's name.
-    auto one_more_field = [&](std::size_t at_byte) {
-        if (count < max_fields_) return;
+    auto refuse_field = [&](std::size_t at_byte) {
         const std::size_t stop = at_byte < n && b[at_byte] != '"' ? plain_end.find(at_byte) : n;
         const std::string text = stop < n ? std::string(b + at_byte, stop - at_byte) : "";
         throw InputError(at(at_byte), static_cast<int>(count + 1), text,
@@ -180,18 +189,24 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
                 }
                 unquoted_fields_.push_back({count, put, unquoted_.size() - put});
             }
-            add(FieldView{std::string_view(b + content, close - content), content - from, true});
+            add(std::string_view(b + content, close - content), content - from, true);
         } else {
             const std::size_t s = i;
             i = plain_end.find(i);
+            if (i < n && b[i] == delimiter) {  // most fields end so
+                add(std::string_view(b + s, i - s), s - from, false);
+                ++i;
+                if (count >= max_fields_) refuse_field(i);
+                continue;
+            }
             if (i < n && b[i] == '\0')
                 throw InputError(at(i), field(), "", "NUL byte in the input");
             if (i >= n && more) return Parse::need_more;
-            add(FieldView{std::string_view(b + s, i - s), s - from, false});
+            add(std::string_view(b + s, i - s), s - from, false);
         }
         if (i < n && b[i] == delimiter) {
             ++i;
-            one_more_field(i);
+            if (count >= max_fields_) refuse_field(i);
             continue;
         }
         break;

@@ -3,25 +3,6 @@
 #include <cstring>
 
 namespace wk3export {
-namespace {
-
-// A cell is 8 bytes: a number as its double, which is finite; a text as a
-// double's bits that no finite number has: the exponent all ones, then a
-// flag for a text held in the spool, one for a quoted field, and the text's
-// size and offset (in the record, or in the spool) in 25 bits each.
-constexpr std::uint64_t text_tag = 0x7FF0000000000000u;
-constexpr std::uint64_t held_flag = std::uint64_t{1} << 51;
-constexpr std::uint64_t quoted_flag = std::uint64_t{1} << 50;
-constexpr unsigned size_shift = 25;
-constexpr std::uint64_t part_mask = (std::uint64_t{1} << 25) - 1;
-
-double double_of(std::uint64_t bits) {
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-}  // namespace
 
 CellSpool::CellSpool(std::size_t columns, std::size_t bound)
     : bound_(bound), numbers_in_(columns, 0) {}
@@ -76,26 +57,11 @@ void CellSpool::add_text(const Record& record, std::size_t k) {
     put(text_tag | held_flag | quoted | std::uint64_t{f.text.size()} << size_shift | at);
 }
 
-CellSpool::Field CellSpool::field(std::size_t c) const {
-    const std::uint64_t cell = blocks_[c / block_cells][c % block_cells];
-    Field f{};
-    if ((cell & text_tag) != text_tag) {
-        f.is_number = true;
-        f.number = double_of(cell);
-        return f;
-    }
-    f.size = static_cast<std::size_t>((cell >> size_shift) & part_mask);
-    f.quoted = (cell & quoted_flag) != 0;
-    const auto at = static_cast<std::size_t>(cell & part_mask);
-    if (!(cell & held_flag)) {
-        f.raw_offset = at;
-        return f;
-    }
-    std::uint32_t raw_offset;
-    std::memcpy(&raw_offset, held_.data() + at, 4);
-    f.raw_offset = raw_offset;
-    f.held = held_.data() + at + 4;
-    return f;
+const char* CellSpool::held_text(std::size_t at, std::size_t& raw_offset) const {
+    std::uint32_t offset;
+    std::memcpy(&offset, held_.data() + at, 4);
+    raw_offset = offset;
+    return held_.data() + at + 4;
 }
 
 }  // namespace wk3export

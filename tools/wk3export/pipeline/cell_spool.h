@@ -62,17 +62,52 @@ public:
         int line;
         std::size_t first_cell, cells;
     };
-    const StoredRecord& record(std::size_t i) const { return records_[i]; }
-    // Cell `c` counted over all records (first_cell + k).
-    Field field(std::size_t c) const;
+    // Its cells are those up to the next record's first, counted here rather
+    // than cell by cell as they come.
+    StoredRecord record(std::size_t i) const {
+        StoredRecord r = records_[i];
+        r.cells = (i + 1 < records_.size() ? records_[i + 1].first_cell : cells_) - r.first_cell;
+        return r;
+    }
+    // Cell `c` counted over all records (first_cell + k). Inline, for it is
+    // every cell of the second pass.
+    Field field(std::size_t c) const {
+        const std::uint64_t cell = blocks_[c / block_cells][c % block_cells];
+        Field f{};
+        if ((cell & text_tag) != text_tag) {
+            f.is_number = true;
+            std::memcpy(&f.number, &cell, sizeof f.number);
+            return f;
+        }
+        f.size = static_cast<std::size_t>((cell >> size_shift) & part_mask);
+        f.quoted = (cell & quoted_flag) != 0;
+        const auto at = static_cast<std::size_t>(cell & part_mask);
+        if (!(cell & held_flag)) {
+            f.raw_offset = at;
+            return f;
+        }
+        f.held = held_text(at, f.raw_offset);
+        return f;
+    }
 
 private:
+    // A cell is 8 bytes: a number as its double, which is finite; a text as a
+    // double's bits that no finite number has: the exponent all ones, then a
+    // flag for a text held in the spool, one for a quoted field, and the text's
+    // size and offset (in the record, or in the spool) in 25 bits each.
+    static constexpr std::uint64_t text_tag = 0x7FF0000000000000u;
+    static constexpr std::uint64_t held_flag = std::uint64_t{1} << 51;
+    static constexpr std::uint64_t quoted_flag = std::uint64_t{1} << 50;
+    static constexpr unsigned size_shift = 25;
+    static constexpr std::uint64_t part_mask = (std::uint64_t{1} << 25) - 1;
+
+    // The text held at `at` of held_, and its record's raw offset.
+    const char* held_text(std::size_t at, std::size_t& raw_offset) const;
     static constexpr std::size_t block_cells = 1u << 16;
     void put(std::uint64_t cell) {
         if (cells_ % block_cells == 0 && !new_block()) return;
         block_[cells_ % block_cells] = cell;
         ++cells_;
-        ++records_.back().cells;
     }
     bool new_block();  // false when it passed the bound
     void drop();
