@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,14 @@
 #include "host/output_file.h"
 #include "host/signal_cleanup.h"
 #include "host_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace hosttest;
+using wk3test::in_child;
 using wk3test::read_file;
 using wk3test::write_file;
 
@@ -41,17 +42,6 @@ protected:
     }
     int refs_ = 0;
 };
-
-int in_child(const std::function<void()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
 
 TEST_F(HeldFiles, NothingMovesUntilTheCommitThenEveryFileAndTheRemovedNamesGo) {
     write_file(path("a.WK3"), "old a");

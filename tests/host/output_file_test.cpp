@@ -18,12 +18,14 @@
 #include "host/output_file.h"
 #include "host/signal_cleanup.h"
 #include "host_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace hosttest;
+using wk3test::in_child;
 using wk3test::read_file;
 using wk3test::write_file;
 
@@ -171,19 +173,6 @@ TEST_F(OutputFiles, LongestNameTheDirectoryHoldsWorks) {
         EXPECT_EQ(write_whole_file(field8("LONG"), worksheet), 0) << length;
         EXPECT_EQ(read_file(path(name)), worksheet) << length;
     }
-}
-
-// Runs body in a child process and returns its wait status.
-template <typename Body>
-int in_child(Body body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
 }
 
 class EndingSignal : public OutputFiles, public ::testing::WithParamInterface<int> {};
