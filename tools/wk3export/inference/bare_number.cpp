@@ -1,11 +1,15 @@
 #include "tools/wk3export/inference/bare_number.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "common/byte_scan.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "tools/wk3export/inference/value_syntax.h"
 
 namespace wk3export {
@@ -55,9 +59,6 @@ int long_decimals(const char* p, std::size_t n, std::size_t size) {
     return q == end ? static_cast<int>(q - decimals) : -1;
 }
 
-constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // Eight digits, the first in the lowest byte, as a number: pairs, then
 // fours, then the whole, by multiplications that keep the parts apart.
 std::uint64_t eight_digits(std::uint64_t w) {
@@ -75,17 +76,15 @@ std::uint64_t eight_with_zeros(std::uint64_t w, std::size_t m) {
     return m == 8 ? w : (w << (8 * (8 - m))) | ((word_bytes::ones * '0') >> (8 * m));
 }
 
-// Up to 15 digits, no exponent: the digits as an integer and the power of
-// ten are both exact doubles, so their quotient, one correctly rounded
-// division, is the correctly rounded value from_chars gives. `words` are the
-// n bytes after the sign (read_bare_words); false for more than 15 digits.
-[[gnu::always_inline]] inline bool words_value(const BareWords& words, std::size_t n, bool negative,
-                                               double& value) {
+// Up to 15 digits, no exponent, as an integer (0 to 10^15 - 1). `words` are
+// the n bytes after the sign (read_bare_words); false for more than 15 digits.
+[[gnu::always_inline]] inline bool words_digits(const BareWords& words, std::size_t n,
+                                                std::uint64_t& digits) {
     static constexpr std::uint64_t ten_to[] = {1,      10,      100,      1000,     10000,
                                                100000, 1000000, 10000000, 100000000};
     std::uint64_t lo = words.lo, hi = words.hi;
     // The point out, the digits after it moved down a byte.
-    std::size_t count = n, decimals = 0;
+    std::size_t count = n;
     if (words.point >= 0) {
         const auto at = static_cast<std::size_t>(words.point);
         if (at < 8) {
@@ -96,17 +95,107 @@ std::uint64_t eight_with_zeros(std::uint64_t w, std::size_t m) {
             const std::uint64_t below = (std::uint64_t{1} << (8 * (at - 8))) - 1;
             hi = (hi & below) | ((hi >> 8) & ~below);
         }
-        decimals = n - at - 1;
         count = n - 1;
     }
     if (count > 15) return false;
-    const std::uint64_t digits = count <= 8 ? eight_digits(eight_with_zeros(lo, count))
-                                            : eight_digits(lo) * ten_to[count - 8] +
-                                                  eight_digits(eight_with_zeros(hi, count - 8));
-    const double quotient = static_cast<double>(digits) / powers_of_ten[decimals];
-    value = negative ? -quotient : quotient;
+    digits = count <= 8 ? eight_digits(eight_with_zeros(lo, count))
+                        : eight_digits(lo) * ten_to[count - 8] +
+                              eight_digits(eight_with_zeros(hi, count - 8));
     return true;
 }
+
+// What a scan of the n bytes after the sign (1 to 16, the first a digit) finds.
+enum class Form {
+    other,        // not digits with at most one point
+    long_digits,  // that form, of more than 15 digits
+    digits,       // that form: `digits` its digits as an integer
+};
+
+// The scan in two words of ordinary registers, for every machine.
+struct WordScan {
+    [[gnu::always_inline]] Form operator()(const char* p, std::size_t n, int& decimals,
+                                           std::uint64_t& digits) const {
+        BareWords words;
+        if (!read_bare_words(p, n, words)) return Form::other;
+        decimals = words.point < 0 ? 0 : static_cast<int>(n) - words.point - 1;
+        return words_digits(words, n, digits) ? Form::digits : Form::long_digits;
+    }
+};
+
+#if defined(__x86_64__)
+// The scan in one vector register: the bytes classed at once, the point taken
+// out and the digits set to the right by one shuffle, their value made by
+// multiply-adds of pairs, fours and eights. SSSE3, asked of the processor
+// at run time (shuffled_scan_available).
+struct Shuffles {
+    // Per size n and place of the point (n: none), the shuffle that puts the
+    // digits last in the register, from the two words the scan loads.
+    alignas(16) unsigned char at[17][17][16];
+};
+constexpr Shuffles make_shuffles() {
+    Shuffles s{};
+    for (int n = 0; n <= 16; ++n)
+        for (int point = 0; point <= 16; ++point) {
+            for (unsigned char& lane : s.at[n][point]) lane = 0x80;  // a zero
+            const int count = n - (point < n ? 1 : 0);
+            int k = 16 - count;
+            for (int i = 0; i < n; ++i) {
+                if (i == point) continue;
+                // Bytes from 8 on come from the second word, the last 8 of the text.
+                s.at[n][point][k++] = static_cast<unsigned char>(n > 8 && i >= 8 ? i - n + 16 : i);
+            }
+        }
+    return s;
+}
+constexpr Shuffles shuffles = make_shuffles();
+
+struct ShuffledScan {
+    [[gnu::target("ssse3")]] Form operator()(const char* p, std::size_t n, int& decimals,
+                                             std::uint64_t& digits) const {
+        namespace wb = word_bytes;
+        // Beyond 8 bytes, the first 8 and the last 8: every lane a byte of the text.
+        const std::uint64_t first = wb::load(p, n < 8 ? n : 8);
+        const std::uint64_t last = n > 8 ? wb::load(p + n - 8, 8) : 0;
+        const unsigned lanes = n > 8 ? 0xFFFFu : (1u << n) - 1;
+        const __m128i v =
+            _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+        const __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        const auto digit_lanes = static_cast<unsigned>(_mm_movemask_epi8(is_digit));
+        const auto point_lanes =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+        if (~(digit_lanes | point_lanes) & lanes) return Form::other;
+        // The points at their places in the text: the second word's lanes
+        // that repeat the first's left out.
+        const unsigned points =
+            n > 8 ? (point_lanes & 0xFFu) | ((point_lanes >> (24 - n)) << 8 & 0xFFFFu)
+                  : point_lanes;
+        if (points & (points - 1)) return Form::other;
+        const unsigned point = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : 16;
+        decimals = points != 0 ? static_cast<int>(n - 1 - point) : 0;
+        if (n - (points != 0 ? 1 : 0) > 15) return Form::long_digits;
+        const __m128i order =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.at[n][point < n ? point : n]));
+        const __m128i ordered = _mm_shuffle_epi8(values, order);
+        const __m128i pairs = _mm_maddubs_epi16(
+            ordered, _mm_set_epi8(1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10));
+        const __m128i fours = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+        const __m128i eights = _mm_madd_epi16(
+            _mm_packs_epi32(fours, fours), _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+        const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+        digits = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+        return Form::digits;
+    }
+};
+
+bool shuffled_scan_available() {
+    static const bool available = __builtin_cpu_supports("ssse3");
+    return available;
+}
+#endif
+
+constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 }  // namespace
 
@@ -117,22 +206,32 @@ std::optional<double> finite_value(const char* first, const char* last) {
     return v;
 }
 
+namespace {
+
 // A number from_chars takes whole that starts with a digit (after an optional
 // minus) has no blank, sign, group, percent or currency for the full reading
-// to remove, so the full reading would make this same call.
-[[gnu::always_inline]] static inline FieldNumber bare_number(std::string_view t) {
+// to remove, so the full reading would make this same call. Up to 15 digits,
+// the digits as an integer and the power of ten are both exact doubles, so
+// their quotient, one correctly rounded division, is what from_chars gives.
+template <class Scan>
+[[gnu::always_inline]] inline FieldNumber bare_number(std::string_view t, Scan scan) {
     FieldNumber out;
-    const std::size_t first_digit = !t.empty() && t.front() == '-' ? 1 : 0;
+    const bool negative = !t.empty() && t.front() == '-';
+    const std::size_t first_digit = negative ? 1 : 0;
     if (t.size() <= first_digit || !digit(t[first_digit])) return out;
     const std::size_t n = t.size() - first_digit;
     if (n <= 16) {
-        BareWords words;
-        if (read_bare_words(t.data() + first_digit, n, words)) {
-            out.decimals = words.point < 0 ? 0 : static_cast<int>(n) - words.point - 1;
-            if (words_value(words, n, first_digit != 0, out.value)) {
-                out.valued = true;
-                return out;
-            }
+        int decimals = -1;
+        std::uint64_t digits = 0;
+        const Form form = scan(t.data() + first_digit, n, decimals, digits);
+        if (form != Form::other) out.decimals = decimals;
+        if (form == Form::digits) {
+            // The sign as a bit, not a branch: half the numbers of a column may have it.
+            const double quotient = static_cast<double>(digits) / powers_of_ten[decimals];
+            out.value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(quotient) |
+                                              std::uint64_t{negative} << 63);
+            out.valued = true;
+            return out;
         }
     } else {
         out.decimals = long_decimals(t.data() + first_digit, n, t.size());
@@ -144,11 +243,50 @@ std::optional<double> finite_value(const char* first, const char* last) {
     return out;
 }
 
-FieldNumber read_bare_number(std::string_view text) { return bare_number(text); }
+template <class Scan>
+[[gnu::always_inline]] inline void read_numbers(const FieldView* fields, std::size_t count,
+                                                FieldNumber* numbers, Scan scan) {
+    for (std::size_t k = 0; k < count; ++k) numbers[k] = bare_number(fields[k].text, scan);
+}
 
-// The value syntax's entry, here so that the one scan is inlined into it.
+#if defined(__x86_64__)
+[[gnu::target("ssse3")]] FieldNumber shuffled_number(std::string_view text) {
+    return bare_number(text, ShuffledScan{});
+}
+[[gnu::target("ssse3")]] void read_shuffled_numbers(const FieldView* fields, std::size_t count,
+                                                    FieldNumber* numbers) {
+    read_numbers(fields, count, numbers, ShuffledScan{});
+}
+#endif
+
+}  // namespace
+
+FieldNumber read_bare_number(std::string_view text) { return bare_number(text, WordScan{}); }
+
+#if defined(__x86_64__)
+bool shuffled_reading_available() { return shuffled_scan_available(); }
+FieldNumber read_shuffled_number(std::string_view text) { return shuffled_number(text); }
+#endif
+
+// The value syntax's entries, here so that the one scan is inlined into them.
 FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal) {
-    return decimal == DecimalSeparator::point ? bare_number(text) : FieldNumber{};
+    if (decimal != DecimalSeparator::point) return {};
+#if defined(__x86_64__)
+    if (shuffled_scan_available()) return shuffled_number(text);
+#endif
+    return bare_number(text, WordScan{});
+}
+
+void read_field_numbers(const FieldView* fields, std::size_t count, DecimalSeparator decimal,
+                        FieldNumber* numbers) {
+    if (decimal != DecimalSeparator::point) {
+        std::fill_n(numbers, count, FieldNumber{});
+        return;
+    }
+#if defined(__x86_64__)
+    if (shuffled_scan_available()) return read_shuffled_numbers(fields, count, numbers);
+#endif
+    read_numbers(fields, count, numbers, WordScan{});
 }
 
 }  // namespace wk3export

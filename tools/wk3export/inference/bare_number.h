@@ -19,6 +19,12 @@ namespace wk3export {
 // after a digit. Only read_field_number (value_syntax.h) asks it; it is here
 // for its test.
 FieldNumber read_bare_number(std::string_view text);
+#if defined(__x86_64__)
+// The same scan in a vector register, where the processor has SSSE3 (which
+// read_field_number uses then): here for the test that holds it to the other.
+bool shuffled_reading_available();
+FieldNumber read_shuffled_number(std::string_view text);
+#endif
 
 // The whole of [first, last) as a finite decimal number, as from_chars reads it.
 std::optional<double> finite_value(const char* first, const char* last);

@@ -11,6 +11,7 @@
 #include "tools/wk3export/inference/calendar.h"
 #include "tools/wk3export/inference/field_number.h"
 #include "tools/wk3export/inference/value_forms.h"
+#include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {
 
@@ -69,6 +70,10 @@ std::optional<WrittenNumber> written_number_form(
 // gives; for any other text, or with a comma for the decimals, decimals -1
 // and no value, and those two read it in full.
 FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal);
+// The same of each of fields[0, count), into numbers[0, count): one call for
+// a record's fields, not one a field.
+void read_field_numbers(const FieldView* fields, std::size_t count, DecimalSeparator decimal,
+                        FieldNumber* numbers);
 
 // What --type COL=N reads: a written number, or one with another currency
 // symbol (U+00A2 to U+00A5, U+20A0 to U+20CF) before it (after a sign) or

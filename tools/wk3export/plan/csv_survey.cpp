@@ -157,7 +157,8 @@ struct Survey {
           csv_names(csv_names),
           encoder(encoder),
           ascii_kept(encoder.keeps_ascii()),
-          point(o.decimal == DecimalSeparator::point) {}
+          point(o.decimal == DecimalSeparator::point),
+          field_numbers(width) {}
     // `numbers`: the first `numbers_read` fields as read_field_number reads them.
     void add(const Record& r, const FieldNumber* numbers = nullptr, std::size_t numbers_read = 0);
 
@@ -177,6 +178,7 @@ struct Survey {
     std::optional<InputError> width_fault;
     std::optional<InputError> rows_fault;
     std::string scratch;
+    std::vector<FieldNumber> field_numbers;  // a record's fields, as numbers
 };
 
 void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t numbers_read) {
@@ -208,14 +210,18 @@ void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t number
     // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     ColumnSurvey* const column = columns.data();
     const FieldView* const field = r.fields.data();
+    // The fields not read as numbers ahead, read so here, at once.
+    FieldNumber* const read_here = field_numbers.data();
+    if (selection.all && numbers_read < fields)
+        read_field_numbers(field + numbers_read, fields - numbers_read, o.decimal,
+                           read_here + numbers_read);
     if (selection.all && spool && spool->holding()) {
         spool->begin(r);
         // The numbers as the second pass would read them, the other fields as
         // texts it finds again.
         for (std::size_t k = 0; k < fields; ++k) {
             const std::string_view text = field[k].text;
-            const FieldNumber number =
-                k < numbers_read ? numbers[k] : read_field_number(text, o.decimal);
+            const FieldNumber& number = k < numbers_read ? numbers[k] : read_here[k];
             if (!ascii_kept || !column[k].took_number(text, number))
                 column[k].add(r, k, encoder, scratch);
             if (number.valued)
@@ -228,7 +234,7 @@ void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t number
     if (selection.all) {
         for (std::size_t k = 0; k < fields; ++k)
             if (!ascii_kept ||
-                !column[k].took_number(field[k].text, read_field_number(field[k].text, o.decimal)))
+                !column[k].took_number(field[k].text, k < numbers_read ? numbers[k] : read_here[k]))
                 column[k].add(r, k, encoder, scratch);
         return;
     }

@@ -1,6 +1,7 @@
 // The bare-number shortcut against the full number syntax: whatever text the
 // shortcut accepts, parse_written_number reads as a plain number with as many
-// decimals and the same value, to the bit.
+// decimals and the same value, to the bit. Each scan the shortcut may use on
+// this machine is held to it.
 #include "tools/wk3export/inference/bare_number.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,32 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tools/wk3export/inference/value_syntax.h"
 
 namespace wk3export {
 namespace {
 
-// Whether the shortcut took `t`; when it did, what the full syntax says of it.
-bool expect_agreement(const std::string& t) {
-    const FieldNumber number = read_bare_number(t);
+using Scan = FieldNumber (*)(std::string_view);
+
+struct ScanUnderTest {
+    const char* name;
+    Scan read;
+};
+
+// The word scan everywhere; the vector one where the processor has it.
+std::vector<ScanUnderTest> scans() {
+    std::vector<ScanUnderTest> out{{"word scan", read_bare_number}};
+#if defined(__x86_64__)
+    if (shuffled_reading_available()) out.push_back({"vector scan", read_shuffled_number});
+#endif
+    return out;
+}
+
+// Whether the scan took `t`; when it did, what the full syntax says of it.
+bool expect_agreement(Scan read, const std::string& t) {
+    const FieldNumber number = read(t);
     if (number.decimals < 0 && !number.valued) return false;
     const auto full = parse_written_number(t);
     EXPECT_TRUE(full) << "'" << t << "' the full syntax refuses";
@@ -62,41 +80,72 @@ TEST(BareNumber, AgreesWithTheNumberSyntaxOnACaseTable) {
         {"-", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(expect_agreement(c.text), c.taken) << c.text;
+    for (const auto& scan : scans()) {
+        SCOPED_TRACE(scan.name);
+        for (const auto& c : cases)
+            EXPECT_EQ(expect_agreement(scan.read, c.text), c.taken) << c.text;
+    }
 }
 
 // Every text of up to five bytes from the bytes that make or nearly make a
 // number, and the first place they part is named.
 TEST(BareNumber, AgreesWithTheNumberSyntaxOnEveryShortText) {
     const std::string alphabet = "019.-+e ,%$";
-    std::string t;
-    std::size_t taken = 0;
-    for (std::size_t length = 1; length <= 5; ++length) {
-        std::size_t count = 1;
-        for (std::size_t i = 0; i < length; ++i) count *= alphabet.size();
-        t.assign(length, ' ');
-        for (std::size_t n = 0; n < count; ++n) {
-            std::size_t rest = n;
-            for (char& c : t) c = alphabet[rest % alphabet.size()], rest /= alphabet.size();
-            taken += expect_agreement(t);
-            if (::testing::Test::HasFailure()) return;
+    for (const auto& scan : scans()) {
+        SCOPED_TRACE(scan.name);
+        std::string t;
+        std::size_t taken = 0;
+        for (std::size_t length = 1; length <= 5; ++length) {
+            std::size_t count = 1;
+            for (std::size_t i = 0; i < length; ++i) count *= alphabet.size();
+            t.assign(length, ' ');
+            for (std::size_t n = 0; n < count; ++n) {
+                std::size_t rest = n;
+                for (char& c : t) c = alphabet[rest % alphabet.size()], rest /= alphabet.size();
+                taken += expect_agreement(scan.read, t);
+                if (::testing::Test::HasFailure()) return;
+            }
         }
+        EXPECT_GT(taken, 1000u);  // the sweep reaches what the shortcut takes
     }
-    EXPECT_GT(taken, 1000u);  // the sweep reaches what the shortcut takes
 }
 
 // Longer texts of digits, points and signs, around the two words it reads at
 // once and past them.
 TEST(BareNumber, AgreesWithTheNumberSyntaxOnRandomDigits) {
     const char alphabet[] = "01234567890123456789.-";
-    std::mt19937 random(20);
-    std::string t;
-    for (int round = 0; round < 200000; ++round) {
-        t.assign(1 + random() % 40, '0');
-        for (char& c : t) c = alphabet[random() % (sizeof alphabet - 1)];
-        if (round % 2 == 0) t[0] = '-';
-        expect_agreement(t);
-        if (::testing::Test::HasFailure()) return;
+    for (const auto& scan : scans()) {
+        SCOPED_TRACE(scan.name);
+        std::mt19937 random(20);
+        std::string t;
+        for (int round = 0; round < 200000; ++round) {
+            t.assign(1 + random() % 40, '0');
+            for (char& c : t) c = alphabet[random() % (sizeof alphabet - 1)];
+            if (round % 2 == 0) t[0] = '-';
+            expect_agreement(scan.read, t);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// Numbers of every size the scans read at once, with the point at every place:
+// the vector scan takes its shuffle by size and place, so each pair is met.
+TEST(BareNumber, AgreesWithTheNumberSyntaxAtEverySizeAndPoint) {
+    std::mt19937 random(23);
+    for (const auto& scan : scans()) {
+        SCOPED_TRACE(scan.name);
+        for (std::size_t size = 1; size <= 17; ++size)
+            for (std::size_t point = 0; point <= size; ++point)
+                for (int round = 0; round < 50; ++round) {
+                    std::string t;
+                    for (std::size_t i = 0; i < size; ++i)
+                        t += static_cast<char>('0' + random() % 10);
+                    t[0] = static_cast<char>('1' + random() % 9);
+                    if (point < size) t[point] = '.';
+                    if (round % 2 == 1) t.insert(t.begin(), '-');
+                    expect_agreement(scan.read, t);
+                    if (::testing::Test::HasFailure()) return;
+                }
     }
 }
 

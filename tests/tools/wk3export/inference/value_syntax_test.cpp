@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tools/wk3export/inference/calendar.h"
 
@@ -178,6 +179,27 @@ TEST(ValueSyntax, AnyCurrencyNumberReadsBareNumbersAsTheFullReading) {
 
 // With a decimal comma the point groups thousands: the reading at once takes
 // nothing, and the forms and values are the full syntax's.
+// A record's fields read at once in one call are what each gives read alone.
+TEST(ValueSyntax, FieldsReadTogetherAreWhatEachIsAlone) {
+    const std::vector<std::string> texts = {
+        "1",   "-2.5", "x", "", "007", "1e5", ".5", "3.", "123456789012345", "1234567890123456",
+        "1,5", "-"};
+    std::vector<FieldView> fields(texts.size());
+    for (std::size_t k = 0; k < texts.size(); ++k) fields[k].text = texts[k];
+    for (const auto decimal : {DecimalSeparator::point, DecimalSeparator::comma}) {
+        std::vector<FieldNumber> together(fields.size());
+        read_field_numbers(fields.data(), fields.size(), decimal, together.data());
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const FieldNumber alone = read_field_number(texts[k], decimal);
+            EXPECT_EQ(together[k].valued, alone.valued) << texts[k];
+            EXPECT_EQ(together[k].decimals, alone.decimals) << texts[k];
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(together[k].value),
+                      std::bit_cast<std::uint64_t>(alone.value))
+                << texts[k];
+        }
+    }
+}
+
 TEST(ValueSyntax, WithADecimalCommaNothingIsReadAtOnce) {
     const struct {
         const char* text;
