@@ -35,19 +35,24 @@ void RecordBatch::add(const Record& record, NumberReading read, std::size_t fiel
     const std::size_t first = numbers_.size();
     numbers_.resize(first + record.fields.size());
     FieldNumber* const number = numbers_.data() + first;
-    const FieldView* const field = record.fields.data();
-    const std::size_t n = std::min(fields_read, record.fields.size());
-    for (std::size_t k = 0; k < n; ++k) number[k] = read(field[k].text);
+    read(record.fields.data(), std::min(fields_read, record.fields.size()), number);
 }
 
 void RecordBatch::read_numbers(NumberReading read) {
     numbers_.resize(fields_.size());
-    FieldNumber* const number = numbers_.data();
     const char* const base = bytes_.data();
     const Field* const field = fields_.data();
-    for (std::size_t k = 0; k < fields_.size(); ++k)
-        number[k] = read(std::string_view(base + field[k].at,
-                                          static_cast<std::size_t>(field[k].size_quoted >> 1)));
+    // The texts as views a stretch at a time, each stretch read in one call.
+    constexpr std::size_t stretch = 256;
+    FieldView views[stretch];
+    for (std::size_t first = 0; first < fields_.size(); first += stretch) {
+        const std::size_t count = std::min(stretch, fields_.size() - first);
+        for (std::size_t k = 0; k < count; ++k)
+            views[k].text =
+                std::string_view(base + field[first + k].at,
+                                 static_cast<std::size_t>(field[first + k].size_quoted >> 1));
+        read(views, count, numbers_.data() + first);
+    }
 }
 
 void RecordBatch::get(std::size_t i, Record& out) const {

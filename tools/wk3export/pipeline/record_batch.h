@@ -18,7 +18,7 @@ namespace wk3export {
 
 // Fields read as numbers ahead, on the thread that fills the batch, by the
 // reading its user names.
-using NumberReading = FieldNumber (*)(std::string_view text);
+using NumberReading = void (*)(const FieldView* fields, std::size_t count, FieldNumber* numbers);
 
 class RecordBatch {
 public:

@@ -96,10 +96,10 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
     return names;
 }
 
-// A field read as a number ahead, on whichever thread has the time, where
+// Fields read as numbers ahead, on whichever thread has the time, where
 // the decimal is a point: with a comma nothing is read at once.
-FieldNumber read_point_number(std::string_view text) {
-    return read_field_number(text, DecimalSeparator::point);
+void read_point_numbers(const FieldView* fields, std::size_t count, FieldNumber* numbers) {
+    read_field_numbers(fields, count, DecimalSeparator::point, numbers);
 }
 
 InputError too_many_rows(int line, bool names_row) {
@@ -322,7 +322,7 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
             RecordsAhead records(reader, width, false);
             BatchesAhead<RecordBatch> numbered([&](RecordBatch& batch) {
                 const bool more = records.take_batch(batch);
-                batch.read_numbers(read_point_number);
+                batch.read_numbers(read_point_numbers);
                 return more;
             });
             Record record;
@@ -341,7 +341,7 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
             // The reading thread reads the numbers of the first half of the
             // fields too, so that the two threads take about as long.
             const std::size_t ahead = s.spool && s.point ? (width + 1) / 2 : 0;
-            RecordsAhead records(reader, width, false, ahead > 0 ? read_point_number : nullptr,
+            RecordsAhead records(reader, width, false, ahead > 0 ? read_point_numbers : nullptr,
                                  ahead);
             while (const Record* r = records.next()) {
                 s.add(*r, records.numbers(), ahead);

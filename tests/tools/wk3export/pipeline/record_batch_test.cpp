@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/wk3export/inference/value_syntax.h"
+
 namespace wk3export {
 namespace {
 
@@ -76,6 +78,41 @@ TEST(RecordBatch, CopiesReadAsTheRecords) {
             }
         }
         EXPECT_EQ(i, expected.size()) << per_batch;
+    }
+}
+
+void read_point_numbers(const FieldView* fields, std::size_t count, FieldNumber* numbers) {
+    read_field_numbers(fields, count, DecimalSeparator::point, numbers);
+}
+
+// Every field of a batch read as a number, wherever its record starts in the
+// stretches the batch reads them in: each number is its own field's.
+TEST(RecordBatch, ReadsEachFieldAsItsOwnNumber) {
+    std::string csv;
+    for (int r = 0; r < 7; ++r) {
+        for (int k = 0; k < 150; ++k) {
+            if (k > 0) csv += ',';
+            csv += k % 10 == 9 ? "x" + std::to_string(r) : std::to_string(r * 1000 + k) + ".5";
+        }
+        csv += '\n';
+    }
+    MemorySource source(csv);
+    CsvReader reader(source);
+    RecordBatch batch;
+    while (const Record* r = reader.next()) batch.add(*r);
+    batch.read_numbers(read_point_numbers);
+    Record record;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        batch.get(i, record);
+        ASSERT_EQ(record.fields.size(), 150u);
+        for (std::size_t k = 0; k < record.fields.size(); ++k) {
+            const FieldNumber alone =
+                read_field_number(record.fields[k].text, DecimalSeparator::point);
+            const FieldNumber& read = batch.numbers(i)[k];
+            EXPECT_EQ(read.valued, alone.valued) << i << " " << k;
+            EXPECT_EQ(read.decimals, alone.decimals) << i << " " << k;
+            EXPECT_EQ(read.value, alone.value) << i << " " << k;
+        }
     }
 }
 
