@@ -81,12 +81,25 @@ private:
         const char* const p = utf8.data();
         std::size_t i = 0, w = 0;  // read, written
         while (i < n) {
-            // Whole words of ASCII first: the next place does not wait on the bytes.
+            // Whole words of ASCII first, two at a test: the next place does
+            // not wait on the bytes.
             std::uint64_t x = 0;
+            while (i + 16 <= n) {
+                std::uint64_t y;
+                std::memcpy(&x, p + i, 8);
+                std::memcpy(&y, p + i + 8, 8);
+                if ((x | y) & highs) break;
+                if constexpr (write) {  // w <= i: there is room
+                    std::memcpy(to + w, &x, 8);
+                    std::memcpy(to + w + 8, &y, 8);
+                }
+                i += 16;
+                w += 16;
+            }
             while (i + 8 <= n) {
                 std::memcpy(&x, p + i, 8);
                 if (x & highs) break;
-                if constexpr (write) std::memcpy(to + w, &x, 8);  // w <= i: there is room
+                if constexpr (write) std::memcpy(to + w, &x, 8);
                 i += 8;
                 w += 8;
             }
@@ -103,10 +116,12 @@ private:
             const auto lead = static_cast<unsigned char>(p[i]);
             if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n &&
                 (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
-                const char32_t c = static_cast<char32_t>(
-                    (lead & 0x1F) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3F));
-                if (const std::optional<unsigned char> b = cp850_byte(c)) {
-                    if constexpr (write) to[w] = static_cast<char>(*b);
+                // U+0080 to U+07FF: in the table, where 0 is a character it lacks.
+                static_assert(cp850_table_end > 0x7FF);
+                const std::uint8_t b = cp850_bytes[static_cast<std::size_t>(
+                    (lead & 0x1F) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3F))];
+                if (b != 0) {
+                    if constexpr (write) to[w] = static_cast<char>(b);
                     ++w;
                     i += 2;
                     continue;
