@@ -31,7 +31,7 @@ void check_utf8(std::string_view utf8) {
     }
 }
 
-// Runs of ASCII are copied as they are, eight bytes at a time; each other
+// Runs of ASCII are copied as they are, sixteen bytes at a time; each other
 // character is looked up, a two-byte one (the accented letters) read here.
 // The output is written in place: it has a byte at most for each input byte.
 class Cp850Encoder : public TextEncoder {

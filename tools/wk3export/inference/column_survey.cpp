@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/byte_scan.h"
 #include "tools/wk3export/inference/calendar.h"
 #include "tools/wk3export/inference/value_syntax.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
@@ -58,12 +59,16 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
         first(impossible_datetime_);
     if (unconvertible_) return;  // as a character column it is refused already
     std::size_t bytes = text.size();
-    if (!encoder.keeps_ascii() || !all_ascii(text)) {
+    // An encoder that keeps ASCII is asked only from the first other byte on:
+    // the bytes before it are as many in the code page.
+    const std::size_t ascii = encoder.keeps_ascii() ? first_non_ascii(text.data(), text.size()) : 0;
+    if (ascii < text.size()) {
         try {
-            bytes = encoder.encoded_size(text, scratch);
+            bytes = ascii + encoder.encoded_size(text.substr(ascii), scratch);
         } catch (const EncodingError& e) {
-            unconvertible_ = e;
-            unconvertible_value_ = FirstValue{record.where_in(k, e.offset), std::string(text)};
+            unconvertible_ = EncodingError(ascii + e.offset, e.what(), e.invalid_utf8);
+            unconvertible_value_ =
+                FirstValue{record.where_in(k, ascii + e.offset), std::string(text)};
             return;
         }
     }
