@@ -10,8 +10,9 @@
 # of wk3export, and the median wall time of the floor, reading the input and
 # writing a file of the output's size (cat INPUT >/dev/null; head -c SIZE
 # /dev/zero >OUT) on the same cores over the same kind of target, over RUNS
-# runs of each, in turn. The floor writes no more than the tool does; the tool
-# does not force its file to the disk either (--no-sync). Replacing a file
+# runs of each, in turn, and the median of the ratios of each pair. The
+# floor writes no more than the tool does; the tool does not force its file
+# to the disk either (--no-sync). Replacing a file
 # makes both wait on the old file's pages on some file systems (ext4 flushes a
 # file truncated or renamed over), so the two targets are told apart.
 #
@@ -90,7 +91,10 @@ for kind in numeric text; do
             per_cell=$(awk -v c="$cells" '{print ($1 + $2) / c * 1e9}' "$work/tool.times" | median)
             peak=$(awk '{print $3 / 1024}' "$work/tool.times" | median)
             floor=$(awk '{print $2 - $1}' "$work/floor.walls" | median)
-            ratio=$(awk -v a="$wall" -v b="$floor" 'BEGIN {print (b > 0) ? a / b : "inf"}')
+            # Each run over the floor run beside it, so that a change in the
+            # machine's load between pairs moves both sides of a ratio.
+            ratio=$(paste "$work/tool.walls" "$work/floor.walls" |
+                awk '{f = $4 - $3; print (f > 0) ? ($2 - $1) / f : "inf"}' | median)
             printf '%-8s %-5s %-9s %8.1f %8.3f %8.3f %8.3f %9.1f %8.1f %8.3f %7.2f\n' "$kind" \
                 "$cores" "$target" "$input" "$wall" "$user" "$sys" "$per_cell" "$peak" "$floor" \
                 "$ratio"
