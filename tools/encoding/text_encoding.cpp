@@ -31,7 +31,7 @@ void check_utf8(std::string_view utf8) {
     }
 }
 
-// Runs of ASCII are copied as they are, sixteen bytes at a time; each other
+// Runs of ASCII are copied as they are, eight bytes at a time; each other
 // character is looked up, a two-byte one (the accented letters) read here.
 // The output is written in place: it has a byte at most for each input byte.
 class Cp850Encoder : public TextEncoder {
@@ -81,33 +81,19 @@ private:
         const char* const p = utf8.data();
         std::size_t i = 0, w = 0;  // read, written
         while (i < n) {
-            // Whole words of ASCII first, two at a test: the next place does
-            // not wait on the bytes.
-            std::uint64_t x = 0;
-            while (i + 16 <= n) {
-                std::uint64_t y;
+            // A word at a time up to the next other byte: the next place does
+            // not wait on the bytes. Labels have an accented letter every
+            // score of bytes or so, so a longer step would mostly stop short.
+            if (i + 8 <= n) {
+                std::uint64_t x;
                 std::memcpy(&x, p + i, 8);
-                std::memcpy(&y, p + i + 8, 8);
-                if ((x | y) & highs) break;
-                if constexpr (write) {  // w <= i: there is room
-                    std::memcpy(to + w, &x, 8);
-                    std::memcpy(to + w + 8, &y, 8);
-                }
-                i += 16;
-                w += 16;
-            }
-            while (i + 8 <= n) {
-                std::memcpy(&x, p + i, 8);
-                if (x & highs) break;
-                if constexpr (write) std::memcpy(to + w, &x, 8);
-                i += 8;
-                w += 8;
-            }
-            if (i + 8 <= n) {  // the word holding the next other byte
-                if constexpr (write) std::memcpy(to + w, &x, 8);
-                const auto ascii = static_cast<std::size_t>(std::countr_zero(x & highs)) / 8;
+                if constexpr (write) std::memcpy(to + w, &x, 8);  // w <= i: there is room
+                const std::uint64_t high = x & highs;
+                const std::size_t ascii =
+                    high != 0 ? static_cast<std::size_t>(std::countr_zero(high)) / 8 : 8;
                 i += ascii;
                 w += ascii;
+                if (ascii == 8) continue;
             } else {
                 for (; i < n && static_cast<unsigned char>(p[i]) < 0x80; ++i, ++w)
                     if constexpr (write) to[w] = p[i];
