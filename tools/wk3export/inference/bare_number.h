@@ -16,8 +16,8 @@ namespace wk3export {
 // what the full number syntax gives of the same text. Anything else (a
 // leading point or plus, a group, a percent, an exponent) gives decimals -1,
 // and a value only where from_chars reads the whole of it to a finite number
-// after a digit. Only read_field_number (value_syntax.h) asks it; it is here
-// for its test.
+// after a digit. Only the value syntax's entries (read_field_number and
+// read_field_numbers, value_syntax.h) ask it; it is here for its test.
 FieldNumber read_bare_number(std::string_view text);
 #if defined(__x86_64__)
 // The same scan in a vector register, where the processor has SSSE3 (which
