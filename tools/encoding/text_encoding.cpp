@@ -15,6 +15,10 @@
 #include "tools/encoding/cp850.h"
 #include "tools/encoding/iconv_conversion.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wk3export {
 namespace {
 
@@ -50,10 +54,12 @@ public:
     }
     // One byte for each character, once each is known to have one.
     std::size_t encoded_size(std::string_view utf8, std::string&) const override {
+        std::size_t characters = 0;
+        const std::size_t start = latin1_start(utf8, characters);
         try {
-            return encode<false>(utf8, nullptr);
+            return characters + encode<false>(utf8.substr(start), nullptr);
         } catch (const Refused& r) {
-            r.throw_it(utf8);
+            r.throw_it(utf8, start);
         }
     }
     bool keeps_ascii() const override { return true; }
@@ -64,13 +70,68 @@ private:
         std::size_t at, written;
         bool invalid;
         char32_t character;
-        [[noreturn]] void throw_it(std::string_view utf8) const {
-            if (invalid) throw EncodingError(at, "invalid UTF-8", true);
+        // `utf8` whole; the encoding began at byte `from` of it.
+        [[noreturn]] void throw_it(std::string_view utf8, std::size_t from = 0) const {
+            if (invalid) throw EncodingError(from + at, "invalid UTF-8", true);
             check_utf8(utf8);  // invalid UTF-8 further on is named first
             throw EncodingError(
-                at, "character " + code_point_name(character) + " has no place in CP850");
+                from + at, "character " + code_point_name(character) + " has no place in CP850");
         }
     };
+
+    // The longest start of `utf8`, in blocks of 16 bytes (15 where a character
+    // would straddle the block's end), of ASCII and two-byte characters from
+    // U+00A0 to U+00FF, every one of which the page has: its bytes, and
+    // `characters` its characters. What labels mostly are, measured a block at
+    // a time; 0 where the processor's vectors are not at hand.
+    static std::size_t latin1_start(std::string_view utf8, std::size_t& characters) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const char* const p = utf8.data();
+        const std::size_t n = utf8.size();
+        const __m128i top_two = _mm_set1_epi8(static_cast<char>(0xC0));
+        const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
+        const __m128i latin1_high = _mm_set1_epi8(static_cast<char>(0xA0));
+        auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+        // The block and the bytes after each of its bytes, both whole in the text.
+        while (i + 17 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned high = mask(v);
+            if (high == 0) {
+                characters += 16;
+                i += 16;
+                continue;
+            }
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i tail_bytes = _mm_cmpeq_epi8(_mm_and_si128(v, top_two), continuation);
+            const unsigned tails = mask(tail_bytes);
+            const unsigned next_tail =
+                mask(_mm_cmpeq_epi8(_mm_and_si128(next, top_two), continuation));
+            const unsigned next_from_a0 =
+                mask(_mm_cmpeq_epi8(_mm_max_epu8(next, latin1_high), next));
+            // C3 80 to C3 BF are U+00C0 to U+00FF; C2 A0 to C2 BF U+00A0 to U+00BF.
+            const unsigned leads =
+                (mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3)))) & next_tail) |
+                (mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)))) & next_tail &
+                 next_from_a0);
+            // Every other byte a lead of those, or the tail right after one.
+            if ((leads | tails) != high || tails != ((leads << 1) & 0xFFFFu)) break;
+            // A character per byte but its tails, counted by summing a 1 for
+            // each (a lead in the last byte has its tail in the next block).
+            const __m128i tail_sums =
+                _mm_sad_epu8(_mm_and_si128(tail_bytes, _mm_set1_epi8(1)), _mm_setzero_si128());
+            const auto tail_count = static_cast<std::size_t>(_mm_cvtsi128_si32(tail_sums) +
+                                                             _mm_extract_epi16(tail_sums, 4));
+            const bool straddles = (leads & 0x8000u) != 0;
+            characters += (straddles ? 15 : 16) - tail_count;
+            i += straddles ? 15 : 16;
+        }
+#else
+        (void)utf8;
+        (void)characters;
+#endif
+        return i;
+    }
 
     // The bytes of `utf8` into `to` (which has room for as many), when
     // `write`; their number.

@@ -58,9 +58,10 @@ TEST(TextEncoding, UnmappableAndInvalidTextNamesItsByte) {
     }
 }
 
-// The code page's encoder, however its runs of ASCII fall against its words,
-// gives what a reading of one character at a time gives: the bytes (or
-// their number), or the same refusal at the same byte, after the same bytes.
+// The code page's encoder, however its runs of ASCII and accented letters
+// fall against its words and blocks, gives what a reading of one character at
+// a time gives: the bytes (or their number), or the same refusal at the same
+// byte, after the same bytes.
 TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
     const std::string pieces[] = {"a",
                                   "xyz0123",
@@ -75,7 +76,11 @@ TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
                                   "\xF0\x9F\x98\x80",
                                   std::string(1, '\0'),
                                   "\xC1\xA9",  // an overlong 'i'
-                                  "\xC3\x28"};
+                                  "\xC3\x28",
+                                  "\xC3\x80",
+                                  "\xC3\xBF",
+                                  "\xC2\xBF",
+                                  "\xC2\x9F"};  // a control the page lacks
     auto one_at_a_time = [](const std::string& in,
                             std::string& out) -> std::optional<EncodingError> {
         for (std::size_t i = 0; i < in.size();) {
@@ -99,11 +104,15 @@ TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
     std::mt19937 random(850);
     for (int round = 0; round < 20000; ++round) {
         std::string in;
-        const int count = static_cast<int>(random() % 12);
+        const int count = static_cast<int>(random() % 30);
         for (int i = 0; i < count; ++i) {
-            // Mostly ASCII, so that words of it are met at every offset.
-            const std::size_t pick = random() % 26;
-            in += pick < 14 ? pieces[pick] : pick < 22 ? std::string(random() % 11, 'q') : "0";
+            // Mostly ASCII and accented letters, so that words and blocks of
+            // them are met at every offset, and a letter across each end.
+            const std::size_t pick = random() % 30;
+            in += pick < 18   ? pieces[pick]
+                  : pick < 24 ? std::string(random() % 11, 'q')
+                  : pick < 27 ? pieces[2 + random() % 2]
+                              : "0";
         }
         std::string want = "prefix", got = "prefix";
         const std::optional<EncodingError> refused = one_at_a_time(in, want);
@@ -126,6 +135,25 @@ TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
             EXPECT_EQ(e.offset, refused->offset) << hex(in);
             EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
         }
+    }
+}
+
+// The page has every character from U+00A0 to U+00FF, which labels are
+// mostly made of beyond ASCII, and the encoder measures a text of all of them,
+// wherever they fall against its blocks, as one byte each.
+TEST(TextEncoding, Cp850HasEveryLatin1Letter) {
+    std::string all;
+    for (char32_t c = 0xA0; c <= 0xFF; ++c) {
+        ASSERT_TRUE(cp850_byte(c)) << static_cast<unsigned>(c);
+        all += static_cast<char>(0xC0 | (c >> 6));
+        all += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const auto encoder = make_encoder("CP850");
+    std::string scratch;
+    for (std::size_t shift = 0; shift < 17; ++shift) {
+        const std::string text = std::string(shift, 'a') + all + all;
+        EXPECT_EQ(encoder->encoded_size(text, scratch), shift + 2 * 96) << shift;
+        EXPECT_EQ(encoder->encode(text).size(), shift + 2 * 96) << shift;
     }
 }
 
