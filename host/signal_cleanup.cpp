@@ -116,9 +116,7 @@ RemovedOnSignal::RemovedOnSignal(RemovedOnSignal&& other) noexcept
     : directory_(std::exchange(other.directory_, -1)), slot_(std::exchange(other.slot_, -1)) {}
 
 TerminationSignalsHeld::TerminationSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int s : ending_signals) sigaddset(&held, s);
+    const sigset_t held = termination_signal_set();
     ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
 }
 
@@ -126,20 +124,31 @@ TerminationSignalsHeld::~TerminationSignalsHeld() {
     ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-std::span<const int> termination_signals() { return ending_signals; }
+sigset_t termination_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : ending_signals) sigaddset(&set, s);
+    return set;
+}
 
-void clean_up_on_termination_signals() {
-    ::signal(SIGXFSZ, SIG_IGN);
+std::vector<std::pair<int, struct sigaction>> catch_termination_signals(void (*handler)(int)) {
+    std::vector<std::pair<int, struct sigaction>> replaced;
     for (int s : ending_signals) {
         struct sigaction old {};
         ::sigaction(s, nullptr, &old);
         if (old.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
-        action.sa_handler = remove_temporaries_and_end;
-        sigemptyset(&action.sa_mask);
-        for (int other : ending_signals) sigaddset(&action.sa_mask, other);
+        action.sa_handler = handler;
+        action.sa_mask = termination_signal_set();
         ::sigaction(s, &action, nullptr);
+        replaced.emplace_back(s, old);
     }
+    return replaced;
+}
+
+void clean_up_on_termination_signals() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    catch_termination_signals(remove_temporaries_and_end);
 }
 
 #endif

@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 #ifndef _WIN32
 #include <signal.h>
 #endif
@@ -23,8 +24,12 @@ namespace standin {
 void clean_up_on_termination_signals();
 
 #ifndef _WIN32
-// Those signals, for a program that hands them on to processes it started.
-std::span<const int> termination_signals();
+// Those signals as a set, for blocking or letting them through.
+sigset_t termination_signal_set();
+// Puts `handler` in place for each of them the program was not started with
+// ignored, the others held back while it runs: the actions it replaced, each
+// with its signal, for putting them back.
+std::vector<std::pair<int, struct sigaction>> catch_termination_signals(void (*handler)(int));
 #endif
 
 // A name in `directory` that a terminating signal removes for as long as

@@ -105,16 +105,7 @@ public:
         if (::pipe(signal_pipe) != 0)
             throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
         for (int fd : signal_pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        for (int s : standin::termination_signals()) {
-            struct sigaction old {};
-            ::sigaction(s, nullptr, &old);
-            if (old.sa_handler == SIG_IGN) continue;
-            struct sigaction action {};
-            action.sa_handler = note_signal;
-            sigemptyset(&action.sa_mask);
-            ::sigaction(s, &action, nullptr);
-            replaced_.emplace_back(s, old);
-        }
+        replaced_ = standin::catch_termination_signals(note_signal);
     }
     ~SignalsNoted() {
         for (const auto& [s, old] : replaced_) ::sigaction(s, &old, nullptr);
@@ -143,9 +134,7 @@ private:
     int code = exit_failed;
     {
         // The signals the parent held across the fork are let through here.
-        sigset_t held;
-        sigemptyset(&held);
-        for (int s : standin::termination_signals()) sigaddset(&held, s);
+        const sigset_t held = standin::termination_signal_set();
         ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     }
     try {
