@@ -5,15 +5,13 @@
 # with --no-sync. The directory is emptied between runs.
 # Usage: bench/batch_jobs.sh [BUILD_DIR [RUNS [FILES]]]   (default build-bench, 3, 1000)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+source "$(dirname "$0")/common.sh"
 build=${1:-build-bench}
 runs=${2:-3}
 files=${3:-1000}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWK3_BENCH=ON -DWK3_TESTS=OFF >/dev/null
 # At most 5 compile jobs: the machine is shared.
-cmake --build "$build" -j"$(( $(nproc) < 5 ? $(nproc) : 5 ))" --target wk3export kvlwk3db >/dev/null
+build_release "$build" "$(( $(nproc) < 5 ? $(nproc) : 5 ))" wk3export kvlwk3db
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,7 +23,6 @@ done
 inputs=()
 for ((i = 1; i <= files; i++)); do inputs+=("$work/in/f$i.csv"); done
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 seconds() { date +%s.%N; }
 
 printf '%-9s %5s %9s %12s\n' sync jobs "wall s" "files/s"

@@ -7,14 +7,12 @@
 # own seconds. Needs farm-bench, Debian's python3-pandas and python3-venv.
 # Usage: bench/dataframe_vs_wk3export.sh [BUILD_DIR [RUNS]]   (default build-bench, 5)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+source "$(dirname "$0")/common.sh"
 build=${1:-build-bench}
 runs=${2:-5}
 python=/usr/bin/python3  # Debian's, which sees Debian's pandas
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWK3_BENCH=ON -DWK3_TESTS=OFF >/dev/null
-cmake --build "$build" -j6 --target wk3export kvlwk3db kvlwk3write sample_csv >/dev/null
+build_release "$build" 6 wk3export kvlwk3db kvlwk3write sample_csv
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

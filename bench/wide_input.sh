@@ -6,20 +6,16 @@
 # the columns left out; time grows with the bytes read. Needs GNU time.
 # Usage: bench/wide_input.sh [BUILD_DIR [RUNS]]   (default build-bench, 5)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+source "$(dirname "$0")/common.sh"
 build=${1:-build-bench}
 runs=${2:-5}
-gnu_time=/usr/bin/time
-[[ -x $gnu_time ]] || { echo "GNU time is needed (Debian package time)" >&2; exit 1; }
+need_gnu_time
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWK3_BENCH=ON -DWK3_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target wk3export kvlwk3db sample_csv >/dev/null
+build_release "$build" "$(nproc)" wk3export kvlwk3db sample_csv
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 printf '%8s %9s %-12s %9s %9s\n' columns "input MB" kept "wall s" "peak MiB"
 for columns in 256 1024 4096; do

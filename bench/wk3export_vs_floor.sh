@@ -24,22 +24,18 @@
 # Usage: bench/wk3export_vs_floor.sh [BUILD_DIR [RUNS]]   (default build-bench, 5;
 # BUILD_JOBS, if set, bounds the jobs of the build)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+source "$(dirname "$0")/common.sh"
 build=${1:-build-bench}
 runs=${2:-5}
-gnu_time=/usr/bin/time
-[[ -x $gnu_time ]] || { echo "GNU time is needed (Debian package time)" >&2; exit 1; }
+need_gnu_time
 command -v taskset >/dev/null || { echo "taskset is needed (Debian package util-linux)" >&2; exit 1; }
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWK3_BENCH=ON -DWK3_TESTS=OFF >/dev/null
-cmake --build "$build" -j"${BUILD_JOBS:-$(nproc)}" --target wk3export kvlwk3db sample_csv >/dev/null
+build_release "$build" "${BUILD_JOBS:-$(nproc)}" wk3export kvlwk3db sample_csv
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tool_bin="$build/bin/wk3export"
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # Runs "$@" on the cores named (all, or a taskset list).
 on_cores() {
