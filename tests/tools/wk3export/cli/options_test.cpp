@@ -6,6 +6,24 @@
 namespace wk3export {
 namespace {
 
+// Command lines parse_options refuses, each with its message.
+struct Refusal {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+template <std::size_t n>
+void expect_refusals(const Refusal (&refusals)[n]) {
+    for (const Refusal& r : refusals) {
+        try {
+            parse_options(r.args);
+            ADD_FAILURE() << r.message;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), r.message);
+        }
+    }
+}
+
 TEST(Options, EveryOption) {
     Options o = parse_options({"-q", "-d", ";", "--no-names-row", "--na", "--host-option", "A=1",
                                "--host-option=B=2", "--no-count", "--type", "X=c",
@@ -212,10 +230,6 @@ TEST(Options, NewValueOptionsAreReadOrRefusedWithWhatWorks) {
     EXPECT_FALSE(o.markers().missing("NA"));
     EXPECT_TRUE(parse_options({"a"}).markers().missing("NA"));
     EXPECT_EQ(parse_options({"a"}).century_pivot, 1930);
-    struct Refusal {
-        std::vector<std::string> args;
-        std::string message;
-    };
     const Refusal refusals[] = {
         {{"--century-pivot", "1899", "a"},
          "--century-pivot 1899: the pivot is a year from 1900 to 2000, the first of the hundred "
@@ -228,14 +242,7 @@ TEST(Options, NewValueOptionsAreReadOrRefusedWithWhatWorks) {
              std::string(65, 'x') + "'"},
         {{"--missing"}, "--missing needs a value"},
     };
-    for (const Refusal& r : refusals) {
-        try {
-            parse_options(r.args);
-            ADD_FAILURE() << r.message;
-        } catch (const UsageError& e) {
-            EXPECT_EQ(std::string(e.what()), r.message);
-        }
-    }
+    expect_refusals(refusals);
 }
 
 TEST(Options, NoSyncIsAFlag) {
@@ -260,10 +267,6 @@ TEST(Options, OperandsWithAndWithoutAnOutputDirectory) {
 
     const std::string several =
         "to convert several files give -O DIR (-O . for the current directory)";
-    struct Refusal {
-        std::vector<std::string> args;
-        std::string message;
-    };
     const Refusal refusals[] = {
         {{"eu.csv", "db.csv"}, "the output db.csv is named like an input: " + several},
         {{"eu.csv", "DB.CSV"}, "the output DB.CSV is named like an input: " + several},
@@ -282,14 +285,7 @@ TEST(Options, OperandsWithAndWithoutAnOutputDirectory) {
         {{"-j", "65", "-O", "out", "a"}, "--jobs 65: the number of files at once is 1 to 64"},
         {{"--jobs=x", "-O", "out", "a"}, "--jobs x: the number of files at once is 1 to 64"},
     };
-    for (const Refusal& r : refusals) {
-        try {
-            parse_options(r.args);
-            ADD_FAILURE() << r.message;
-        } catch (const UsageError& e) {
-            EXPECT_EQ(std::string(e.what()), r.message);
-        }
-    }
+    expect_refusals(refusals);
 }
 
 }  // namespace
