@@ -63,6 +63,7 @@ public:
         }
     }
     bool keeps_ascii() const override { return true; }
+    bool shared_by_threads() const override { return true; }
 
 private:
     // Where the encoding stopped, and why, with the bytes written before it.
@@ -193,6 +194,7 @@ public:
         out.append(utf8);
     }
     bool keeps_ascii() const override { return true; }
+    bool shared_by_threads() const override { return true; }
 };
 
 #if !defined(_WIN32)

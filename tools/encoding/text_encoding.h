@@ -34,6 +34,8 @@ public:
     }
     // Whether ASCII text comes out byte for byte as it went in.
     virtual bool keeps_ascii() const { return false; }
+    // Whether threads may use it at once: it keeps no state between calls.
+    virtual bool shared_by_threads() const { return false; }
 
     std::string encode(std::string_view utf8) const {
         std::string out;

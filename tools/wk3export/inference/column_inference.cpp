@@ -72,6 +72,17 @@ unsigned ColumnInference::add_value(std::string_view value) {
     return (before & ~left_) & types;
 }
 
+void ColumnInference::add_run(const ColumnInference& from, const ColumnInference& to) {
+    left_ = to.left_;
+    style_ = to.style_;
+    numbers_seen_ = to.numbers_seen_;
+    numbers_only_ = to.numbers_only_;
+    if (to.decimals_ > decimals_) decimals_ = to.decimals_;
+    values_ += to.values_ - from.values_;
+    ordered_date_seen_ = ordered_date_seen_ || to.ordered_date_seen_;
+    two_digit_years_ = two_digit_years_ || to.two_digit_years_;
+}
+
 ColumnType ColumnInference::type() const {
     for (ColumnType type : candidates)
         if (left_ & bit(type)) return type;

@@ -54,6 +54,16 @@ public:
         if (decimals > decimals_) decimals_ = decimals;
         return true;
     }
+    // Whether the next values would change this as they change `other`: the
+    // same types left, number style and numbers seen. What else differs only
+    // sums up the values before.
+    bool takes_values_as(const ColumnInference& other) const {
+        return left_ == other.left_ && style_ == other.style_ &&
+               numbers_seen_ == other.numbers_seen_;
+    }
+    // Takes the values that took `from` to `to` as if they came now, where
+    // takes_values_as(from).
+    void add_run(const ColumnInference& from, const ColumnInference& to);
     ColumnType type() const;
     // Whether `type` is still possible (character always is).
     bool possible(ColumnType type) const {

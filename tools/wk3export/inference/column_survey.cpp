@@ -9,6 +9,32 @@
 
 namespace wk3export {
 
+void ColumnSurvey::add_run(const ColumnSurvey& from, const ColumnSurvey& to, int lines_before) {
+    inference_.add_run(from.inference_, to.inference_);
+    empty_ += to.empty_ - from.empty_;
+    markers_seen_ += to.markers_seen_ - from.markers_seen_;
+    met_ |= to.met_;
+    inexact_ += to.inexact_ - from.inexact_;
+    format_matches_ += to.format_matches_ - from.format_matches_;
+    label_bytes_ = std::max(label_bytes_, to.label_bytes_);
+    // A first value the run met, where none came before it.
+    auto first = [&](std::optional<FirstValue>& slot, const std::optional<FirstValue>& met) {
+        if (slot || !met) return;
+        slot = met;
+        slot->at.line += lines_before;
+    };
+    first(format_mismatch_, to.format_mismatch_);
+    first(format_outside_, to.format_outside_);
+    first(made_text_, to.made_text_);
+    first(not_a_number_, to.not_a_number_);
+    if (!unconvertible_ && to.unconvertible_) unconvertible_ = to.unconvertible_;
+    first(unconvertible_value_, to.unconvertible_value_);
+    first(date_outside_, to.date_outside_);
+    first(datetime_outside_, to.datetime_outside_);
+    first(impossible_date_, to.impossible_date_);
+    first(impossible_datetime_, to.impossible_datetime_);
+}
+
 void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& encoder,
                        std::string& scratch) {
     const std::string_view text = record.fields[k].text;

@@ -46,6 +46,18 @@ public:
         return true;
     }
 
+    // Whether the next values would change this as they change `other`
+    // (ColumnInference::takes_values_as, and a value refused by the encoder
+    // or not on both).
+    bool takes_values_as(const ColumnSurvey& other) const {
+        return inference_.takes_values_as(other.inference_) &&
+               unconvertible_.has_value() == other.unconvertible_.has_value();
+    }
+    // Takes the values that took `from` to `to` as if they came now, where
+    // takes_values_as(from); they were read with lines counted from 1, and
+    // stand `lines_before` lines further on.
+    void add_run(const ColumnSurvey& from, const ColumnSurvey& to, int lines_before);
+
     const ColumnInference& inference() const { return inference_; }
     // Values are also tried against `format` (--date-format).
     void read_with(std::shared_ptr<const DateFormat> format) { date_format_ = std::move(format); }

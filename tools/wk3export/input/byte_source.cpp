@@ -108,6 +108,16 @@ std::size_t MemorySource::read(char* into, std::size_t n) {
     return count;
 }
 
+std::size_t ResumedSource::read(char* into, std::size_t n) {
+    if (at_ == taken_.size()) return rest_.read(into, n);
+    const std::size_t count = std::min(n, taken_.size() - at_);
+    std::memcpy(into, taken_.data() + at_, count);
+    at_ += count;
+    return count;
+}
+
+void ResumedSource::rewind() { throw std::logic_error("a resumed source is read once"); }
+
 FileSource::FileSource(std::FILE* stream, std::string name)
     : stream_(stream), name_(std::move(name)), opened_(identity()) {}
 

@@ -44,6 +44,21 @@ private:
     std::size_t at_ = 0;
 };
 
+// Bytes already taken from `rest`, then what `rest` reads from where it
+// stands: a source read on from a known place by a reader of its own. Read
+// once; the passes after it rewind `rest` itself.
+class ResumedSource : public ByteSource {
+public:
+    ResumedSource(std::string taken, ByteSource& rest) : taken_(std::move(taken)), rest_(rest) {}
+    std::size_t read(char* into, std::size_t n) override;
+    void rewind() override;  // throws std::logic_error
+
+private:
+    std::string taken_;
+    std::size_t at_ = 0;
+    ByteSource& rest_;
+};
+
 // A file read in passes. Its identity, size and times are taken when it is
 // opened, and compared at each rewind and at the last check, so that a write
 // while the first pass reads is seen too; the bytes of each pass are summed,

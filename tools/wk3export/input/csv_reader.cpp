@@ -40,12 +40,27 @@ Position Record::where_in(std::size_t k, std::size_t offset) const {
 }
 
 CsvReader::CsvReader(ByteSource& source, char delimiter, std::size_t max_fields)
-    : source_(source), delimiter_(delimiter), max_fields_(max_fields), buffer_(first_block) {
+    : source_(&source), delimiter_(delimiter), max_fields_(max_fields), buffer_(first_block) {
+    bytes_ = buffer_.data();
     blank_.fields.push_back(FieldView{});
 }
 
+CsvReader::CsvReader(std::string_view held, char delimiter, std::size_t max_fields)
+    : source_(nullptr), delimiter_(delimiter), max_fields_(max_fields) {
+    bytes_ = held.data();
+    end_ = held.size();
+    at_eof_ = true;
+    blank_.fields.push_back(FieldView{});
+}
+
+void CsvReader::continue_at(std::uint64_t at, int line) {
+    first_ = false;
+    dropped_ = at;
+    line_ = line;
+}
+
 bool CsvReader::refill() {
-    if (at_eof_) return false;
+    if (at_eof_ || !source_) return false;
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         dropped_ += begin_;
@@ -53,7 +68,8 @@ bool CsvReader::refill() {
         begin_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // one record this long
-    std::size_t n = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    bytes_ = buffer_.data();
+    std::size_t n = source_->read(buffer_.data() + end_, buffer_.size() - end_);
     if (n == 0) at_eof_ = true;
     end_ += n;
     return true;
@@ -87,8 +103,7 @@ const Record* CsvReader::next() {
 const Record* CsvReader::next_in_file() {
     if (first_) {
         while (end_ - begin_ < 3 && refill()) {}
-        if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0)
-            begin_ += 3;
+        if (end_ - begin_ >= 3 && std::memcmp(bytes_ + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
         first_ = false;
     }
     for (;;) {
@@ -103,10 +118,10 @@ const Record* CsvReader::next_in_file() {
     }
 }
 
-// Parses the record at buffer_[from]; need_more when it runs into the end of
+// Parses the record at bytes_[from]; need_more when it runs into the end of
 // the bytes held before the end of the input.
 CsvReader::Parse CsvReader::parse(std::size_t from) {
-    const char* b = buffer_.data();
+    const char* b = bytes_;
     const std::size_t n = end_;
     const char delimiter = delimiter_;
     const bool more = !at_eof_;

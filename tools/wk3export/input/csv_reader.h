@@ -50,6 +50,8 @@ public:
     // `max_fields` fields is refused.
     CsvReader(ByteSource& source, char delimiter = ',',
               std::size_t max_fields = wk3::limits::columns);
+    // Reads bytes held elsewhere, as long as it reads, as a whole input.
+    CsvReader(std::string_view held, char delimiter, std::size_t max_fields);
 
     // The next record, or null at the end of the input. Blank lines at the
     // very end are an editor's leftover, not records. Throws InputError for a
@@ -57,19 +59,31 @@ public:
     // more than the fields it takes, and one of more than max_record_bytes.
     const Record* next();
 
+    // Reads as from a record's start within a larger input: no byte-order
+    // mark, and that record at input byte `at` on line `line`. Before next().
+    void continue_at(std::uint64_t at, int line);
+    // Where the reader stands after the records handed out: the input byte
+    // and line of the next, and the bytes it holds from there. Only while no
+    // blank record waits to be handed out (waiting_records()).
+    std::uint64_t offset() const { return dropped_ + begin_; }
+    int line() const { return line_; }
+    std::string_view unread() const { return {bytes_ + begin_, end_ - begin_}; }
+    bool waiting_records() const { return blanks_waiting_ > 0 || holding_; }
+
 private:
     enum class Parse { done, need_more };
     const Record* next_in_file();
     Parse parse(std::size_t from);
     bool refill();
 
-    ByteSource& source_;
+    ByteSource* source_;  // null for bytes held elsewhere
     char delimiter_;
     std::size_t max_fields_;
     std::vector<char> buffer_;
+    const char* bytes_;          // buffer_'s, or those held elsewhere
     std::size_t begin_ = 0;      // first byte not yet handed out
     std::size_t end_ = 0;        // bytes held
-    std::uint64_t dropped_ = 0;  // bytes of the input before buffer_[0]
+    std::uint64_t dropped_ = 0;  // bytes of the input before bytes_[0]
     bool at_eof_ = false;
     bool first_ = true;
     int line_ = 1;

@@ -1,5 +1,6 @@
 #include "tools/wk3export/pipeline/cell_spool.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wk3export {
@@ -15,6 +16,17 @@ void CellSpool::drop() {
     block_ = nullptr;
     cells_ = 0;
     bytes_ = 0;
+}
+
+void CellSpool::clear() {
+    if (blocks_.size() > 1) blocks_.resize(1);
+    block_ = nullptr;
+    holding_ = true;
+    bytes_ = 0;
+    cells_ = 0;
+    records_.clear();
+    std::fill(numbers_in_.begin(), numbers_in_.end(), 0);
+    held_.clear();
 }
 
 void CellSpool::begin(const Record& record) {
@@ -34,7 +46,12 @@ bool CellSpool::new_block() {
         drop();
         return false;
     }
-    // Not cleared: every cell is written before it is read.
+    // Not cleared: every cell is written before it is read. One clear() kept
+    // is used again.
+    if (cells_ / block_cells < blocks_.size()) {
+        block_ = blocks_[cells_ / block_cells].get();
+        return true;
+    }
     blocks_.emplace_back(new std::uint64_t[block_cells]);
     block_ = blocks_.back().get();
     return true;
@@ -55,6 +72,30 @@ void CellSpool::add_text(const Record& record, std::size_t k) {
     held_.append(reinterpret_cast<const char*>(&raw_offset), 4);
     held_.append(f.text);
     put(text_tag | held_flag | quoted | std::uint64_t{f.text.size()} << size_shift | at);
+}
+
+void CellSpool::append(const CellSpool& later, int lines_before) {
+    if (!holding_) return;
+    if (!later.holding_) return drop();
+    const std::size_t first_cell = cells_;
+    const std::size_t held_before = held_.size();
+    if (held_before + later.held_.size() > part_mask) return drop();
+    bytes_ += later.records_.size() * 2 * sizeof(StoredRecord) + 2 * later.held_.size();
+    if (bytes_ > bound_) return drop();
+    for (StoredRecord r : later.records_) {
+        r.line += lines_before;
+        r.first_cell += first_cell;
+        records_.push_back(r);
+    }
+    held_ += later.held_;
+    for (std::size_t k = 0; k < numbers_in_.size(); ++k) numbers_in_[k] += later.numbers_in_[k];
+    for (std::size_t c = 0; c < later.cells_; ++c) {
+        std::uint64_t cell = later.blocks_[c / block_cells][c % block_cells];
+        // A held text's place moves by what was held before it.
+        if ((cell & (text_tag | held_flag)) == (text_tag | held_flag)) cell += held_before;
+        put(cell);
+        if (!holding_) return;
+    }
 }
 
 const char* CellSpool::held_text(std::size_t at, std::size_t& raw_offset) const {

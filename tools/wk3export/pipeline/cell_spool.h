@@ -38,7 +38,13 @@ public:
         put(bits);
     }
     void add_text(const Record& record, std::size_t k);
+    // Takes the records of `later`, a spool of the records that follow these
+    // in the same input, read with lines counted from 1 and standing
+    // `lines_before` lines further on.
+    void append(const CellSpool& later, int lines_before);
 
+    // Empty again and holding, its first block kept.
+    void clear();
     // False once the bound was passed: nothing is kept then.
     bool holding() const { return holding_; }
     std::size_t records() const { return records_.size(); }

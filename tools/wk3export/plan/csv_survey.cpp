@@ -13,9 +13,11 @@
 #include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/pipeline/record_batch.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
+#include "tools/wk3export/plan/block_survey.h"
 #include "tools/wk3export/plan/column_letters.h"
 #include "tools/wk3export/plan/name_check.h"
 #include "tools/wk3export/plan/name_fixing.h"
+#include "tools/wk3export/plan/record_survey.h"
 
 namespace wk3export {
 namespace {
@@ -102,34 +104,6 @@ void read_point_numbers(const FieldView* fields, std::size_t count, FieldNumber*
     read_field_numbers(fields, count, DecimalSeparator::point, numbers);
 }
 
-InputError too_many_rows(int line, bool names_row) {
-    const Position at{line, 0};
-    return InputError(at, "more than " + std::to_string(sheet_rows(names_row)) + " data rows" +
-                              (names_row ? " (the worksheet's " + std::to_string(max_rows) +
-                                               " rows less the names row)"
-                                         : ": a worksheet has " + std::to_string(max_rows)) +
-                              "; --split writes them as several files, --max-rows N keeps the "
-                              "first N");
-}
-
-const char* first_line_word(const Options& o) {
-    return o.input_header ? "the header" : "the first line";
-}
-
-std::string fields_word(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " field" : " fields");
-}
-
-std::string delimiter_word(char delimiter) {
-    if (delimiter == '\t') return "tab";
-    // Appended, not chained: GCC 12 at -O3 misreads "'" + ... as an
-    // overlapping copy (a false -Wrestrict).
-    std::string word = "'";
-    word += delimiter;
-    word += '\'';
-    return word;
-}
-
 // Without -d, a first line of one field that holds ';' or a tab is a file
 // read with the wrong delimiter more often than a column so named.
 void check_delimiter(const Record& first, const Options& o) {
@@ -143,110 +117,6 @@ void check_delimiter(const Record& first, const Options& o) {
     throw InputError(first.where(0), 1, std::string(text),
                      std::string(first_line_word(o)) + " is one field holding " + holding +
                          ": give " + option + " if that is the delimiter, or -d , for one column");
-}
-
-// The data rows, each checked against the first record's width and the
-// worksheet's rows; the first fault of each kind is kept, for the faults of
-// the file as a whole come before those of its values.
-struct Survey {
-    Survey(std::size_t width, const Options& o, const std::vector<std::string>& csv_names,
-           const TextEncoder& encoder, const ColumnSelection& selection)
-        : width(width),
-          selection(selection),
-          o(o),
-          csv_names(csv_names),
-          encoder(encoder),
-          ascii_kept(encoder.keeps_ascii()),
-          point(o.decimal == DecimalSeparator::point),
-          field_numbers(width) {}
-    // `numbers`: the first `numbers_read` fields as read_field_number reads them.
-    void add(const Record& r, const FieldNumber* numbers = nullptr, std::size_t numbers_read = 0);
-
-    const std::size_t width;
-    const ColumnSelection& selection;
-    const Options& o;
-    const std::vector<std::string>& csv_names;
-    const TextEncoder& encoder;
-    const bool ascii_kept;
-    const bool point;
-    std::unique_ptr<CellSpool> spool;   // while it holds
-    std::vector<ColumnSurvey> columns;  // none when the names are refused already
-    std::size_t rows = 0;
-    std::size_t dropped = 0;
-    std::size_t short_rows = 0;
-    int first_short_line = 0;
-    std::optional<InputError> width_fault;
-    std::optional<InputError> rows_fault;
-    std::string scratch;
-    std::vector<FieldNumber> field_numbers;  // a record's fields, as numbers
-};
-
-void Survey::add(const Record& r, const FieldNumber* numbers, std::size_t numbers_read) {
-    if (rows == o.row_limit) {
-        ++dropped;
-        return;
-    }
-    ++rows;
-    const std::size_t fields = r.fields.size();
-    if (fields > width && !width_fault)
-        width_fault = InputError(r.where(width), static_cast<int>(width + 1), "",
-                                 std::string("this row has ") + fields_word(fields) + ", " +
-                                     first_line_word(o) + " " + std::to_string(width) +
-                                     ": quote a value that holds the delimiter " +
-                                     delimiter_word(o.delimiter));
-    if (fields < width && !o.ragged && !width_fault)
-        width_fault =
-            InputError(Position{r.start.line, 0}, static_cast<int>(fields + 1), csv_names[fields],
-                       "this row has " + fields_word(fields) + ", " + first_line_word(o) + " " +
-                           std::to_string(width) +
-                           ": give --ragged to read the fields it lacks as missing "
-                           "values");
-    if (fields < width && o.ragged && short_rows++ == 0) first_short_line = r.start.line;
-    if (width_fault || columns.empty()) return;
-    if (!o.split && rows > sheet_rows(o.names_row)) {
-        if (!rows_fault) rows_fault = too_many_rows(r.start.line, o.names_row);
-        return;
-    }
-    // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
-    ColumnSurvey* const column = columns.data();
-    const FieldView* const field = r.fields.data();
-    // The fields not read as numbers ahead, read so here, at once.
-    FieldNumber* const read_here = field_numbers.data();
-    if (selection.all && numbers_read < fields)
-        read_field_numbers(field + numbers_read, fields - numbers_read, o.decimal,
-                           read_here + numbers_read);
-    if (selection.all && spool && spool->holding()) {
-        spool->begin(r);
-        // The numbers as the second pass would read them, the other fields as
-        // texts it finds again.
-        for (std::size_t k = 0; k < fields; ++k) {
-            const std::string_view text = field[k].text;
-            const FieldNumber& number = k < numbers_read ? numbers[k] : read_here[k];
-            if (!ascii_kept || !column[k].took_number(text, number))
-                column[k].add(r, k, encoder, scratch);
-            if (number.valued)
-                spool->add_number(number.value, k);
-            else
-                spool->add_text(r, k);
-        }
-        return;
-    }
-    if (selection.all) {
-        for (std::size_t k = 0; k < fields; ++k)
-            if (!ascii_kept ||
-                !column[k].took_number(field[k].text, k < numbers_read ? numbers[k] : read_here[k]))
-                column[k].add(r, k, encoder, scratch);
-        return;
-    }
-    const std::size_t* const kept = selection.fields.data();
-    const std::size_t kept_count = selection.fields.size();
-    for (std::size_t j = 0; j < kept_count; ++j) {
-        const std::size_t k = kept[j];
-        if (k < fields &&
-            (!ascii_kept ||
-             !column[j].took_number(field[k].text, read_field_number(field[k].text, o.decimal))))
-            column[j].add(r, k, encoder, scratch);
-    }
 }
 
 }  // namespace
@@ -264,7 +134,20 @@ std::string encoding_advice(const EncodingError& e, const Options& o) {
     return ": give --encoding " + page + "//TRANSLIT to replace what the code page lacks";
 }
 
+std::optional<BlockPlan> default_block_plan() {
+    // The calling thread reads and joins the blocks; beyond six surveying
+    // threads it is the one the others wait for.
+    const std::size_t cores = cores_available();
+    if (cores < 3) return std::nullopt;
+    return BlockPlan{std::min<std::size_t>(cores - 1, 6)};
+}
+
 CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder) {
+    return survey_records(source, o, encoder, default_block_plan());
+}
+
+CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder,
+                         const std::optional<BlockPlan>& blocks) {
     CsvReader reader(source, o.delimiter, input_fields_read(o));
     const Record* first = next_record(reader, 0);
     if (!first) throw InputError(Position{1, 0}, "empty file: no header line");
@@ -290,7 +173,7 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
         names_fault = e;
     }
 
-    Survey s(width, o, csv_names, encoder, out.selection);
+    RecordSurvey s(width, o, csv_names, encoder, out.selection);
     if (!names_fault) {
         s.columns.assign(kept, ColumnSurvey(o.decimal, o.date_forms(), o.markers()));
         for (const auto& [column, text] : o.date_formats) {
@@ -308,15 +191,16 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     // Standard input may have no end: it is read no further than the rows
     // the worksheet is to hold, and the first beyond them.
     const bool endless = o.input == "-";
-    try {
+    const std::size_t cores = cores_available();
+    auto survey_rest = [&](CsvReader& reader) {
         // On one core a thread of its own only adds the copy of the records
         // for it: they are taken here as read.
-        if (cores_available() < 2) {
+        if (cores < 2) {
             while (const Record* r = next_record(reader, width)) {
                 s.add(*r);
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;
             }
-        } else if (s.spool && s.point && cores_available() > 2) {
+        } else if (s.spool && s.point && cores > 2) {
             // Three threads: one splits the records, one reads them as
             // numbers, this one surveys them and keeps their cells.
             RecordsAhead records(reader, width, false);
@@ -348,6 +232,15 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;
             }
         }
+    };
+    try {
+        // Blocks surveyed apart need the whole input, its rows counted only
+        // when joined, and an encoder that threads may share.
+        if (blocks && !endless && !o.row_limit && !s.columns.empty() &&
+            encoder.shared_by_threads() && !reader.waiting_records())
+            survey_blocks(reader, source, s, *blocks, survey_rest);
+        else
+            survey_rest(reader);
     } catch (InputError& e) {  // of the reader, which knows no names
         if (e.field > 0 && static_cast<std::size_t>(e.field) <= width)
             e.field_name = csv_names[static_cast<std::size_t>(e.field) - 1];

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tools/wk3export/inference/column_survey.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/pipeline/cell_spool.h"
+#include "tools/wk3export/plan/block_survey.h"
 #include "tools/wk3export/plan/column_selection.h"
 
 namespace wk3export {
@@ -41,6 +43,12 @@ struct CsvSurvey {
 
 // From the source's current place to its end. Throws InputError.
 CsvSurvey survey_records(ByteSource& source, const Options& options, const TextEncoder& encoder);
+// The same with the data records surveyed in blocks on threads as `blocks`
+// plans (plan/block_survey.h) where the input allows, or without them.
+CsvSurvey survey_records(ByteSource& source, const Options& options, const TextEncoder& encoder,
+                         const std::optional<BlockPlan>& blocks);
+// Blocks on threads where the cores allow: none below three.
+std::optional<BlockPlan> default_block_plan();
 
 // The most fields the reader takes in a record: a worksheet's columns,
 // unless --columns or --exclude choose among more.
