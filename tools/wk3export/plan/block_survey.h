@@ -33,7 +33,7 @@ struct BlockTally {
 struct BlockPlan {
     std::size_t threads = 1;  // surveying; the calling thread reads and joins
     // A block ends at the first line break from this many bytes on.
-    std::size_t block_bytes = 256u << 10;
+    std::size_t block_bytes = 128u << 10;
     BlockTally* tally = nullptr;  // counted into, where given
     // A block that finds no line break this far beyond block_bytes is handed
     // on, so that a file of CR records is not held whole.

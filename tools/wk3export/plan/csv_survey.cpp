@@ -135,11 +135,12 @@ std::string encoding_advice(const EncodingError& e, const Options& o) {
 }
 
 std::optional<BlockPlan> default_block_plan() {
-    // The calling thread reads and joins the blocks; beyond six surveying
-    // threads it is the one the others wait for.
+    // The calling thread reads and joins the blocks: beyond three surveying
+    // threads it is the one the others wait for, and more only cost CPU and
+    // memory (bench/README.md).
     const std::size_t cores = cores_available();
     if (cores < 3) return std::nullopt;
-    return BlockPlan{std::min<std::size_t>(cores - 1, 6)};
+    return BlockPlan{std::min<std::size_t>(cores - 1, 3)};
 }
 
 CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder) {
