@@ -89,12 +89,22 @@ void CellSpool::append(const CellSpool& later, int lines_before) {
     }
     held_ += later.held_;
     for (std::size_t k = 0; k < numbers_in_.size(); ++k) numbers_in_[k] += later.numbers_in_[k];
-    for (std::size_t c = 0; c < later.cells_; ++c) {
-        std::uint64_t cell = later.blocks_[c / block_cells][c % block_cells];
+    // Copied a stretch at a time, each within a block of both spools.
+    const bool rebase = held_before > 0 && !later.held_.empty();
+    for (std::size_t c = 0; c < later.cells_;) {
+        if (cells_ % block_cells == 0 && !new_block()) return;
+        const std::size_t n = std::min(
+            {block_cells - cells_ % block_cells, block_cells - c % block_cells, later.cells_ - c});
+        std::uint64_t* const to = block_ + cells_ % block_cells;
+        std::memcpy(to, later.blocks_[c / block_cells].get() + c % block_cells,
+                    n * sizeof(std::uint64_t));
         // A held text's place moves by what was held before it.
-        if ((cell & (text_tag | held_flag)) == (text_tag | held_flag)) cell += held_before;
-        put(cell);
-        if (!holding_) return;
+        if (rebase)
+            for (std::size_t i = 0; i < n; ++i)
+                if ((to[i] & (text_tag | held_flag)) == (text_tag | held_flag))
+                    to[i] += held_before;
+        cells_ += n;
+        c += n;
     }
 }
 

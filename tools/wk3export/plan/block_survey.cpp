@@ -49,11 +49,19 @@ bool ends_whole(const Block& block, std::uint64_t end, std::size_t width) {
 void survey_block(Block& block, const RecordSurvey& survey) {
     block.whole = false;
     try {
-        RecordSurvey& part = block.part.emplace(survey.width, survey.o, survey.csv_names,
-                                                survey.encoder, survey.selection);
-        part.columns = *block.start;
-        part.sheet_rows_checked = false;
-        if (block.keep_cells) part.spool = std::make_unique<CellSpool>(survey.width);
+        // What the slot's last block used is used again: its memory is the
+        // process's already.
+        if (!block.part) {
+            block.part.emplace(survey.width, survey.o, survey.csv_names, survey.encoder,
+                               survey.selection);
+            block.part->sheet_rows_checked = false;
+        }
+        RecordSurvey& part = *block.part;
+        if (!block.keep_cells)
+            part.spool.reset();
+        else if (!part.spool)
+            part.spool = std::make_unique<CellSpool>(survey.width);
+        part.restart(*block.start);
         CsvReader reader(block.bytes, survey.o.delimiter, input_fields_read(survey.o));
         reader.continue_at(block.at, 1);
         std::uint64_t end = block.at;

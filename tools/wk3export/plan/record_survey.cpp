@@ -36,6 +36,15 @@ const char* first_line_word(const Options& o) {
     return o.input_header ? "the header" : "the first line";
 }
 
+void RecordSurvey::restart(const std::vector<ColumnSurvey>& start) {
+    columns = start;
+    rows = dropped = short_rows = 0;
+    first_short_line = 0;
+    width_fault.reset();
+    rows_fault.reset();
+    if (spool) spool->clear();
+}
+
 void RecordSurvey::add(const Record& r, const FieldNumber* numbers, std::size_t numbers_read) {
     if (rows == o.row_limit) {
         ++dropped;

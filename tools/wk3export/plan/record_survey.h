@@ -33,6 +33,9 @@ struct RecordSurvey {
           field_numbers(width) {}
     // `numbers`: the first `numbers_read` fields as read_field_number reads them.
     void add(const Record& r, const FieldNumber* numbers = nullptr, std::size_t numbers_read = 0);
+    // Empty again, its columns as `start`, keeping the memory it holds (its
+    // spool's too).
+    void restart(const std::vector<ColumnSurvey>& start);
 
     const std::size_t width;
     const ColumnSelection& selection;

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -95,6 +96,103 @@ TEST(CellSpool, PastItsBoundItKeepsNothing) {
     EXPECT_TRUE(holding);
     ASSERT_EQ(all.size(), 200000u);
     EXPECT_EQ(all[199999], (std::vector<Kept>{199999.0, std::string("x"), std::string("y\"z")}));
+}
+
+// Every field of the records as kept_and_found keeps them.
+void keep(CellSpool& spool, const Record& r) {
+    spool.begin(r);
+    for (std::size_t k = 0; k < r.fields.size(); ++k) {
+        const std::string_view text = r.fields[k].text;
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+            spool.add_number(std::stod(std::string(text)), k);
+        else
+            spool.add_text(r, k);
+    }
+}
+
+// Parts kept apart (lines counted from 1 in each, one spool cleared for the
+// next) and appended in order keep what one spool keeps, across the blocks
+// of cells of both and with texts held in each.
+TEST(CellSpool, PartsAppendedKeepWhatOneSpoolKeeps) {
+    std::string csv;
+    std::vector<std::size_t> starts, firsts;  // of the parts, in bytes and in records
+    const int records = 30000;                // 90,000 cells: more than a block
+    for (int i = 0; i < records; ++i) {
+        if (i == 0 || i == 1 || i == 8 || i == 21900 ||
+            i == 29999) {  // one part of more than a block
+            starts.push_back(csv.size());
+            firsts.push_back(static_cast<std::size_t>(i));
+        }
+        csv += std::to_string(i) + (i % 5 == 0 ? ",\"a\"\"" + std::to_string(i) + "\"" : ",t") +
+               (i % 7 == 0 ? ",\"x\ny\"\n" : ",9\n");
+    }
+    starts.push_back(csv.size());
+    CellSpool whole(3), joined(3), part(3);
+    MemorySource source(csv);
+    CsvReader reader(source);
+    while (const Record* r = reader.next()) keep(whole, *r);
+    for (std::size_t p = 0; p + 1 < starts.size(); ++p) {
+        part.clear();
+        CsvReader in_part(std::string_view(csv).substr(starts[p], starts[p + 1] - starts[p]), ',',
+                          3);
+        in_part.continue_at(starts[p], 1);
+        while (const Record* r = in_part.next()) keep(part, *r);
+        joined.append(part, whole.record(firsts[p]).line - 1);
+    }
+    ASSERT_TRUE(joined.holding());
+    ASSERT_EQ(joined.records(), whole.records());
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(joined.numbers_in(k), whole.numbers_in(k));
+    for (std::size_t i = 0; i < whole.records(); ++i) {
+        const CellSpool::StoredRecord a = joined.record(i), b = whole.record(i);
+        ASSERT_EQ(a.at, b.at) << i;
+        ASSERT_EQ(a.line, b.line) << i;
+        ASSERT_EQ(a.raw_size, b.raw_size) << i;
+        ASSERT_EQ(a.first_cell, b.first_cell) << i;
+        ASSERT_EQ(a.cells, b.cells) << i;
+        for (std::size_t c = 0; c < a.cells; ++c) {
+            const CellSpool::Field x = joined.field(a.first_cell + c);
+            const CellSpool::Field y = whole.field(b.first_cell + c);
+            ASSERT_EQ(x.is_number, y.is_number) << i << "," << c;
+            if (x.is_number) {
+                ASSERT_EQ(x.number, y.number) << i << "," << c;
+                continue;
+            }
+            ASSERT_EQ(x.raw_offset, y.raw_offset) << i << "," << c;
+            ASSERT_EQ(x.size, y.size) << i << "," << c;
+            ASSERT_EQ(x.quoted, y.quoted) << i << "," << c;
+            ASSERT_EQ(x.held == nullptr, y.held == nullptr) << i << "," << c;
+            if (x.held) {
+                ASSERT_EQ(std::string(x.held, x.size), std::string(y.held, y.size));
+            }
+        }
+    }
+}
+
+// A part beyond the bound drops what was joined; a dropped part drops it too.
+TEST(CellSpool, AppendingPastTheBoundKeepsNothing) {
+    auto filled = [](std::size_t bound) {
+        auto spool = std::make_unique<CellSpool>(1, bound);
+        MemorySource source("1\n2\n3\n");
+        CsvReader reader(source);
+        while (const Record* r = reader.next()) keep(*spool, *r);
+        return spool;
+    };
+    auto joined = filled(1u << 20);
+    joined->append(*filled(1u << 20), 3);
+    EXPECT_TRUE(joined->holding());
+    EXPECT_EQ(joined->records(), 6u);
+    auto small = filled(1u << 20);
+    const std::size_t one = small->bytes();
+    auto tight = std::make_unique<CellSpool>(1, one + 1);
+    tight->append(*small, 0);
+    EXPECT_TRUE(tight->holding());
+    tight->append(*small, 3);
+    EXPECT_FALSE(tight->holding());
+    EXPECT_EQ(tight->records(), 0u);
+    auto dropped = filled(8);
+    ASSERT_FALSE(dropped->holding());
+    joined->append(*dropped, 6);
+    EXPECT_FALSE(joined->holding());
 }
 
 TEST(InputWindow, BytesAtTheirPlacesAcrossReads) {

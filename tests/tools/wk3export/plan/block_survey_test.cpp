@@ -148,6 +148,11 @@ TEST(BlockSurvey, EachWayThroughTheBlocksGivesTheSurveyOfOneThread) {
         dates += "2024-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + i % 31) + "," +
                  std::to_string(i % 24) + ":30\n";
     std::string no_end = numbers.substr(0, numbers.size() - 1);
+    std::string comma = "a;b\n";
+    for (int i = 0; i < 150; ++i) comma += std::to_string(i) + ";" + std::to_string(i) + ",5\n";
+    std::string day_first = "d\n";
+    for (int i = 1; i < 150; ++i)
+        day_first += std::to_string(1 + i % 28) + "/" + std::to_string(1 + i % 12) + "/2024\n";
     std::string grouped_late = "n\n";
     for (int i = 0; i < 300; ++i) grouped_late += i == 150 ? "\"1,234\"\n" : "5\n";
 
@@ -181,6 +186,18 @@ TEST(BlockSurvey, EachWayThroughTheBlocksGivesTheSurveyOfOneThread) {
         {"a dry run", numbers, with([](Options& o) { o.dry_run = true; })},
         {"no line break at the end", no_end},
         {"numbers grouped from a late one on", grouped_late, {}, true, true},
+        {"columns chosen", numbers, with([](Options& o) {
+             o.columns = {"c", "a"};
+         })},
+        {"a column left out", late_text, with([](Options& o) { o.excluded = {"a"}; }), true, true},
+        {"a decimal comma", comma, with([](Options& o) {
+             o.decimal = DecimalSeparator::comma;
+             o.delimiter = ';';
+         })},
+        {"days first", day_first, with([](Options& o) { o.date_order = DateOrder::dmy; }), true,
+         true},
+        {"markers of one's own", late_text,
+         with([](Options& o) { o.missing = MissingMarkers::from_list("x3,abc"); }), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
