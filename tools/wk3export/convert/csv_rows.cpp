@@ -122,8 +122,13 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
         if (kept_->records() < rows) throw InputError("the file changed while it was read");
         window_.emplace(source);
         // On one core the rows are made as they are asked for: a thread of
-        // their own would only add packing them for it.
-        if (cores_available() < 2) return;
+        // their own would only add packing them for it. So also rows without
+        // labels, which come from the spool faster than they are packed and
+        // handed over: the thread saves no time there, and costs CPU.
+        const bool labels = std::any_of(columns.begin(), columns.end(), [](const ColumnPlan& c) {
+            return c.type == ColumnType::character;
+        });
+        if (cores_available() < 2 || !labels) return;
     } else {
         reader_.emplace(source, o.delimiter, input_fields > 0 ? unlimited_fields : max_columns);
         if (o.input_header && !next_record(*reader_, 0))
