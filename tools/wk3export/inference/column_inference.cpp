@@ -44,7 +44,7 @@ bool ColumnInference::number_fits(std::string_view v) {
     return true;
 }
 
-unsigned ColumnInference::add_value(std::string_view value) {
+unsigned ColumnInference::rule_out(std::string_view value) {
     ++values_;
     unsigned before = left_;
     if ((left_ & bit(ColumnType::numeric)) && !number_fits(value))

@@ -35,8 +35,15 @@ public:
             return 0;
         return add_value(value);
     }
-    // add() of a value the caller knows is no missing marker.
-    unsigned add_value(std::string_view value);
+    // add() of a value the caller knows is no missing marker. Inline where
+    // nothing is left to rule out, as in a column of text.
+    unsigned add_value(std::string_view value) {
+        if (left_ == 0) {
+            ++values_;
+            return 0;
+        }
+        return rule_out(value);
+    }
     // add() of a value, `number` as read_field_number read it, that once only
     // numbers are left can change nothing but the decimals: one read at once,
     // without a leading zero. False, having taken nothing, for any other value
@@ -91,6 +98,7 @@ private:
     static constexpr unsigned dmy_bit = 1u << 16, mdy_bit = 1u << 17;
 
     bool number_fits(std::string_view v);
+    unsigned rule_out(std::string_view value);  // add_value() while some type is left
     // Whether only numbers are left, in a style a plain number keeps, with
     // a point for the decimals: what took_number asks, kept by add_value.
     bool numbers_only() const {

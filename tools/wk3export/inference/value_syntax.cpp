@@ -290,6 +290,11 @@ std::optional<DatetimeParts> datetime_parts(std::string_view text, DateForms for
 }  // namespace
 
 bool inexact_integer(std::string_view text) {
+    // More than 15 digits; most texts are told apart at their first byte.
+    if (text.size() <= 15) return false;
+    const char first = text.front();
+    if (!digit(first) && first != '+' && first != '-' && first != ' ' && first != '\t')
+        return false;
     std::string_view t = blanks_trimmed(text);
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
     while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
