@@ -4,16 +4,20 @@
 // comma, date order, --max-rows, --split, --columns, --exclude, --fix-names,
 // the code page of labels and the input's encoding. The body may be repeated
 // past a 64 KiB read block, and is handed out in reads of at most that much,
-// as a file or a pipe gives it.
+// as a file or a pipe gives it. Pass one is also made in blocks of a few
+// records on threads, which must survey what one thread does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "fuzz/fuzz_scratch.h"
 #include "tests/support/pieces_source.h"
+#include "tests/support/survey_description.h"
 #include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/cli/resolve.h"
@@ -24,6 +28,7 @@
 #include "tools/wk3export/output/part_names.h"
 #include "tools/wk3export/output/split_run.h"
 #include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_survey.h"
 
 namespace {
 
@@ -75,6 +80,28 @@ Picked pick(std::string& bytes) {
     return p;
 }
 
+std::unique_ptr<wk3export::ByteSource> source_of(std::string bytes, const Picked& p) {
+    return wk3export::decoded_source(std::make_unique<wk3test::PiecesSource>(
+                                         std::move(bytes), [](std::size_t) { return read_block; }),
+                                     p.input_encoding);
+}
+
+// Pass one alone, as text, or what it refused.
+std::string surveyed(const std::string& bytes, const Picked& p,
+                     const std::optional<wk3export::BlockPlan>& blocks) {
+    const std::unique_ptr<wk3export::ByteSource> source = source_of(bytes, p);
+    try {
+        return wk3test::described(
+            wk3export::survey_records(*source, p.options, *p.encoder, blocks));
+    } catch (const wk3export::InputError& e) {
+        return "refused: " + wk3export::describe("f", e) + " [" + e.field_name + "]";
+    } catch (const wk3export::DecodingError& e) {
+        return std::string("undecodable: ") + e.what();
+    } catch (const wk3export::UsageError& e) {
+        return std::string("usage: ") + e.what();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,10 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string body = bytes;
         while (bytes.size() <= read_block) bytes += body;
     }
-    std::unique_ptr<wk3export::ByteSource> source =
-        wk3export::decoded_source(std::make_unique<wk3test::PiecesSource>(
-                                      std::move(bytes), [](std::size_t) { return read_block; }),
-                                  p.input_encoding);
+    // Blocks of 64 bytes to 2 KiB, so that even a short input has several;
+    // a repeated body is left to the rest, for three passes over it would
+    // take most of the fuzzer's time.
+    const wk3export::BlockPlan few_records{2, std::size_t{64} << size % 6};
+    if (!p.repeat && surveyed(bytes, p, std::nullopt) != surveyed(bytes, p, few_records))
+        wk3fuzz::broken("pass one in blocks surveyed otherwise than one thread");
+    std::unique_ptr<wk3export::ByteSource> source = source_of(std::move(bytes), p);
     wk3export::CsvPlan plan;
     try {
         plan = wk3export::survey_csv(*source, options, *p.encoder);

@@ -3,15 +3,19 @@
 // own, starting from the survey as it stood when the block was cut, and the
 // blocks are joined in order on the calling thread. So each field is split,
 // read as a number and surveyed on one core, and no field crosses to another.
+// The first block is surveyed on the calling thread before any other is cut:
+// the columns mostly take their course in its first records.
 //
 // A block is joined as it was surveyed only where it is what the file holds
 // there: it begins at a record's start (the block before it ended at its
 // end, the first begins where the reader stood) and its columns began as the
-// survey stands when it is joined (ColumnSurvey::takes_values_as); a block
-// that began otherwise is surveyed again on the calling thread. A block that
-// does not end at a record's end (a quoted line break across its end, a
-// fault of the reader, blank lines at its end) hands the input from its start
-// to the one-thread path, which reads and refuses it as it always does.
+// survey stands when it is joined (ColumnSurvey::takes_values_as), and it met
+// no fault of the rows' width nor the worksheet's last row; otherwise it is
+// surveyed again on the calling thread, at its places. A block that does not
+// end at a record's end (a quoted line break across its end, a fault of the
+// reader, blank lines at its end in a file of one column, no line break
+// within `reach`) hands the input from its start to the one-thread path,
+// which reads and refuses it as it always does.
 #pragma once
 
 #include <cstddef>
