@@ -18,8 +18,8 @@
 
 namespace wk3export {
 
-// The first fault of each kind is kept, for the faults of
-// the file as a whole come before those of its values.
+// The first fault of each kind is kept, for the faults of the file as a whole
+// come before those of its values.
 struct RecordSurvey {
     RecordSurvey(std::size_t width, const Options& o, const std::vector<std::string>& csv_names,
                  const TextEncoder& encoder, const ColumnSelection& selection)
