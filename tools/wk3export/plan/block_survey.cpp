@@ -148,8 +148,10 @@ public:
         }
         const std::size_t size = end == std::string::npos ? carry_.size() : end + 1;
         block.cut_short = end != std::string::npos && carry_[end] != '\n';
-        block.bytes.assign(carry_, 0, size);
-        carry_.erase(0, size);
+        // The bytes read become the block's; only what follows it is copied.
+        block.bytes.swap(carry_);
+        carry_.assign(block.bytes, size);
+        block.bytes.resize(size);
         block.at = at_;
         block.last = ended_ && carry_.empty();
         at_ += size;
