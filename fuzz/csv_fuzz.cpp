@@ -86,20 +86,11 @@ std::unique_ptr<wk3export::ByteSource> source_of(std::string bytes, const Picked
                                      p.input_encoding);
 }
 
-// Pass one alone, as text, or what it refused.
+// Pass one alone, as wk3test::surveyed gives it.
 std::string surveyed(const std::string& bytes, const Picked& p,
                      const std::optional<wk3export::BlockPlan>& blocks) {
     const std::unique_ptr<wk3export::ByteSource> source = source_of(bytes, p);
-    try {
-        return wk3test::described(
-            wk3export::survey_records(*source, p.options, *p.encoder, blocks));
-    } catch (const wk3export::InputError& e) {
-        return "refused: " + wk3export::describe("f", e) + " [" + e.field_name + "]";
-    } catch (const wk3export::DecodingError& e) {
-        return std::string("undecodable: ") + e.what();
-    } catch (const wk3export::UsageError& e) {
-        return std::string("usage: ") + e.what();
-    }
+    return wk3test::surveyed(*source, p.options, *p.encoder, blocks);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Everything pass one learnt of a CSV file, as text: what the tests and the
-// fuzzer compare between two ways of surveying it, so that a difference
-// shows where it is.
+// Everything pass one learnt of a CSV file, or what it refused, as text: what
+// the tests and the fuzzer compare between two ways of surveying it, so that
+// a difference shows where it is.
 #pragma once
 
 #include <bit>
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/plan/csv_survey.h"
 
 namespace wk3test {
@@ -71,6 +72,21 @@ inline std::string described(const wk3export::CsvSurvey& s) {
         out << '\n';
     }
     return out.str();
+}
+
+// Pass one from the source's place, as described(), or what it refused.
+inline std::string surveyed(wk3export::ByteSource& source, const wk3export::Options& o,
+                            const wk3export::TextEncoder& encoder,
+                            const std::optional<wk3export::BlockPlan>& blocks) {
+    try {
+        return described(wk3export::survey_records(source, o, encoder, blocks));
+    } catch (const wk3export::InputError& e) {
+        return "refused: " + wk3export::describe("f", e) + " [" + e.field_name + "]";
+    } catch (const wk3export::DecodingError& e) {
+        return std::string("undecodable: ") + e.what();
+    } catch (const wk3export::UsageError& e) {
+        return std::string("usage: ") + e.what();
+    }
 }
 
 }  // namespace wk3test

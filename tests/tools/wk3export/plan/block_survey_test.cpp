@@ -18,18 +18,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// The survey, or the refusal, as text.
 std::string surveyed(const std::string& csv, const Options& o,
                      const std::optional<BlockPlan>& blocks) {
     MemorySource source(csv);
-    try {
-        return wk3test::described(
-            survey_records(source, o, *make_encoder(default_encoding), blocks));
-    } catch (const InputError& e) {
-        return "refused: " + describe("f", e) + " [" + e.field_name + "]";
-    } catch (const UsageError& e) {
-        return std::string("usage: ") + e.what();
-    }
+    return wk3test::surveyed(source, o, *make_encoder(default_encoding), blocks);
 }
 
 // Blocks of a few records each, so that every boundary, join and new start
