@@ -7,12 +7,14 @@ build_packages=(cmake make g++ nlohmann-json3-dev)
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14, for fuzz/.
 # gnumeric and libreoffice-calc-nogui: the two readers the tests read files back with.
 # dpkg-dev and file: the Debian package's library dependencies (cpack).
-# python3-pandas, -venv, -setuptools: the Python module's tests (python/).
+# python3-pandas, -venv, -setuptools, -wheel: the Python module's tests (python/).
+# r-base-dev and r-cran-testthat: the R package's build and tests (r/).
 # strace: tests see the tools' system calls and signal them at a chosen one.
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
                time dpkg-dev file strace libreoffice-calc-nogui
-               python3-pandas python3-venv python3-setuptools)
+               python3-pandas python3-venv python3-setuptools python3-wheel
+               r-base-dev r-cran-testthat)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in
@@ -31,5 +33,8 @@ done
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# Another install running at the same time holds the lock: wait for it.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+echo "installing: ${missing[*]}"
+$sudo apt-get "${lock_wait[@]}" update
+$sudo apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}"

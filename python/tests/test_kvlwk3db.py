@@ -20,8 +20,9 @@ import kvlwk3db
 def gnumeric_rows(wk3, directory):
     """The cells as Gnumeric's importer reads them, as CSV rows."""
     out = os.path.join(directory, "gnumeric.csv")
+    # Under a fixed locale: Gnumeric writes numbers as the locale does.
     subprocess.run(["ssconvert", "-I", "Gnumeric_lotus:lotus", wk3, out], check=True,
-                   capture_output=True)
+                   capture_output=True, env={**os.environ, "LC_ALL": "C.UTF-8"})
     with open(out, newline="", encoding="utf-8") as f:
         return list(csv.reader(f))
 

@@ -30,8 +30,6 @@ struct FaultCase {
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 };
 
-const std::string user_ref = "USERREF";
-
 const FaultCase fault_cases[] = {
     {"BlockAllocation", false, {Service::call_alloc, 1}, status::no_memory},
     {"TemporaryAssign", false, {Service::fileref_assign, 1}, injected},

@@ -25,6 +25,9 @@ namespace assign_test {
 
 namespace fs = std::filesystem;
 
+// The fileref a user assigns to name the output.
+inline const std::string user_ref = "USERREF";
+
 // Makes a directory under the system's temporary directory, works in it, and
 // goes back and removes it at the end.
 class WorkingDirectory {

@@ -33,8 +33,6 @@ struct NameCase {
     friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 };
 
-const std::string user_ref = "USERREF";
-
 const NameCase name_cases[] = {
     {.label = "AllBlank", .name = "", .status = status::bad_name, .record = ""},
     {.label = "NulFirst", .name = "\0abc"s, .status = status::bad_name, .record = "\0abc"s},

@@ -20,6 +20,7 @@
 #include "host_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/prerequisite.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_P(ReplacedMode, IsKept) {
 INSTANTIATE_TEST_SUITE_P(Modes, ReplacedMode, ::testing::Values(0600, 0640, 0444, 0755, 0666));
 
 TEST_F(OutputFiles, ReplacedTargetKeepsItsOwnerAndGroupWherePermitted) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    WK3_REQUIRE(::geteuid() == 0, "root's rights, to give a file away");
     write_file(path("out.WK3"), "old");
     ASSERT_EQ(::chown(path("out.WK3").c_str(), 4321, 8765), 0);
     ASSERT_EQ(write_out(), 0);

@@ -1,4 +1,5 @@
-// Building shell command lines from a test.
+// Building shell command lines from a test, and the programs tests run that
+// the project does not build.
 #pragma once
 
 #include <cstdlib>
@@ -13,8 +14,16 @@ inline std::string shell_quoted(const std::string& text) {
     return quoted + "'";
 }
 
+// Readers print numbers, dates and messages by the locale; tests compare them
+// as the C locale writes them, whatever the user's locale is.
+inline const char* const reader_locale = "LC_ALL=C.UTF-8";
+
+inline bool on_path(const std::string& program) {
+    return std::system(("command -v " + shell_quoted(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 // Gnumeric's ssconvert, the independent reader the round trips use, is on PATH.
-inline bool ssconvert_present() { return std::system("command -v ssconvert >/dev/null 2>&1") == 0; }
+inline bool ssconvert_present() { return on_path("ssconvert"); }
 
 // strace, which the tests use to see a program's system calls and to send it
 // a signal at a chosen one, is on PATH and may trace here.

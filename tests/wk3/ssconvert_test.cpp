@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/prerequisite.h"
 #include "tests/support/shell.h"
 #include "tests/wk3/writer_fixture.h"
 #include "tools/wk3export/input/byte_source.h"
@@ -22,8 +23,9 @@ using standin::Value;
 
 // Converts and returns the CSV text.
 std::string to_csv(const std::filesystem::path& wk3, const std::filesystem::path& csv) {
-    std::string command = "ssconvert -I Gnumeric_lotus:lotus '" + wk3.string() + "' '" +
-                          csv.string() + "' > /dev/null 2>&1";
+    std::string command = std::string(reader_locale) + " ssconvert -I Gnumeric_lotus:lotus " +
+                          shell_quoted(wk3.string()) + " " + shell_quoted(csv.string()) +
+                          " > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return {};
     return read_file(csv);
 }
@@ -31,7 +33,7 @@ std::string to_csv(const std::filesystem::path& wk3, const std::filesystem::path
 class RoundTrip : public Writer {
 protected:
     void SetUp() override {
-        if (!wk3test::ssconvert_present()) GTEST_SKIP() << "ssconvert is not on PATH";
+        WK3_REQUIRE(wk3test::ssconvert_present(), "ssconvert (Debian: gnumeric)");
     }
 };
 

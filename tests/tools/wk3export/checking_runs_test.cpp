@@ -12,9 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
 class CheckingRuns : public ScratchTest {};
 
 TEST_F(CheckingRuns, DryRunChecksTheWholeInputAndWritesNothing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tools/wk3export/cell_kinds.h"
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
 
@@ -13,11 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
 using Grid = std::map<std::pair<int, int>, wk3dump::Cell>;
-constexpr auto N = wk3dump::Cell::Kind::number;
 
 class ColumnChoice : public ScratchTest {
 protected:

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/prerequisite.h"
+#include "tests/tools/wk3export/cell_kinds.h"
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
 #include "wk3/record_types.h"
@@ -15,11 +17,6 @@ namespace wk3export_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
-using wk3test::ssconvert_present;
 
 // ASCII text as UTF-16 or UTF-32, with its byte-order mark unless `mark` is false.
 std::string unicode_units(const std::string& ascii, std::size_t unit, bool little,
@@ -62,9 +59,6 @@ std::vector<ColumnLook> column_looks(const std::vector<wk3dump::Record>& records
         looks[k].width = widths.count(k) ? widths[k] : default_width;
     return looks;
 }
-
-constexpr auto N = wk3dump::Cell::Kind::number;
-constexpr auto L = wk3dump::Cell::Kind::label;
 
 struct CellWant {
     int row, column;
@@ -129,7 +123,7 @@ TEST_P(CsvForms, GiveTheirTypesValuesAndFormats) {
                 << "row " << want.row << " column " << want.column;
         }
     }
-    if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    WK3_REQUIRE(wk3test::ssconvert_present(), "ssconvert (Debian: gnumeric)");
     EXPECT_EQ(gnumeric_cells("out.WK3"), f.gnumeric);
 }
 

@@ -10,6 +10,8 @@
 
 #include "tests/support/hex.h"
 
+#include "tests/support/prerequisite.h"
+#include "tests/tools/wk3export/cell_kinds.h"
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
 #include "tools/wk3export/input/byte_source.h"
@@ -21,9 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using wk3test::hex;
 
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
 using Grid = std::map<std::pair<int, int>, wk3dump::Cell>;
 
 Grid cell_grid(const fs::path& file) {
@@ -32,8 +31,6 @@ Grid cell_grid(const fs::path& file) {
         grid[{c.row, c.column}] = c;
     return grid;
 }
-
-using wk3test::ssconvert_present;
 
 class Export : public ScratchTest {
 protected:
@@ -56,8 +53,6 @@ struct Expected {
     const char* text;
 };
 
-constexpr auto N = wk3dump::Cell::Kind::number;
-constexpr auto L = wk3dump::Cell::Kind::label;
 constexpr auto NA = wk3dump::Cell::Kind::na;
 
 const Expected round_trip_cells[] = {
@@ -137,7 +132,7 @@ TEST_F(Export, CsvRoundTripThroughWk3ReaderAndGnumeric) {
     EXPECT_EQ(hex(bytes.substr(0, 8)), "00 00 1A 00 00 10 04 00 ");
     expect_cells(cell_grid(path("staff.WK3")), true);
 
-    if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    WK3_REQUIRE(wk3test::ssconvert_present(), "ssconvert (Debian: gnumeric)");
     EXPECT_EQ(gnumeric_rows("staff.WK3"), gnumeric_expected(""));
 }
 
@@ -148,7 +143,7 @@ TEST_F(Export, NaWritesMissingNumbersAsNA) {
     EXPECT_EQ(r.out, "");
     expect_cells(cell_grid(path("typed.WK3")), false);
 
-    if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    WK3_REQUIRE(wk3test::ssconvert_present(), "ssconvert (Debian: gnumeric)");
     EXPECT_EQ(gnumeric_rows("typed.WK3"), gnumeric_expected("#N/A"));
 }
 
@@ -199,7 +194,7 @@ TEST_F(Export, ShippedDataSetExampleConverts) {
     EXPECT_EQ(grid.at({3, 1}).text, "Chris");
     EXPECT_EQ(grid.count({2, 3}), 0u);  // missing, left empty
     EXPECT_EQ(grid.count({3, 2}), 0u);
-    if (!wk3test::ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    WK3_REQUIRE(wk3test::ssconvert_present(), "ssconvert (Debian: gnumeric)");
     EXPECT_EQ(gnumeric_rows("staff_exact.WK3"),
               (std::vector<std::vector<std::string>>{{"ID", "NAME", "HIRED", "SALARY"},
                                                      {"1", "Ana     ", "2019/03/04", "52000.5"},

@@ -16,10 +16,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string dump = WK3DUMP_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
 // Rows whose labels are each cut, with a warning, in the second pass.
 std::string long_labels_csv(int rows) {
     std::string csv = "n,label\n";

@@ -11,9 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
 struct Refusal {
     const char* name;
     std::vector<std::string> args;  // after --engine; in.csv and ds.json are there

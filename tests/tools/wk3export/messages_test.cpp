@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
 
 namespace wk3export_test {
@@ -14,17 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
 class Messages : public ScratchTest {};
 
 // Root may read and write anything, so the refusals are those another user meets.
 TEST_F(Messages, FilesAnotherUserMayNotUseAreRefusedWithTheSystemsReason) {
-    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+    WK3_REQUIRE(::geteuid() == 0 && wk3test::on_path("setpriv"),
+                "root and setpriv, to run the tool as another user");
     fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
+    const ToolCopy copy = copy_for_another_user(tool, engine);
     write_file(path("open.csv"), "a\n1\n");
     write_file(path("secret.csv"), "a\n1\n");
     ASSERT_EQ(::chmod(path("open.csv").c_str(), 0644), 0);
@@ -50,8 +49,13 @@ TEST_F(Messages, FilesAnotherUserMayNotUseAreRefusedWithTheSystemsReason) {
              "wk3export: 0 files converted, 2 failed\n"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {
-            "--reuid=65534", "--regid=65534", "--clear-groups", tool, "--engine", engine, "-q"};
+        std::vector<std::string> args = {"--reuid=65534",
+                                         "--regid=65534",
+                                         "--clear-groups",
+                                         copy.tool,
+                                         "--engine",
+                                         copy.engine,
+                                         "-q"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ToolResult r = run("setpriv", args);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
@@ -62,8 +66,8 @@ TEST_F(Messages, FilesAnotherUserMayNotUseAreRefusedWithTheSystemsReason) {
 
 // A file system too small for the worksheet, mounted where only this run sees it.
 TEST_F(Messages, AFullFileSystemIsNamedAndLeavesNothingBehind) {
-    if (::geteuid() != 0 || std::system("command -v unshare >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs root and unshare for a small file system of its own";
+    WK3_REQUIRE(::geteuid() == 0 && wk3test::on_path("unshare"),
+                "root and unshare, for a small file system of its own");
     std::string csv = "n,label\n";
     for (int i = 0; i < 2000; ++i)
         csv += std::to_string(i) + ",some text " + std::to_string(i) + "\n";
@@ -72,8 +76,10 @@ TEST_F(Messages, AFullFileSystemIsNamedAndLeavesNothingBehind) {
     const std::string script = "mount -t tmpfs -o size=16k tmpfs small || exit 99; " +
                                shell_quoted(tool) + " --engine " + shell_quoted(engine) +
                                " -q big.csv small/big; echo \"exit $?\"; ls -A small";
+    const bool isolated = run("unshare", {"-m", "true"}).exit_code == 0;
+    WK3_REQUIRE(isolated, "a mount namespace of its own (unshare -m)");
     ToolResult r = run("unshare", {"-m", "sh", "-c", script});
-    if (r.exit_code == 99) GTEST_SKIP() << "no tmpfs could be mounted: " << r.err;
+    WK3_REQUIRE(r.exit_code != 99, "a tmpfs mounted in its own namespace: " << r.err);
     EXPECT_EQ(r.out, "exit 1\n");  // and nothing listed in the file system
     EXPECT_EQ(r.err, "wk3export: writing to the output file failed (" +
                          path("small/big.WK3").string() +

@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
 std::string numbers_csv(int rows) {
     std::string csv = "a,b,c,d\n";
     for (int i = 0; i < rows; ++i) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
 
 namespace wk3export_test {
@@ -21,7 +22,20 @@ const char* const every_kind =
     "a,1234.5,12.5%,$3.50,São,2024-05-07,17:42:30,2024-05-07 17:42:30\n"
     "b,,0%,($1.25),,1999-12-31,08:00,2024-05-06 09:15\n";
 
-bool soffice_present() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+// A file URL for path: every byte but the unreserved ones and '/' percent-encoded
+// (LibreOffice waits forever on a profile URL holding a bare space).
+std::string file_url(const std::string& path) {
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c) != nullptr) {
+            url += static_cast<char>(c);
+        } else {
+            const char* digits = "0123456789ABCDEF";
+            url += {'%', digits[c >> 4], digits[c & 15]};
+        }
+    }
+    return url;
+}
 
 class Readers : public ScratchTest {
 protected:
@@ -35,8 +49,8 @@ protected:
     // each as "type:value" ("string:São", "date:2024-05-08", "error:NA()";
     // empty for an empty cell).
     Rows libreoffice_cells() {
-        ToolResult r = run(
-            "soffice", {"--headless", "-env:UserInstallation=file://" + path("profile").string(),
+        ToolResult r = run_reader(
+            "soffice", {"--headless", "-env:UserInstallation=" + file_url(path("profile").string()),
                         "--convert-to", "fods", "kinds.WK3", "--outdir", "."});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         const std::string doc = read_file(path("kinds.fods"));
@@ -75,14 +89,15 @@ protected:
 };
 
 TEST_F(Readers, GnumericKeepsEveryValueAndWarnsThriceOnRecordsItDoesNotKnow) {
-    if (!wk3test::ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    WK3_REQUIRE(wk3test::ssconvert_present(), "ssconvert (Debian: gnumeric)");
     EXPECT_EQ(gnumeric_rows("kinds.WK3"),
               (Rows{{"kind", "number", "share", "amount", "label", "day", "clock", "moment"},
                     {"a", "1234.5", "0.125", "3.5", "São", "2024/05/07", "1960/01/01 17:42:30",
                      "2024/05/07 17:42:30"},
                     {"b", "#N/A", "0", "-1.25", "", "1999/12/31", "1960/01/01 08:00:00",
                      "2024/05/06 09:15:00"}}));
-    ToolResult r = run("ssconvert", {"-I", "Gnumeric_lotus:lotus", "kinds.WK3", "kinds.csv"});
+    ToolResult r =
+        run_reader("ssconvert", {"-I", "Gnumeric_lotus:lotus", "kinds.WK3", "kinds.csv"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The warnings, a line each, without their process and clock prefix.
     const std::regex prefix(R"re(\*\* \(ssconvert:\d+\): WARNING \*\*: [\d:.]+: )re");
@@ -96,7 +111,7 @@ TEST_F(Readers, GnumericKeepsEveryValueAndWarnsThriceOnRecordsItDoesNotKnow) {
 }
 
 TEST_F(Readers, LibreOfficeLosesTimesOfDayAndReadsLabelsInAnotherCodePage) {
-    if (!soffice_present()) GTEST_SKIP() << "soffice is not installed";
+    WK3_REQUIRE(wk3test::on_path("soffice"), "soffice (Debian: libreoffice-calc-nogui)");
     EXPECT_EQ(libreoffice_cells(),
               (Rows{{"string:kind", "string:number", "string:share", "string:amount",
                      "string:label", "string:day", "string:clock", "string:moment"},

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3dump/wk3_reader.h"
 
@@ -25,9 +28,6 @@ namespace wk3export_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
 
 using wk3test::strace_present;
 
@@ -110,8 +110,8 @@ TEST_F(SplitCommit, ADirectoryAtAPartsNameRefusesTheRunBeforeAnythingMoves) {
 // file at the second part's name: refused before the first part, the user's
 // own, is replaced.
 TEST_F(SplitCommit, AnotherUsersPartInAStickyDirectoryRefusesTheRunBeforeAnythingMoves) {
-    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+    WK3_REQUIRE(::geteuid() == 0 && wk3test::on_path("setpriv"),
+                "root and setpriv, to run the tool as another user");
     const uid_t nobody = 65534;
     fs::permissions(dir_.path(),
                     fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
@@ -122,8 +122,9 @@ TEST_F(SplitCommit, AnotherUsersPartInAStickyDirectoryRefusesTheRunBeforeAnythin
     write_file(path("shared/out.WK3"), "mine");
     ASSERT_EQ(::chown(path("shared/out.WK3").c_str(), nobody, nobody), 0);
     write_file(path("shared/out_2.WK3"), "another user's");
-    ToolResult r = run("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", tool,
-                                   "--engine", engine, "--split", "big.csv", "shared/out"});
+    const ToolCopy copy = copy_for_another_user(tool, engine);
+    ToolResult r = run("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", copy.tool,
+                                   "--engine", copy.engine, "--split", "big.csv", "shared/out"});
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find(path("shared/out_2.WK3").string() + ": is another user's file"),
               std::string::npos)
@@ -254,11 +255,14 @@ TEST_F(SplitCommit, TheCommitWaitsForTheDirectorysLock) {
                 "from100000.csv", "out", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Until the run waits in flock, or ends without having waited.
+    // Until the run waits in flock, or ends without having waited, or a
+    // minute has gone (a run that neither waits nor ends is killed below).
     const std::string waiting = std::to_string(SYS_flock) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     bool waited = false;
     int status = 0;
-    while (!waited && ::waitpid(pid, &status, WNOHANG) == 0) {
+    while (!waited && ::waitpid(pid, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
         std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
         std::string text;
         std::getline(call, text);
@@ -270,6 +274,9 @@ TEST_F(SplitCommit, TheCommitWaitsForTheDirectorysLock) {
     ::close(lock);
     if (waited) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    } else if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(set_of(), expected(3, 100000));
@@ -278,7 +285,7 @@ TEST_F(SplitCommit, TheCommitWaitsForTheDirectorysLock) {
 // A terminating signal at each rename of the commit: the old set or the new
 // one stands whole, and no hidden file is left.
 TEST_F(SplitCommit, ASignalDuringTheCommitLeavesOneWholeSet) {
-    if (!strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
+    WK3_REQUIRE(wk3test::strace_present(), "strace, able to trace here");
     write_file(path("three.csv"), ids_csv(16400, 100000));
     write_file(path("four.csv"), ids_csv(24600));
     ToolResult before = exporter({"-q", "--split", "four.csv", "out"});
@@ -308,7 +315,7 @@ TEST_F(SplitCommit, ASignalDuringTheCommitLeavesOneWholeSet) {
 // A rename failing at each step of the commit: every old part is put back
 // and the run fails naming the part, or the new set stands whole.
 TEST_F(SplitCommit, ARenameFailingPartWayPutsEveryOldPartBack) {
-    if (!strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
+    WK3_REQUIRE(wk3test::strace_present(), "strace, able to trace here");
     write_file(path("three.csv"), ids_csv(16400, 100000));
     write_file(path("four.csv"), ids_csv(24600));
     for (int n = 1; n <= 6; ++n) {
@@ -336,7 +343,7 @@ TEST_F(SplitCommit, ARenameFailingPartWayPutsEveryOldPartBack) {
 // Killed at a write part-way through the parts, by a signal it catches or by
 // one it cannot: no part, named or hidden, is left, the old set stands.
 TEST_F(SplitCommit, KilledWhileWritingLeavesNoPart) {
-    if (!strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
+    WK3_REQUIRE(wk3test::strace_present(), "strace, able to trace here");
     write_file(path("three.csv"), ids_csv(16400, 100000));
     write_file(path("out.WK3"), "old");
     for (const char* signal : {"SIGKILL", "SIGTERM", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGPIPE"})
@@ -361,7 +368,7 @@ TEST_F(SplitCommit, KilledWhileWritingLeavesNoPart) {
 
 // The parts reach the disk, and so does the directory after the renames.
 TEST_F(SplitCommit, TheDirectoryIsSyncedAfterTheRenames) {
-    if (!strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
+    WK3_REQUIRE(wk3test::strace_present(), "strace, able to trace here");
     write_file(path("big.csv"), ids_csv(8200));
     write_file(path("out_2.WK3"), "old");
     for (bool sync : {true, false}) {

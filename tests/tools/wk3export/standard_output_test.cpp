@@ -5,15 +5,13 @@
 
 #include <cstring>
 
+#include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
 
 namespace wk3export_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
 
 using wk3test::shell_quoted;
 
@@ -69,7 +67,7 @@ TEST_F(StandardOutput, ADeviceThatFillsUpIsAFailureWithTheReason) {
 }
 
 TEST_F(StandardOutput, AFileAsStandardOutputReachesTheDiskUnlessNoSync) {
-    if (!wk3test::strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
+    WK3_REQUIRE(wk3test::strace_present(), "strace, able to trace here");
     for (const std::string options : {"", "--no-sync"}) {
         SCOPED_TRACE(options);
         std::string command = "env";

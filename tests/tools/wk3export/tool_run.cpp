@@ -56,6 +56,25 @@ ToolResult ScratchTest::run(const std::string& program, const std::vector<std::s
     return r;
 }
 
+ToolResult ScratchTest::run_reader(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), {wk3test::reader_locale, program});
+    return run("env", args);
+}
+
+ToolCopy ScratchTest::copy_for_another_user(const std::string& tool, const std::string& engine) {
+    const fs::path bin = path("bin");
+    fs::create_directory(bin);
+    ToolCopy copy{(bin / fs::path(tool).filename()).string(),
+                  (bin / fs::path(engine).filename()).string()};
+    fs::copy_file(tool, copy.tool);
+    fs::copy_file(engine, copy.engine);
+    const auto everyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& p : {bin, fs::path(copy.tool), fs::path(copy.engine)})
+        fs::permissions(p, everyone);
+    return copy;
+}
+
 std::vector<std::string> ScratchTest::listing() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_.path()))
@@ -69,7 +88,7 @@ std::vector<std::vector<std::string>> ScratchTest::gnumeric_rows(
     std::vector<std::string> args = {"-I", "Gnumeric_lotus:lotus"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {wk3, ".readback.csv"});
-    ToolResult r = run("ssconvert", args);
+    ToolResult r = run_reader("ssconvert", args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::vector<std::string>> rows;
     wk3export::MemorySource source(read_file(path(".readback.csv")));

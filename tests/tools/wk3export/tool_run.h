@@ -14,6 +14,11 @@
 
 namespace wk3export_test {
 
+// The programs under test, as this build made them.
+inline const std::string tool = WK3EXPORT_EXECUTABLE;
+inline const std::string dump = WK3DUMP_EXECUTABLE;
+inline const std::string engine = ENGINE_LIBRARY;
+
 struct ToolResult {
     int exit_code = -1;
     std::string out;
@@ -30,6 +35,12 @@ using wk3test::write_file;
 std::vector<std::string> traced(const std::vector<std::string>& options,
                                 const std::vector<std::string>& command);
 
+// Programs copied where another user may run them.
+struct ToolCopy {
+    std::string tool;
+    std::string engine;
+};
+
 // A fresh directory per test, removed afterwards; commands run inside it.
 class ScratchTest : public testing::Test {
 protected:
@@ -38,6 +49,11 @@ protected:
     // from `input` when given.
     ToolResult run(const std::string& program, const std::vector<std::string>& args,
                    const std::string* input = nullptr);
+    // Runs a reader (ssconvert, soffice) as run() does, under a fixed locale.
+    ToolResult run_reader(const std::string& program, std::vector<std::string> args);
+    // The tool and the engine copied into bin/ of the scratch directory: a build
+    // tree may lie under a directory that only its owner may enter.
+    ToolCopy copy_for_another_user(const std::string& tool, const std::string& engine);
     // The names in the scratch directory, sorted, without the run's own files.
     std::vector<std::string> listing() const;
     // The cells of a WK3 file in the directory as Gnumeric's ssconvert reads

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/wk3export/cli/option_table.h"
 
@@ -156,7 +157,7 @@ TEST_F(Documentation, HelpManualPageAndCompletionNameTheSameOptions) {
 }
 
 TEST_F(Documentation, BashCompletesOptionsAndValues) {
-    if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+    WK3_REQUIRE(wk3test::on_path("bash"), "bash");
     const std::string script = (doc_dir / "wk3export.bash-completion").string();
     const struct {
         const char* function;

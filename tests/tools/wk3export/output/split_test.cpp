@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
 #include "tools/loader/engine_library.h"
 #include "tools/wk3dump/wk3_reader.h"
@@ -15,11 +16,6 @@ namespace wk3export_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string tool = WK3EXPORT_EXECUTABLE;
-const std::string engine = ENGINE_LIBRARY;
-
-using wk3test::ssconvert_present;
 
 // Row i of the big table: a number, an accented label, a missing amount now and then.
 std::vector<std::string> table_row(int i) {
@@ -75,7 +71,7 @@ TEST_F(Split, TwentyThousandRowsInThreeFilesReadBackCellForCell) {
         EXPECT_EQ(grid.at({rows[k], 0}).number, first_row[k] + rows[k] - 1) << parts[k];
         EXPECT_EQ(grid.count({rows[k] + 1, 0}), 0u) << parts[k];
     }
-    if (!ssconvert_present()) GTEST_SKIP() << "ssconvert is not installed";
+    WK3_REQUIRE(wk3test::ssconvert_present(), "ssconvert (Debian: gnumeric)");
     for (int k = 0; k < 3; ++k) {
         std::vector<std::vector<std::string>> want = {{"id", "name", "amount"}};
         for (int i = first_row[k]; i < first_row[k] + rows[k]; ++i) want.push_back(table_row(i));
