@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them all at once, each for a bounded
-# time from the seed corpus in fuzz/corpus. A finding (crash, leak, sanitizer
+# time from the hand-written seeds in fuzz/corpus and the inputs earlier runs
+# found, kept in fuzz/found. A finding (crash, leak, sanitizer
 # report, broken invariant, timeout, memory past the limit) fails the run; its
 # input is left in BUILD_DIR/findings/TARGET/.
 # Usage: scripts/fuzz.sh [BUILD_DIR] [SECONDS_PER_TARGET]
+# WK3_FUZZ_KEEP=1: afterwards, the inputs that reached new code are merged into
+# fuzz/found, minimised, so that the next run starts where this one ended
+# (commit them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,11 +25,13 @@ pids=()
 for t in "${targets[@]}"; do
     corpus="$dir/corpus/$t" findings="$dir/findings/$t"
     rm -rf "$findings" && mkdir -p "$corpus" "$findings"
-    # New inputs go to the build tree's corpus; the seeds stay as they are.
+    kept=()
+    for d in "$root/fuzz/found/$t" "$root/fuzz/corpus/$t"; do [[ ! -d "$d" ]] || kept+=("$d"); done
+    # New inputs go to the build tree's corpus; the kept ones stay as they are.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "$dir/bin/${t}_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
         -max_len=8192 -print_final_stats=1 -artifact_prefix="$findings/" \
-        "$corpus" "$root/fuzz/corpus/$t" >"$dir/$t.log" 2>&1 &
+        "$corpus" "${kept[@]}" >"$dir/$t.log" 2>&1 &
     pids+=($!)
 done
 failed=0
@@ -36,4 +42,15 @@ for i in "${!targets[@]}"; do
     echo "$t: ${runs:-?} executions, $status"
     [[ $status == clean ]] || tail -n 40 "$dir/$t.log"
 done
+if [[ $failed -eq 0 && "${WK3_FUZZ_KEEP:-}" == 1 ]]; then
+    for t in "${targets[@]}"; do
+        kept="$root/fuzz/found/$t" merged="$dir/merged/$t"
+        rm -rf "$merged" && mkdir -p "$merged"
+        mkdir -p "$kept"
+        "$dir/bin/${t}_fuzz" -merge=1 -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+            "$merged" "$kept" "$dir/corpus/$t" >"$dir/$t.merge.log" 2>&1
+        rm -rf "$kept" && mv "$merged" "$kept"
+        echo "$t: $(find "$kept" -type f | wc -l) inputs kept in fuzz/found/$t"
+    done
+fi
 exit $failed

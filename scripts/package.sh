@@ -2,13 +2,16 @@
 # Builds the Debian package from a Release build, unpacks it into a scratch
 # root and converts the shipped example with the tool as installed there.
 # Usage: scripts/package.sh [BUILD_DIR]   (default: build-package; the .deb is left in it)
+# A BUILD_DIR already configured (the test command's Release build) is used as
+# it is, tests and all: only what is installed goes into the package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 dir=${1:-build-package}
 
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DWK3_TESTS=OFF ${WK3_WERROR:+-DWK3_WERROR=$WK3_WERROR} >/dev/null
+flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr)
+[[ -f "$dir/CMakeCache.txt" ]] || flags+=(-DWK3_TESTS=OFF)
+cmake -S . -B "$dir" "${flags[@]}" ${WK3_WERROR:+-DWK3_WERROR=$WK3_WERROR} >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 rm -f "$dir"/kvlwk3db_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)

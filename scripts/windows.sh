@@ -27,10 +27,20 @@ export WINEPREFIX="$root/$win/wineprefix" WINEDEBUG=-all
 out="$win/out"
 rm -rf "$out" && mkdir -p "$out/linux" "$out/windows"
 
+# windows PROGRAM ARGS...: a Windows program of the build under wine, with its
+# exit status; wine's own notices on standard error are dropped.
+windows() {
+    local program=$1 status=0
+    shift
+    "$wine" "$win/bin/$program" "$@" 2>"$out/wine.err" || status=$?
+    grep -v '^wine: ' "$out/wine.err" >&2 || true
+    return $status
+}
+
 compare() {  # compare NAME ARGS...: the same conversion on both builds
     local name=$1; shift
     "$linux/bin/wk3export" -q "$@" "$out/linux/$name"
-    "$wine" "$win/bin/wk3export.exe" -q "$@" "$out/windows/$name" 2>&1 | grep -v '^wine: ' || true
+    windows wk3export.exe -q "$@" "$out/windows/$name"
     cmp "$out/linux/$name.WK3" "$out/windows/$name.WK3"
     echo "$name: Windows and Linux files are identical ($(stat -c %s "$out/linux/$name.WK3") bytes)"
 }
@@ -51,8 +61,7 @@ awk 'BEGIN { print "n,a,b,c,d,e,f,g,h"; for (i = 0; i < 8000; i++) {
     printf "%d", i; for (k = 0; k < 8; k++) printf ",%080d", i * 8 + k; print "" } }' \
     >"$out/wide.csv"
 "$linux/bin/wk3export" -q - "$out/linux/wide" <"$out/wide.csv"
-"$wine" "$win/bin/wk3export.exe" -q - "$out/windows/wide" <"$out/wide.csv" 2>&1 |
-    grep -v '^wine: ' || true
+windows wk3export.exe -q - "$out/windows/wide" <"$out/wide.csv"
 cmp "$out/linux/wide.WK3" "$out/windows/wide.WK3"
 if find "$WINEPREFIX/drive_c" -name '.wk3export-spool-*' | grep -q .; then
     echo "the standard input spool is left in the temporary directory" >&2; exit 1
@@ -61,7 +70,7 @@ echo "standard input spooled ($(stat -c %s "$out/wide.csv") bytes): Windows and 
 
 # The dump tool reads the file alike on both systems.
 "$linux/bin/wk3dump" --cells "$out/linux/staff.WK3" > "$out/linux/staff.cells"
-"$wine" "$win/bin/wk3dump.exe" --cells "$out/windows/staff.WK3" > "$out/windows/staff.cells"
+windows wk3dump.exe --cells "$out/windows/staff.WK3" > "$out/windows/staff.cells"
 cmp "$out/linux/staff.cells" "$out/windows/staff.cells"
 echo "wk3dump: Windows and Linux cell grids are identical"
 
@@ -77,34 +86,31 @@ echo "refused name: exit 1 with status 0x8002a805 under wine"
 
 # Standard output, the parts of a split table put in place together, a
 # symlinked output written through, a replaced file's attributes kept.
-"$wine" "$win/bin/wk3export.exe" -q examples/staff.csv - > "$out/windows/stdout.WK3" 2>/dev/null
+windows wk3export.exe -q examples/staff.csv - > "$out/windows/stdout.WK3"
 cmp "$out/linux/staff.WK3" "$out/windows/stdout.WK3"
 echo "-: Windows standard output and the Linux file are identical"
 awk 'BEGIN { print "n,t"; for (i = 0; i < 8200; i++) printf "%d,r%d\n", i, i }' >"$out/long.csv"
 echo "an earlier run" > "$out/windows/long_3.WK3"
 "$linux/bin/wk3export" -q --split "$out/long.csv" "$out/linux/long"
-"$wine" "$win/bin/wk3export.exe" -q --split "$out/long.csv" "$out/windows/long" 2>&1 |
-    grep -v '^wine: ' || true
+windows wk3export.exe -q --split "$out/long.csv" "$out/windows/long"
 for part in long.WK3 long_2.WK3; do cmp "$out/linux/$part" "$out/windows/$part"; done
 [[ ! -e "$out/windows/long_3.WK3" ]] || { echo "a part of an earlier run is left" >&2; exit 1; }
 echo "--split: Windows and Linux parts are identical, the earlier run's part removed"
 # Several inputs into one directory: one after another on Windows.
 mkdir -p "$out/linux/batch" "$out/windows/batch"
 "$linux/bin/wk3export" -q -O "$out/linux/batch" examples/staff.csv "$out/rows.csv"
-"$wine" "$win/bin/wk3export.exe" -q -O "$out/windows/batch" examples/staff.csv "$out/rows.csv" \
-    2>&1 | grep -v '^wine: ' || true
+windows wk3export.exe -q -O "$out/windows/batch" examples/staff.csv "$out/rows.csv"
 for name in staff.WK3 rows.WK3; do cmp "$out/linux/batch/$name" "$out/windows/batch/$name"; done
 echo "-O: Windows and Linux files of several inputs are identical"
 mkdir -p "$out/windows/real"
 echo old > "$out/windows/real/linked.WK3"
 ln -s real/linked.WK3 "$out/windows/linked.WK3"
-"$wine" "$win/bin/wk3export.exe" -q examples/staff.csv "$out/windows/linked" 2>&1 |
-    grep -v '^wine: ' || true
-[[ -L "$out/windows/linked.WK3" ]] && cmp "$out/linux/staff.WK3" "$out/windows/real/linked.WK3"
+windows wk3export.exe -q examples/staff.csv "$out/windows/linked"
+[[ -L "$out/windows/linked.WK3" ]] || { echo "the symlink at the output is replaced" >&2; exit 1; }
+cmp "$out/linux/staff.WK3" "$out/windows/real/linked.WK3"
 echo "a symlinked output is written through under wine"
 "$wine" cmd /c attrib +h "$out/windows/staff.WK3" >/dev/null 2>&1
-"$wine" "$win/bin/wk3export.exe" -q examples/staff.csv "$out/windows/staff" 2>&1 |
-    grep -v '^wine: ' || true
+windows wk3export.exe -q examples/staff.csv "$out/windows/staff"
 "$wine" cmd /c attrib "$out/windows/staff.WK3" 2>/dev/null | tr -d '\r' | grep -q '^A *H ' ||
     { echo "the replaced file's hidden attribute is lost" >&2; exit 1; }
 echo "a replaced file keeps its hidden attribute under wine"

@@ -6,9 +6,9 @@ set -euo pipefail
 source_dir=$1 work=$2 library_dir=$3 wk3export=$4 python=$5
 
 # A run that must test everything fails here rather than skip the round trips.
-if [[ "${WK3_REQUIRE_ALL:-}" == 1 ]] && ! command -v ssconvert >/dev/null; then
-    echo "missing prerequisite: ssconvert (Debian: gnumeric)" >&2
-    exit 1
+if ! command -v ssconvert >/dev/null; then
+    echo "missing prerequisite: ssconvert (Debian: gnumeric)"
+    [[ "${WK3_REQUIRE_ALL:-}" != 1 ]] || exit 1
 fi
 
 rm -rf "$work/venv" "$work/source"
