@@ -10,9 +10,10 @@ build_packages=(cmake make g++ nlohmann-json3-dev)
 # python3-pandas, -venv, -setuptools, -wheel: the Python module's tests (python/).
 # r-base-dev and r-cran-testthat: the R package's build and tests (r/).
 # strace: tests see the tools' system calls and signal them at a chosen one.
+# git: the format check lists the tracked sources.
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
-               time dpkg-dev file strace libreoffice-calc-nogui
+               time dpkg-dev file strace git libreoffice-calc-nogui
                python3-pandas python3-venv python3-setuptools python3-wheel
                r-base-dev r-cran-testthat)
 windows_packages=(mingw-w64 wine64)
