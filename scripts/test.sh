@@ -73,9 +73,11 @@ build_and_test() {  # build_and_test NAME COMPILER BUILD_TYPE TOOL_TESTS [FLAGS.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs"
     # The skipped tests' reasons, for the summary.
-    grep -ho 'missing prerequisite: .*' "$dir/Testing/Temporary/LastTest.log" \
-        >>build-test/skipped.txt || true
+    grep -hoE '(missing prerequisite|not on this machine): .*' \
+        "$dir/Testing/Temporary/LastTest.log" >>build-test/skipped.txt || true
 }
+
+formatted() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; }
 
 # The builds lie under a directory only its owner may enter, as a clone in a
 # home directory or under mktemp -d does: no test may depend on the
@@ -86,7 +88,7 @@ rm -f build-test/skipped.txt
 
 stage "install" bash scripts/install-deps.sh test
 if [[ ${#wanted[@]} -eq 0 ]]; then
-    stage "format" bash -c "git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror"
+    stage "format" formatted
 fi
 for entry in "${matrix[@]}"; do
     read -r name compiler build_type tool_tests extra <<<"$entry"

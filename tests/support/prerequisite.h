@@ -29,3 +29,11 @@ inline bool everything_required() {
                 GTEST_SKIP() << "missing prerequisite: " << what; \
         }                                                         \
     } while (0)
+
+// Ends the test unless this machine can do what it needs (a mount namespace,
+// say): a property of where it runs, not a program to install, so it is
+// skipped even when everything is required, and listed as skipped.
+#define WK3_REQUIRE_MACHINE(possible, what)                               \
+    do {                                                                  \
+        if (!(possible)) GTEST_SKIP() << "not on this machine: " << what; \
+    } while (0)

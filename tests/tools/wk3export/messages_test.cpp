@@ -77,9 +77,9 @@ TEST_F(Messages, AFullFileSystemIsNamedAndLeavesNothingBehind) {
                                shell_quoted(tool) + " --engine " + shell_quoted(engine) +
                                " -q big.csv small/big; echo \"exit $?\"; ls -A small";
     const bool isolated = run("unshare", {"-m", "true"}).exit_code == 0;
-    WK3_REQUIRE(isolated, "a mount namespace of its own (unshare -m)");
+    WK3_REQUIRE_MACHINE(isolated, "a mount namespace of its own (unshare -m)");
     ToolResult r = run("unshare", {"-m", "sh", "-c", script});
-    WK3_REQUIRE(r.exit_code != 99, "a tmpfs mounted in its own namespace: " << r.err);
+    WK3_REQUIRE_MACHINE(r.exit_code != 99, "a tmpfs mounted in its own namespace: " << r.err);
     EXPECT_EQ(r.out, "exit 1\n");  // and nothing listed in the file system
     EXPECT_EQ(r.err, "wk3export: writing to the output file failed (" +
                          path("small/big.WK3").string() +
