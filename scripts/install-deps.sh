@@ -8,14 +8,15 @@ build_packages=(cmake make g++ nlohmann-json3-dev)
 # gnumeric and libreoffice-calc-nogui: the two readers the tests read files back with.
 # dpkg-dev and file: the Debian package's library dependencies (cpack).
 # python3-pandas, -venv, -setuptools, -wheel: the Python module's tests (python/).
-# r-base-dev and r-cran-testthat: the R package's build and tests (r/).
+# r-base-dev, r-cran-testthat, -processx, -tibble, -hms: the R package's build and
+# tests (r/): interrupts sent to a child R, tibbles and times of day written.
 # strace: tests see the tools' system calls and signal them at a chosen one.
 # git: the format check lists the tracked sources.
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
                time dpkg-dev file strace git libreoffice-calc-nogui
                python3-pandas python3-venv python3-setuptools python3-wheel
-               r-base-dev r-cran-testthat)
+               r-base-dev r-cran-testthat r-cran-processx r-cran-tibble r-cran-hms)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in
