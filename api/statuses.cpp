@@ -31,6 +31,7 @@ constexpr StatusWords statuses[] = {
      "the engine or the host refused, or a file could not be written or put in place"},
     {KVLWK3_NO_MEMORY, "KVLWK3_NO_MEMORY", "out of memory"},
     {KVLWK3_NOT_READABLE, "KVLWK3_NOT_READABLE", "no such file, or no well-formed WK3 file"},
+    {KVLWK3_END, "KVLWK3_END", "no cell is left"},
 };
 
 const StatusWords* find(int status) {

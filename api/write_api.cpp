@@ -12,12 +12,18 @@
 
 #include "api/cells_text.h"
 #include "api/library_location.h"
+#include "api/typed_cells.h"
 #include "api/writer.h"
 #include "include/kvlwk3/write.h"
 #include "tools/wk3export/output/part_names.h"
 
 struct kvlwk3_writer {
     kvlwk3api::Writer writer;
+};
+
+struct kvlwk3_cells {
+    std::vector<kvlwk3api::TypedCell> cells;
+    std::size_t next = 0;
 };
 
 namespace {
@@ -266,5 +272,31 @@ int kvlwk3_read_cells(const char* path, const char* code_page, char** csv, size_
 }
 
 void kvlwk3_free(char* text) { std::free(text); }
+
+int kvlwk3_open_cells(const char* path, const char* code_page, kvlwk3_cells** cells) {
+    KVLWK3_NEED(cells);
+    *cells = nullptr;
+    KVLWK3_NEED(path);
+    return guarded([&] {
+        *cells = new kvlwk3_cells{kvlwk3api::typed_cells(path, code_page ? code_page : ""), 0};
+    });
+}
+
+int kvlwk3_next_cell(kvlwk3_cells* cells, kvlwk3_cell* cell) {
+    KVLWK3_NEED(cells);
+    KVLWK3_NEED(cell);
+    if (cells->next == cells->cells.size()) return fail(KVLWK3_END, "no cell is left");
+    static_assert(static_cast<int>(kvlwk3api::CellKind::na) == KVLWK3_CELL_NA);
+    const kvlwk3api::TypedCell& c = cells->cells[cells->next++];
+    *cell = kvlwk3_cell{static_cast<int>(c.kind), c.row,        c.column, c.value, c.serial,
+                        c.text.c_str(),           c.text.size()};
+    return guarded([] {});
+}
+
+size_t kvlwk3_cell_count(const kvlwk3_cells* cells) {
+    return cells == nullptr ? 0 : cells->cells.size();
+}
+
+void kvlwk3_close_cells(kvlwk3_cells* cells) { delete cells; }
 
 }  // extern "C"

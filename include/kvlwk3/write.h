@@ -40,7 +40,8 @@ extern "C" {
 #define KVLWK3_NO_ENGINE 8     /* the engine library cannot be loaded */
 #define KVLWK3_ENGINE_FAILED 9 /* the engine or the host refused; see kvlwk3_engine_status */
 #define KVLWK3_NO_MEMORY 10
-#define KVLWK3_NOT_READABLE 11 /* kvlwk3_read_cells: no such file, or no well-formed WK3 file */
+#define KVLWK3_NOT_READABLE 11 /* reading: no such file, or no well-formed WK3 file */
+#define KVLWK3_END 12          /* kvlwk3_next_cell: no cell is left */
 
 /* Column types. */
 #define KVLWK3_NUMBER 0
@@ -172,6 +173,44 @@ KVLWK3_API const char* kvlwk3_status_text(int status);
 KVLWK3_API int kvlwk3_read_cells(const char* path, const char* code_page, char** csv,
                                  size_t* bytes);
 KVLWK3_API void kvlwk3_free(char* text);
+
+/* Cell kinds of the typed read. */
+#define KVLWK3_CELL_NUMBER 0
+#define KVLWK3_CELL_LABEL 1
+#define KVLWK3_CELL_DATE 2
+#define KVLWK3_CELL_DATETIME 3
+#define KVLWK3_CELL_TIME 4
+#define KVLWK3_CELL_NA 5
+
+/* One cell. row and column count from 0 (row 0 holds the names when the file
+ * has a names row). number: a NUMBER's value; a DATE's days since
+ * 1970-01-01; a DATETIME's seconds since 1970-01-01 00:00:00; a TIME's
+ * seconds of the day (all to the millisecond); else 0. A number in a date
+ * format is a DATE when it falls on midnight, else a DATETIME; outside
+ * 1900-01-01 to 9999-12-31 it is a NUMBER. serial: the number as the
+ * worksheet stores it. text: a LABEL's UTF-8 text, NUL-terminated, else "";
+ * it lasts until the next call on the same cells. */
+typedef struct kvlwk3_cell {
+    int kind;
+    uint32_t row;
+    uint32_t column;
+    double number;
+    double serial;
+    const char* text;
+    size_t bytes;
+} kvlwk3_cell;
+
+typedef struct kvlwk3_cells kvlwk3_cells;
+
+/* The cells of a WK3 file, labels decoded from code_page (null: CP850), row
+ * by row and in a row column by column (a later cell at a place replaces an
+ * earlier one), as kvlwk3_read_cells shows them. kvlwk3_next_cell gives the
+ * next one, or KVLWK3_END after the last; kvlwk3_cell_count how many there
+ * are in all; kvlwk3_close_cells frees them (null is ignored). */
+KVLWK3_API int kvlwk3_open_cells(const char* path, const char* code_page, kvlwk3_cells** cells);
+KVLWK3_API int kvlwk3_next_cell(kvlwk3_cells* cells, kvlwk3_cell* cell);
+KVLWK3_API size_t kvlwk3_cell_count(const kvlwk3_cells* cells);
+KVLWK3_API void kvlwk3_close_cells(kvlwk3_cells* cells);
 
 #ifdef __cplusplus
 }

@@ -103,7 +103,8 @@ TEST(StatusName, EachStatusByItsNameAndInWords) {
                     {KVLWK3_NO_ENGINE, "KVLWK3_NO_ENGINE"},
                     {KVLWK3_ENGINE_FAILED, "KVLWK3_ENGINE_FAILED"},
                     {KVLWK3_NO_MEMORY, "KVLWK3_NO_MEMORY"},
-                    {KVLWK3_NOT_READABLE, "KVLWK3_NOT_READABLE"}};
+                    {KVLWK3_NOT_READABLE, "KVLWK3_NOT_READABLE"},
+                    {KVLWK3_END, "KVLWK3_END"}};
     std::set<std::string> texts;
     for (const auto& s : statuses) {
         EXPECT_STREQ(kvlwk3_status_name(s.status), s.name);
