@@ -43,6 +43,11 @@ protected:
     std::string last_output_;
 };
 
+TEST_F(Installed, TheManualPageIsInSectionThree) {
+    const std::string page = wk3test::read_file(prefix_ / INSTALL_MANDIR / "man3" / "kvlwk3.3");
+    EXPECT_NE(page.find("\"kvlwk3db " PROJECT_VERSION "\""), std::string::npos);
+}
+
 TEST_F(Installed, BuiltWithPkgConfig) {
     if (!wk3test::pkg_config_present()) GTEST_SKIP() << "pkg-config is not installed";
     const std::string pkg_config =
