@@ -1,7 +1,8 @@
 /* Writing a WK3 worksheet from a program: a writer takes an output name and
- * options, its columns, then its rows one value at a time, and finish puts the
- * finished file at the output (abandon leaves nothing there). The bytes are the
- * engine's, driven with the host stand-in as wk3export drives them.
+ * options, its columns, then its rows value by value or in blocks, and finish
+ * puts the finished file at the output (abandon leaves nothing there). The
+ * bytes are the engine's, driven with the host stand-in as wk3export drives
+ * them. The typed read at the end gives a file's cells back.
  *
  * Every call returns a status (KVLWK3_OK or one below); kvlwk3_last_message
  * says the last failure of the calling thread in words. No call aborts the
@@ -189,7 +190,7 @@ KVLWK3_API void kvlwk3_free(char* text);
  * format is a DATE when it falls on midnight, else a DATETIME; outside
  * 1900-01-01 to 9999-12-31 it is a NUMBER. serial: the number as the
  * worksheet stores it. text: a LABEL's UTF-8 text, NUL-terminated, else "";
- * it lasts until the next call on the same cells. */
+ * it lasts until kvlwk3_close_cells. */
 typedef struct kvlwk3_cell {
     int kind;
     uint32_t row;

@@ -187,6 +187,30 @@ TEST_F(WriterTest, SplitWritesEveryPartOrNone) {
     EXPECT_EQ(wk3test::read_file(path("short.WK3")), "older");
 }
 
+// The parts are the bytes wk3export --split writes for the same table.
+TEST_F(WriterTest, SplitPartsAreTheToolsParts) {
+    std::string table = "row,name\n";
+    for (int row = 0; row < 8191 + 3; ++row)
+        table += std::to_string(row) + ",n" + std::to_string(row % 7) + "\n";
+    const std::string csv = dir_.write("long.csv", table);
+    const std::string command = std::string(WK3EXPORT_EXECUTABLE) + " --quiet --no-sync --split '" +
+                                csv + "' '" + path("tool") + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    kvlwk3_options o = options();
+    o.split = 1;
+    kvlwk3_writer* w = open("api", o);
+    OK(kvlwk3_add_column(w, "row", KVLWK3_NUMBER, 0, nullptr));
+    OK(kvlwk3_add_column(w, "name", KVLWK3_TEXT, 0, nullptr));
+    for (int row = 0; row < 8191 + 3; ++row) {
+        OK(kvlwk3_put_number(w, row));
+        put_text(w, "n" + std::to_string(row % 7));
+    }
+    OK(kvlwk3_finish(w));
+    EXPECT_EQ(wk3test::read_file(path("api.WK3")), wk3test::read_file(path("tool.WK3")));
+    EXPECT_EQ(wk3test::read_file(path("api_2.WK3")), wk3test::read_file(path("tool_2.WK3")));
+}
+
 TEST_F(WriterTest, SplitRefusesAnotherExtensionAtOpen) {
     kvlwk3_options o = options();
     o.split = 1;
