@@ -26,9 +26,31 @@ set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
     "${CPACK_PACKAGE_DESCRIPTION}\nThe C API's library, libkvlwk3write, writes worksheets from a program.")
 set(CPACK_COMPONENT_DEV_DESCRIPTION
     "The development files of the C API: the header, the link name of\nlibkvlwk3write, its pkg-config file (kvlwk3write), its CMake package\n(kvlwk3::write) and its manual page, kvlwk3(3).")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvlwk3db
-        COMPONENT runtime)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvlwk3db-dev COMPONENT dev)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(_debian ${CMAKE_CURRENT_LIST_DIR}/debian)
+# The ldconfig trigger instead of the calls CPack writes into maintainer
+# scripts of its own unless it is given some: these do nothing.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_debian}/triggers ${_debian}/postinst
+                                               ${_debian}/postrm)
+set(CPACK_PRE_BUILD_SCRIPTS ${_debian}/compress.cmake)
+
+# What Debian wants in each package beside the files themselves (package.sh
+# asks for them; a plain install has no use for them).
+option(WK3_DEBIAN_FILES "Install each Debian package's copyright, changelog and lintian overrides" OFF)
+if(WK3_DEBIAN_FILES)
+    # A native package's changelog, in Debian's form; CHANGELOG.md says what changed.
+    string(TIMESTAMP _date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    file(WRITE ${CMAKE_BINARY_DIR}/debian/changelog
+         "kvlwk3db (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+         "  * Release ${PROJECT_VERSION}: see CHANGELOG.md (in kvlwk3db's documentation).\n\n"
+         " -- ${CPACK_PACKAGE_CONTACT}  ${_date}\n")
+    foreach(_component runtime dev)
+        string(TOUPPER ${_component} _upper)
+        set(_doc ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${_upper}_PACKAGE_NAME})
+        install(FILES ${_debian}/copyright ${CMAKE_BINARY_DIR}/debian/changelog
+                DESTINATION ${_doc} COMPONENT ${_component})
+    endforeach()
+    install(FILES ${_debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME kvlwk3db COMPONENT runtime)
+endif()
 include(CPack)

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 dir=${1:-build-package}
 
-flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr)
+flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DWK3_DEBIAN_FILES=ON)
 [[ -f "$dir/CMakeCache.txt" ]] || flags+=(-DWK3_TESTS=OFF)
 cmake -S . -B "$dir" "${flags[@]}" ${WK3_WERROR:+-DWK3_WERROR=$WK3_WERROR} >/dev/null
 cmake --build "$dir" -j"$(nproc)"
@@ -35,6 +35,14 @@ dpkg-deb -c "$deb" | awk '{print $6}' | grep -E 'include/|pkgconfig|cmake/|man3|
     { echo "kvlwk3db holds development files" >&2; exit 1; }
 dpkg-deb -c "$dev" | awk '{print $6}' | grep -E '\.so\.[0-9]|bin/' >&2 &&
     { echo "kvlwk3db-dev holds runtime files" >&2; exit 1; }
+
+# Debian's own checks, where lintian is installed (Debian package lintian).
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning --tag-display-limit 0 "$deb" "$dev"
+    echo "lintian: no error or warning"
+else
+    echo "lintian is not installed: the packages were not checked by it"
+fi
 
 scratch="$dir/scratch-root"
 rm -rf "$scratch"
