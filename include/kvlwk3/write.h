@@ -56,7 +56,8 @@ extern "C" {
  * much of the struct the caller's header knew, and the library reads only the
  * fields that lie wholly inside it, taking its defaults for the others (bytes
  * beyond the library's own struct must be zero: an option it does not know is
- * refused). Set size, and the defaults, with kvlwk3_options_init. */
+ * refused; so a field added later has 0 as its default). Set size, and the
+ * defaults, with kvlwk3_options_init. */
 typedef struct kvlwk3_options {
     size_t size;           /* sizeof(kvlwk3_options) as the caller was compiled */
     const char* code_page; /* of the labels: "CP850" (null), "none", or a name iconv knows */
