@@ -1,6 +1,7 @@
 #include "api/writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -11,7 +12,10 @@
 #include "include/kvlwk3/write.h"
 #include "tools/loader/engine_library.h"
 #include "tools/wk3export/cli/name_problem.h"
+#include "tools/wk3export/inference/calendar.h"
 #include "tools/wk3export/output/engine_run.h"
+#include "tools/wk3export/output/part_names.h"
+#include "tools/wk3export/output/split_run.h"
 #include "tools/wk3export/plan/csv_data_set.h"
 #include "tools/wk3export/plan/name_check.h"
 
@@ -45,6 +49,37 @@ const char* kind_word(ValueKind kind) {
     return "a value";
 }
 
+std::string padded(int value, int digits) {
+    std::string text = std::to_string(value);
+    if (value >= 0 && text.size() < static_cast<std::size_t>(digits))
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    return text;
+}
+
+std::string shortest(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string iso_date(const wk3export::CivilDate& d) {
+    return padded(d.year, 4) + "-" + padded(d.month, 2) + "-" + padded(d.day, 2);
+}
+
+// Seconds since 1970 as the moment they name, to the second, when it is near.
+std::string moment_text(double seconds) {
+    if (!(std::fabs(seconds) < 1e13)) return shortest(seconds) + " seconds since 1970";
+    const double day = std::floor(seconds / 86400);
+    const auto in_day = static_cast<long>(seconds - day * 86400);
+    return iso_date(wk3export::days_later({1970, 1, 1}, static_cast<long>(day))) + " " +
+           padded(static_cast<int>(in_day / 3600), 2) + ":" +
+           padded(static_cast<int>(in_day / 60 % 60), 2) + ":" +
+           padded(static_cast<int>(in_day % 60), 2);
+}
+
+constexpr const char* worksheet_days = " is no day a worksheet holds (1900-01-01 to 2099-12-31)";
+constexpr const char* keep_it = ": give it as missing, or the column as text";
+
 // One process has one host stand-in active at a time, and the engine one
 // host vector: finishes take turns.
 std::mutex& engine_turn() {
@@ -59,6 +94,13 @@ Writer::Writer(const std::string& output, const WriterOptions& options) : option
         encoder_ = wk3export::make_encoder(options.code_page);
     } catch (const std::runtime_error& e) {
         throw Refusal(KVLWK3_BAD_ARGUMENT, e.what());
+    }
+    if (options.split) {
+        try {
+            (void)wk3export::part_name(output, 1);
+        } catch (const std::exception& e) {
+            throw Refusal(KVLWK3_BAD_ARGUMENT, e.what());
+        }
     }
     data_set_.name = output;
     data_set_.names_row = options.names_row;
@@ -87,9 +129,13 @@ void Writer::add_column(const std::string& name, bool text, std::size_t length,
             throw Refusal(KVLWK3_BAD_FORMAT, "column " + name + ": no display format is named " +
                                                  *format + "; they are:\n" +
                                                  wk3export::format_vocabulary());
-        if (text && found->values != ColumnType::numeric)
-            throw Refusal(KVLWK3_BAD_FORMAT,
-                          "column " + name + ": a text column takes no " + *format + " format");
+        // A format on labels would change nothing the worksheet shows.
+        if (text)
+            throw Refusal(KVLWK3_BAD_FORMAT, "column " + name + ": a text column takes no " +
+                                                 *format +
+                                                 " format, which applies to numbers, dates and "
+                                                 "times: leave it out, or declare the column as "
+                                                 "numbers");
         shown = *found;
     }
     if (text && length > wk3export::max_label_bytes)
@@ -111,13 +157,26 @@ void Writer::add_column(const std::string& name, bool text, std::size_t length,
     data_set_.columns.push_back(column);
     kinds_.push_back({text ? ValueKind::text : kind_of(shown), text && length == 0});
     name_keys_ = std::move(keys);
+    names_.push_back(name);
 }
+
+std::string Writer::where() const {
+    return "row " + std::to_string(rows_ + 1) + ", column " + std::to_string(at_ + 1) + " (" +
+           names_[at_] + "): ";
+}
+
+void Writer::refuse_kind(ValueKind given) const {
+    throw Refusal(KVLWK3_BAD_VALUE, where() + "the column takes " + kind_word(kinds_[at_].kind) +
+                                        ", not " + kind_word(given));
+}
+
+std::size_t Writer::rows_per_part() const { return wk3export::sheet_rows(options_.names_row); }
 
 void Writer::check_room() {
     if (data_set_.columns.empty())
         throw Refusal(KVLWK3_BAD_STATE, "a value before any column was declared");
-    const std::size_t rows = wk3export::sheet_rows(options_.names_row);
-    if (at_ == 0 && rows_ == rows)
+    const std::size_t rows = rows_per_part();
+    if (!options_.split && at_ == 0 && rows_ == rows)
         throw Refusal(KVLWK3_TOO_MANY_ROWS,
                       "the worksheet is full: it holds " + std::to_string(rows) + " data rows (" +
                           std::to_string(wk3export::max_rows) +
@@ -133,25 +192,109 @@ void Writer::commit_cell() {
 
 void Writer::put_number(ValueKind kind, double value) {
     check_room();
-    const ValueKind wanted = kinds_[at_].kind;
-    if (kind != wanted)
-        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + " takes " +
-                                            kind_word(wanted) + ", not " + kind_word(kind));
+    if (kind != kinds_[at_].kind) refuse_kind(kind);
     cells_.push_back({value, text_.size()});
     commit_cell();
 }
 
-void Writer::put_text(const std::string& utf8) {
+void Writer::put_date(int year, int month, int day) {
     check_room();
-    if (kinds_[at_].kind != ValueKind::text)
-        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + " takes " +
-                                            kind_word(kinds_[at_].kind) + ", not text");
+    if (kinds_[at_].kind != ValueKind::date) refuse_kind(ValueKind::date);
+    const wk3export::CivilDate date{year, month, day};
+    if (!wk3export::real_date(date) || !wk3export::worksheet_date(date))
+        throw Refusal(KVLWK3_BAD_VALUE,
+                      where() + "the date " + iso_date(date) + worksheet_days + keep_it);
+    put_number(ValueKind::date, static_cast<double>(wk3export::host_days(date)));
+}
+
+void Writer::put_datetime(double seconds_since_1970) {
+    check_room();
+    if (kinds_[at_].kind != ValueKind::datetime) refuse_kind(ValueKind::datetime);
+    const double host_seconds =
+        seconds_since_1970 + 86400.0 * static_cast<double>(wk3export::host_days({1970, 1, 1}));
+    if (!wk3export::worksheet_moment(host_seconds))
+        throw Refusal(
+            KVLWK3_BAD_VALUE,
+            where() + "the datetime " + moment_text(seconds_since_1970) + worksheet_days + keep_it);
+    put_number(ValueKind::datetime, host_seconds);
+}
+
+void Writer::put_value(double value) {
+    check_room();
+    if (std::isnan(value)) return put_missing();
+    switch (kinds_[at_].kind) {
+        case ValueKind::text: refuse_kind(ValueKind::number);
+        case ValueKind::date: {
+            if (value != std::floor(value) || std::fabs(value) > 1e7)
+                throw Refusal(KVLWK3_BAD_VALUE,
+                              where() + "a date is a whole number of days since 1970-01-01, not " +
+                                  shortest(value));
+            const wk3export::CivilDate date =
+                wk3export::days_later({1970, 1, 1}, static_cast<long>(value));
+            return put_date(date.year, date.month, date.day);
+        }
+        case ValueKind::datetime: return put_datetime(value);
+        default: return put_number(kinds_[at_].kind, value);
+    }
+}
+
+void Writer::put_rows(std::size_t rows, const ColumnValues* columns) {
+    if (data_set_.columns.empty())
+        throw Refusal(KVLWK3_BAD_STATE, "a value before any column was declared");
+    if (at_ != 0)
+        throw Refusal(KVLWK3_BAD_STATE, "rows start at a row's first column; the row has " +
+                                            std::to_string(at_) + " of its " +
+                                            std::to_string(data_set_.columns.size()) + " values");
+    const std::size_t width = data_set_.columns.size();
+    for (std::size_t c = 0; c < width && rows > 0; ++c) {
+        const ColumnValues& v = columns[c];
+        const bool text = kinds_[c].kind == ValueKind::text;
+        if (text ? v.offsets == nullptr || (v.text == nullptr && v.offsets[rows] != v.offsets[0])
+                 : v.numbers == nullptr)
+            throw Refusal(KVLWK3_BAD_ARGUMENT,
+                          "column " + std::to_string(c + 1) + " (" + names_[c] + "): " +
+                              (text ? "a text column's values need text and offsets"
+                                    : "a number column's values need numbers"));
+    }
+    const std::size_t cells = cells_.size(), text = text_.size(), done = rows_;
+    try {
+        for (std::size_t r = 0; r < rows; ++r)
+            for (std::size_t c = 0; c < width; ++c) {
+                const ColumnValues& v = columns[c];
+                if (v.missing != nullptr && v.missing[r] != 0)
+                    put_missing();
+                else if (kinds_[c].kind != ValueKind::text)
+                    put_value(v.numbers[r]);
+                else if (v.offsets[r + 1] < v.offsets[r])
+                    throw Refusal(KVLWK3_BAD_ARGUMENT,
+                                  where() + "its end offset is before its start");
+                else
+                    put_text({v.text + v.offsets[r], v.offsets[r + 1] - v.offsets[r]});
+            }
+    } catch (...) {
+        cells_.resize(cells);
+        text_.resize(text);
+        rows_ = done;
+        at_ = 0;
+        throw;
+    }
+}
+
+void Writer::put_text(std::string_view utf8) {
+    check_room();
+    if (kinds_[at_].kind != ValueKind::text) refuse_kind(ValueKind::text);
     const std::size_t start = text_.size();
     try {
         encoder_->encode_into(utf8, text_);
     } catch (const wk3export::EncodingError& e) {
         text_.resize(start);
-        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + ": " + e.what());
+        std::string advice;
+        if (e.invalid_utf8)
+            advice = ": give the text in UTF-8";
+        else if (options_.code_page.find("//") == std::string::npos)
+            advice = ": give the code page " + options_.code_page +
+                     "//TRANSLIT to replace what it lacks";
+        throw Refusal(KVLWK3_BAD_VALUE, where() + e.what() + advice);
     }
     const std::size_t bytes = text_.size() - start;
     const std::size_t most = kinds_[at_].auto_width
@@ -159,9 +302,9 @@ void Writer::put_text(const std::string& utf8) {
                                  : static_cast<std::size_t>(data_set_.columns[at_].length);
     if (bytes > most) {
         text_.resize(start);
-        throw Refusal(KVLWK3_BAD_VALUE, "column " + std::to_string(at_ + 1) + ": a value of " +
-                                            std::to_string(bytes) + " bytes, wider than its " +
-                                            std::to_string(most));
+        throw Refusal(KVLWK3_BAD_VALUE, where() + "a value of " + std::to_string(bytes) +
+                                            " bytes, wider than its " + std::to_string(most) +
+                                            ": declare the column wider, or 0 for the widest");
     }
     cells_.push_back({0, text_.size()});
     commit_cell();
@@ -173,7 +316,15 @@ void Writer::put_missing() {
     commit_cell();
 }
 
-std::size_t Writer::rows_left() const { return wk3export::sheet_rows(options_.names_row) - rows_; }
+std::size_t Writer::rows_left() const {
+    const std::size_t per_part = rows_per_part();
+    return options_.split ? per_part - rows_ % per_part : per_part - rows_;
+}
+
+std::size_t Writer::parts() const {
+    const std::size_t per_part = rows_per_part();
+    return options_.split ? std::max<std::size_t>(1, (rows_ + per_part - 1) / per_part) : 1;
+}
 
 void Writer::finish(const HostStep& prepare, const HostStep& inspect) {
     if (at_ != 0)
@@ -234,18 +385,30 @@ void Writer::finish(const HostStep& prepare, const HostStep& inspect) {
     } catch (const std::runtime_error& e) {
         throw Refusal(KVLWK3_NO_ENGINE, e.what());
     }
-    const wk3export::Outcome outcome = wk3export::run(data_set_, next_row, host, methods);
-    if (inspect) inspect(host);
-    if (outcome.status == 0) return;
-    std::string line = wk3export::failure_line(host, outcome.status);
+    std::int32_t status = 0;
+    std::string part;
+    if (options_.split) {
+        const wk3export::SplitOutcome outcome = wk3export::run_split(
+            data_set_, rows_, rows_per_part(), next_row, data_set_.name, host, methods);
+        if (inspect) inspect(host);
+        if (!outcome.refusal.empty()) throw Refusal(KVLWK3_ENGINE_FAILED, outcome.refusal);
+        status = outcome.status;
+        if (status != 0) part = "part " + std::to_string(outcome.failed_part) + ": ";
+    } else {
+        const wk3export::Outcome outcome = wk3export::run(data_set_, next_row, host, methods);
+        if (inspect) inspect(host);
+        status = outcome.status;
+    }
+    if (status == 0) return;
+    std::string line = part + wk3export::failure_line(host, status);
     std::error_code ec;
-    if (outcome.status == wk3::status::bad_name) {
+    if (status == wk3::status::bad_name) {
         const std::string why =
             wk3export::name_problem(data_set_.name, std::filesystem::current_path(ec));
         if (!why.empty()) line += ": " + why;
     }
     Refusal refusal(KVLWK3_ENGINE_FAILED, line);
-    refusal.engine_status = outcome.status;
+    refusal.engine_status = status;
     throw refusal;
 }
 

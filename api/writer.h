@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -30,6 +31,7 @@ struct WriterOptions {
     bool missing_as_na = false;
     bool announce_rows = true;
     bool sync = true;
+    bool split = false;  // rows beyond a worksheet go to further parts, as wk3export --split
     std::string engine;  // the engine library's path
 };
 
@@ -43,9 +45,26 @@ public:
     void add_column(const std::string& name, bool text, std::size_t length,
                     const std::string* format);
     void put_number(ValueKind kind, double value);  // date: host days; others as given
-    void put_text(const std::string& utf8);
+    void put_date(int year, int month, int day);
+    void put_datetime(double seconds_since_1970);
+    // A value read by the next column's kind: a number, days since 1970 for a
+    // date, seconds of the day for a time, seconds since 1970 for a datetime;
+    // NaN is missing.
+    void put_value(double value);
+    void put_text(std::string_view utf8);
     void put_missing();
+    // Whole rows given column by column; all of them or, refused, none.
+    struct ColumnValues {
+        const double* numbers = nullptr;
+        const char* text = nullptr;
+        const std::size_t* offsets = nullptr;
+        const unsigned char* missing = nullptr;
+    };
+    void put_rows(std::size_t rows, const ColumnValues* columns);
     std::size_t rows_left() const;
+    std::size_t columns() const { return data_set_.columns.size(); }
+    // The files finish writes: one, or with split one per worksheet of rows.
+    std::size_t parts() const;
 
     // Writes the file. `prepare` sees the host before the engine is bound to
     // it (tests inject faults there), `inspect` after the run (tests count
@@ -64,13 +83,18 @@ private:
     };
     void check_room();
     void commit_cell();
+    // "row R, column C (NAME): " for the next value.
+    std::string where() const;
+    [[noreturn]] void refuse_kind(ValueKind given) const;
+    std::size_t rows_per_part() const;
 
     WriterOptions options_;
     std::unique_ptr<wk3export::TextEncoder> encoder_;
     wk3export::DataSet data_set_;
     std::vector<ColumnKind> kinds_;
     std::vector<std::string> name_keys_;
-    std::vector<Cell> cells_;  // row by row
+    std::vector<std::string> names_;  // as given, in UTF-8
+    std::vector<Cell> cells_;         // row by row
     std::string text_;
     std::size_t rows_ = 0;
     std::size_t at_ = 0;  // the column of the next value

@@ -1,7 +1,8 @@
 /* Writing a WK3 worksheet from a program: a writer takes an output name and
- * options, its columns, then its rows one value at a time, and finish puts the
- * finished file at the output (abandon leaves nothing there). The bytes are the
- * engine's, driven with the host stand-in as wk3export drives them.
+ * options, its columns, then its rows value by value or in blocks, and finish
+ * puts the finished file at the output (abandon leaves nothing there). The
+ * bytes are the engine's, driven with the host stand-in as wk3export drives
+ * them. The typed read at the end gives a file's cells back.
  *
  * Every call returns a status (KVLWK3_OK or one below); kvlwk3_last_message
  * says the last failure of the calling thread in words. No call aborts the
@@ -13,6 +14,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include <kvlwk3/version.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,7 +41,8 @@ extern "C" {
 #define KVLWK3_NO_ENGINE 8     /* the engine library cannot be loaded */
 #define KVLWK3_ENGINE_FAILED 9 /* the engine or the host refused; see kvlwk3_engine_status */
 #define KVLWK3_NO_MEMORY 10
-#define KVLWK3_NOT_READABLE 11 /* kvlwk3_read_cells: no such file, or no well-formed WK3 file */
+#define KVLWK3_NOT_READABLE 11 /* reading: no such file, or no well-formed WK3 file */
+#define KVLWK3_END 12          /* kvlwk3_next_cell: no cell is left */
 
 /* Column types. */
 #define KVLWK3_NUMBER 0
@@ -48,22 +52,35 @@ extern "C" {
 #define KVLWK3_MAX_COLUMNS 256
 #define KVLWK3_MAX_ROWS 8192
 
+/* A writer's options. Fields are only ever added at the end: size says how
+ * much of the struct the caller's header knew, and the library reads only the
+ * fields that lie wholly inside it, taking its defaults for the others (bytes
+ * beyond the library's own struct must be zero: an option it does not know is
+ * refused; so a field added later has 0 as its default). Set size, and the
+ * defaults, with kvlwk3_options_init. */
 typedef struct kvlwk3_options {
+    size_t size;           /* sizeof(kvlwk3_options) as the caller was compiled */
     const char* code_page; /* of the labels: "CP850" (null), "none", or a name iconv knows */
     int names_row;         /* nonzero (default): the column names as the first row */
     int missing_as_na;     /* nonzero: missing numbers as NA; zero (default): empty cells */
     int announce_rows;     /* nonzero (default): the engine is told the row count first */
     int sync;              /* nonzero (default): the file reaches the disk before finish returns */
     const char* engine;    /* the engine library's path; null: beside this library */
+    int split;             /* nonzero: rows beyond a worksheet go to further files, below */
 } kvlwk3_options;
 
 typedef struct kvlwk3_writer kvlwk3_writer;
 
-/* The defaults above. */
-KVLWK3_API void kvlwk3_options_init(kvlwk3_options* options);
+/* The defaults above, written into the first `size` bytes of *options (none
+ * beyond), and size itself. For callers that cannot use the inline below. */
+KVLWK3_API void kvlwk3_options_init_size(kvlwk3_options* options, size_t size);
+static inline void kvlwk3_options_init(kvlwk3_options* options) {
+    kvlwk3_options_init_size(options, sizeof *options);
+}
 
 /* A writer for `output` (the engine adds .WK3 when it has no extension);
- * options may be null for the defaults. Nothing is written before finish. */
+ * options may be null for the defaults, else its size must be set
+ * (kvlwk3_options_init). Nothing is written before finish. */
 KVLWK3_API int kvlwk3_open(const char* output, const kvlwk3_options* options,
                            kvlwk3_writer** writer);
 
@@ -91,11 +108,48 @@ KVLWK3_API int kvlwk3_put_missing(kvlwk3_writer* writer);
  * must be a number column without a date, time or datetime format; NaN is
  * missing. A refusal keeps the values before the refused one. */
 KVLWK3_API int kvlwk3_put_numbers(kvlwk3_writer* writer, const double* values, size_t count);
+/* `count` texts at once, the same way, each column a text column: value k is
+ * the UTF-8 bytes from text + offsets[k] up to text + offsets[k + 1] (offsets
+ * holds count + 1 entries); missing is null, or one byte per value, nonzero
+ * for a missing one. A refusal keeps the values before the refused one. */
+KVLWK3_API int kvlwk3_put_texts(kvlwk3_writer* writer, const char* text, const size_t* offsets,
+                                const unsigned char* missing, size_t count);
+
+/* One column's values for kvlwk3_put_rows, one per row. A text column reads
+ * text and offsets as kvlwk3_put_texts does; any other column numbers: plain
+ * numbers, days since 1970-01-01 for a date format (whole days), seconds of
+ * the day for a time format, seconds since 1970-01-01 00:00:00 for a datetime
+ * format, NaN missing. missing: null, or one byte per row, nonzero for a
+ * missing value (the others are not read for it). */
+typedef struct kvlwk3_column_values {
+    const double* numbers;
+    const char* text;
+    const size_t* offsets;
+    const unsigned char* missing;
+} kvlwk3_column_values;
+/* `rows` whole rows, given column by column (columns holds one entry per
+ * declared column), at the start of a row. All of them are kept or, refused,
+ * none. */
+KVLWK3_API int kvlwk3_put_rows(kvlwk3_writer* writer, size_t rows,
+                               const kvlwk3_column_values* columns);
 
 /* The data rows the writer still takes before the worksheet is full (a file
  * holds 8191 below its names row, 8192 without it): when it reaches 0, finish
- * and open the next writer for the next file. */
+ * and open the next writer for the next file, or open with split.
+ *
+ * With the option split, one writer takes any number of rows, and finish
+ * writes them as wk3export --split does: a worksheet of rows a file, named
+ * NAME.WK3, NAME_2.WK3, NAME_3.WK3, ... (kvlwk3_part_name), each with the
+ * columns and names row; all are put in place together or none is, and the
+ * parts of an earlier, longer run at those names are removed. Then
+ * kvlwk3_rows_left gives the rows until the current part is full (a new part
+ * begins after it) and kvlwk3_parts the files finish writes. */
 KVLWK3_API size_t kvlwk3_rows_left(const kvlwk3_writer* writer);
+KVLWK3_API size_t kvlwk3_parts(const kvlwk3_writer* writer);
+/* The name of file `part` (from 1) of `output`, as the writer names it: ".WK3"
+ * added when it has no extension, "_K" before it from part 2 on. *name is
+ * freed with kvlwk3_free. Another extension than WK3 is refused. */
+KVLWK3_API int kvlwk3_part_name(const char* output, size_t part, char** name);
 
 /* Writes the file and frees the writer, whatever the status. A row left
  * incomplete is refused (KVLWK3_BAD_STATE) and nothing is written. */
@@ -108,12 +162,57 @@ KVLWK3_API void kvlwk3_abandon(kvlwk3_writer* writer);
 KVLWK3_API const char* kvlwk3_last_message(void);
 KVLWK3_API int32_t kvlwk3_engine_status(void);
 
+/* The library's release, "MAJOR.MINOR.PATCH" (KVLWK3_VERSION is the header's);
+ * a status's name ("KVLWK3_BAD_FORMAT") and what it means in words. Never
+ * null: an unknown status has the name KVLWK3_UNKNOWN_STATUS. */
+KVLWK3_API const char* kvlwk3_version(void);
+KVLWK3_API const char* kvlwk3_status_name(int status);
+KVLWK3_API const char* kvlwk3_status_text(int status);
+
 /* The cell grid of a WK3 file as wk3dump --cells gives it: CSV text in UTF-8,
  * labels decoded from code_page (null: CP850), dates and times as ISO text.
  * *csv is freed with kvlwk3_free. */
 KVLWK3_API int kvlwk3_read_cells(const char* path, const char* code_page, char** csv,
                                  size_t* bytes);
 KVLWK3_API void kvlwk3_free(char* text);
+
+/* Cell kinds of the typed read. */
+#define KVLWK3_CELL_NUMBER 0
+#define KVLWK3_CELL_LABEL 1
+#define KVLWK3_CELL_DATE 2
+#define KVLWK3_CELL_DATETIME 3
+#define KVLWK3_CELL_TIME 4
+#define KVLWK3_CELL_NA 5
+
+/* One cell. row and column count from 0 (row 0 holds the names when the file
+ * has a names row). number: a NUMBER's value; a DATE's days since
+ * 1970-01-01; a DATETIME's seconds since 1970-01-01 00:00:00; a TIME's
+ * seconds of the day (all to the millisecond); else 0. A number in a date
+ * format is a DATE when it falls on midnight, else a DATETIME; outside
+ * 1900-01-01 to 9999-12-31 it is a NUMBER. serial: the number as the
+ * worksheet stores it. text: a LABEL's UTF-8 text, NUL-terminated, else "";
+ * it lasts until kvlwk3_close_cells. */
+typedef struct kvlwk3_cell {
+    int kind;
+    uint32_t row;
+    uint32_t column;
+    double number;
+    double serial;
+    const char* text;
+    size_t bytes;
+} kvlwk3_cell;
+
+typedef struct kvlwk3_cells kvlwk3_cells;
+
+/* The cells of a WK3 file, labels decoded from code_page (null: CP850), row
+ * by row and in a row column by column (a later cell at a place replaces an
+ * earlier one), as kvlwk3_read_cells shows them. kvlwk3_next_cell gives the
+ * next one, or KVLWK3_END after the last; kvlwk3_cell_count how many there
+ * are in all; kvlwk3_close_cells frees them (null is ignored). */
+KVLWK3_API int kvlwk3_open_cells(const char* path, const char* code_page, kvlwk3_cells** cells);
+KVLWK3_API int kvlwk3_next_cell(kvlwk3_cells* cells, kvlwk3_cell* cell);
+KVLWK3_API size_t kvlwk3_cell_count(const kvlwk3_cells* cells);
+KVLWK3_API void kvlwk3_close_cells(kvlwk3_cells* cells);
 
 #ifdef __cplusplus
 }

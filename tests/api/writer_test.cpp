@@ -3,6 +3,7 @@
 // writers one after another and side by side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -55,13 +56,167 @@ TEST_F(WriterTest, NumbersAtOnceAcrossRows) {
     const double nan = std::nan("");
     const double values[] = {1, 0.5, 2, nan, 3, 0.25};
     EXPECT_EQ(kvlwk3_put_numbers(w, values, 3), KVLWK3_BAD_VALUE);
-    EXPECT_NE(std::string(kvlwk3_last_message()).find("column 3 takes a date, not a number"),
+    EXPECT_NE(std::string(kvlwk3_last_message())
+                  .find("row 1, column 3 (d): the column takes a date, not a number"),
               std::string::npos);
     OK(kvlwk3_put_date(w, 2000, 1, 1));
     OK(kvlwk3_put_numbers(w, values + 3, 2));
     OK(kvlwk3_put_missing(w));
     OK(kvlwk3_finish(w));
     EXPECT_EQ(cells(path("block.WK3")), "a,b,d\n1,0.5,2000-01-01\n,3,\n");
+}
+
+// Texts in one call run across rows as numbers do, with missing ones, and a
+// refusal keeps the values before it.
+TEST_F(WriterTest, TextsAtOnceAcrossRows) {
+    kvlwk3_writer* w = open("texts");
+    OK(kvlwk3_add_column(w, "a", KVLWK3_TEXT, 0, nullptr));
+    OK(kvlwk3_add_column(w, "b", KVLWK3_TEXT, 4, nullptr));
+    const char text[] = "Zoëxyzlongerthan4";
+    const size_t offsets[] = {0, 4, 4, 7, 18};
+    const unsigned char missing[] = {0, 1, 0, 0};
+    EXPECT_EQ(kvlwk3_put_texts(w, text, offsets, missing, 4), KVLWK3_BAD_VALUE);
+    EXPECT_NE(std::string(kvlwk3_last_message()).find("row 2, column 2 (b): a value of 11 bytes"),
+              std::string::npos)
+        << kvlwk3_last_message();
+    put_text(w, "z");
+    OK(kvlwk3_finish(w));
+    EXPECT_EQ(cells(path("texts.WK3")), "a,b\nZoë,\nxyz,z\n");
+}
+
+// Rows given column by column make the same bytes as the same values put one
+// at a time; a refused block keeps none of its rows.
+TEST_F(WriterTest, RowsColumnByColumnAsValueByValue) {
+    auto columns = [](kvlwk3_writer* w) {
+        OK(kvlwk3_add_column(w, "n", KVLWK3_NUMBER, 0, "fixed.2"));
+        OK(kvlwk3_add_column(w, "t", KVLWK3_TEXT, 0, nullptr));
+        OK(kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "date"));
+        OK(kvlwk3_add_column(w, "at", KVLWK3_NUMBER, 0, "time"));
+        OK(kvlwk3_add_column(w, "s", KVLWK3_NUMBER, 0, "datetime"));
+    };
+    kvlwk3_writer* one = open("one");
+    columns(one);
+    OK(kvlwk3_put_number(one, 1.5));
+    put_text(one, "Ås");
+    OK(kvlwk3_put_date(one, 2024, 2, 29));
+    OK(kvlwk3_put_time(one, 3600.5));
+    OK(kvlwk3_put_datetime(one, 1e9));
+    OK(kvlwk3_put_missing(one));
+    OK(kvlwk3_put_missing(one));
+    OK(kvlwk3_put_date(one, 1900, 1, 1));
+    OK(kvlwk3_put_missing(one));
+    OK(kvlwk3_put_missing(one));
+    OK(kvlwk3_finish(one));
+
+    kvlwk3_writer* block = open("block");
+    columns(block);
+    const double nan = std::nan("");
+    const double n[] = {1.5, nan}, d[] = {19782, -25567}, at[] = {3600.5, 7}, s[] = {1e9, nan};
+    const size_t offsets[] = {0, 3, 3};
+    const unsigned char t_missing[] = {0, 1}, at_missing[] = {0, 1};
+    const kvlwk3_column_values good[] = {{n, nullptr, nullptr, nullptr},
+                                         {nullptr, "Ås", offsets, t_missing},
+                                         {d, nullptr, nullptr, nullptr},
+                                         {at, nullptr, nullptr, at_missing},
+                                         {s, nullptr, nullptr, nullptr}};
+    const double late[] = {19782, 47482};  // then 2100-01-01
+    kvlwk3_column_values refused[5];
+    std::copy(std::begin(good), std::end(good), refused);
+    refused[2].numbers = late;
+    EXPECT_EQ(kvlwk3_put_rows(block, 2, refused), KVLWK3_BAD_VALUE);
+    EXPECT_NE(std::string(kvlwk3_last_message()).find("row 2, column 3 (d): the date 2100-01-01"),
+              std::string::npos)
+        << kvlwk3_last_message();
+    EXPECT_EQ(kvlwk3_rows_left(block), 8191u);
+    OK(kvlwk3_put_rows(block, 2, good));
+    OK(kvlwk3_finish(block));
+    EXPECT_EQ(wk3test::read_file(path("block.WK3")), wk3test::read_file(path("one.WK3")));
+}
+
+TEST_F(WriterTest, PartsAreNamedAsTheToolNamesThem) {
+    const struct {
+        const char* output;
+        size_t part;
+        const char* name;
+    } cases[] = {{"out", 1, "out.WK3"},
+                 {"out", 2, "out_2.WK3"},
+                 {"d.x/t.wk3", 3, "d.x/t_3.wk3"},
+                 {"d.x/t", 12, "d.x/t_12.WK3"}};
+    for (const auto& c : cases) {
+        char* name = nullptr;
+        OK(kvlwk3_part_name(c.output, c.part, &name));
+        EXPECT_STREQ(name, c.name);
+        kvlwk3_free(name);
+    }
+}
+
+void put_rows_numbered(kvlwk3_writer* w, int rows) {
+    for (int row = 0; row < rows; ++row) OK(kvlwk3_put_number(w, row));
+}
+
+// One writer with split takes more rows than a worksheet holds; its parts
+// are named and put in place as wk3export --split puts them, all or none.
+TEST_F(WriterTest, SplitWritesEveryPartOrNone) {
+    kvlwk3_options o = options();
+    o.split = 1;
+    kvlwk3_writer* w = open("long", o);
+    OK(kvlwk3_add_column(w, "row", KVLWK3_NUMBER, 0, nullptr));
+    EXPECT_EQ(kvlwk3_parts(w), 1u);
+    put_rows_numbered(w, 8191);
+    EXPECT_EQ(kvlwk3_rows_left(w), 8191u);
+    EXPECT_EQ(kvlwk3_parts(w), 1u);
+    put_rows_numbered(w, 8191 + 5);
+    EXPECT_EQ(kvlwk3_rows_left(w), 8191u - 5);
+    EXPECT_EQ(kvlwk3_parts(w), 3u);
+    wk3test::write_file(path("long_4.WK3"), "an earlier, longer run");
+    OK(kvlwk3_finish(w));
+    EXPECT_EQ(cells(path("long_3.WK3")), "row\n8191\n8192\n8193\n8194\n8195\n");
+    const std::string first = cells(path("long.WK3"));
+    EXPECT_EQ(first.substr(0, 8), "row\n0\n1\n");
+    EXPECT_FALSE(fs::exists(path("long_4.WK3")));
+
+    // A part that cannot be put in place leaves every earlier file as it was.
+    fs::create_directory(path("short_2.WK3"));
+    wk3test::write_file(path("short.WK3"), "older");
+    kvlwk3_writer* v = open("short", o);
+    OK(kvlwk3_add_column(v, "row", KVLWK3_NUMBER, 0, nullptr));
+    put_rows_numbered(v, 8192);
+    EXPECT_EQ(kvlwk3_finish(v), KVLWK3_ENGINE_FAILED);
+    EXPECT_NE(std::string(kvlwk3_last_message()).find("short_2.WK3"), std::string::npos)
+        << kvlwk3_last_message();
+    EXPECT_EQ(wk3test::read_file(path("short.WK3")), "older");
+}
+
+// The parts are the bytes wk3export --split writes for the same table.
+TEST_F(WriterTest, SplitPartsAreTheToolsParts) {
+    std::string table = "row,name\n";
+    for (int row = 0; row < 8191 + 3; ++row)
+        table += std::to_string(row) + ",n" + std::to_string(row % 7) + "\n";
+    const std::string csv = dir_.write("long.csv", table);
+    const std::string command = std::string(WK3EXPORT_EXECUTABLE) + " --quiet --no-sync --split '" +
+                                csv + "' '" + path("tool") + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    kvlwk3_options o = options();
+    o.split = 1;
+    kvlwk3_writer* w = open("api", o);
+    OK(kvlwk3_add_column(w, "row", KVLWK3_NUMBER, 0, nullptr));
+    OK(kvlwk3_add_column(w, "name", KVLWK3_TEXT, 0, nullptr));
+    for (int row = 0; row < 8191 + 3; ++row) {
+        OK(kvlwk3_put_number(w, row));
+        put_text(w, "n" + std::to_string(row % 7));
+    }
+    OK(kvlwk3_finish(w));
+    EXPECT_EQ(wk3test::read_file(path("api.WK3")), wk3test::read_file(path("tool.WK3")));
+    EXPECT_EQ(wk3test::read_file(path("api_2.WK3")), wk3test::read_file(path("tool_2.WK3")));
+}
+
+TEST_F(WriterTest, SplitRefusesAnotherExtensionAtOpen) {
+    kvlwk3_options o = options();
+    o.split = 1;
+    kvlwk3_writer* w = nullptr;
+    EXPECT_EQ(kvlwk3_open(path("t.xls").c_str(), &o, &w), KVLWK3_BAD_ARGUMENT);
+    EXPECT_EQ(w, nullptr);
 }
 
 TEST_F(WriterTest, MissingNumbersAsNaWhenAsked) {
@@ -143,15 +298,17 @@ const Refused refusals[] = {
          if (int s = kvlwk3_put_number(w, 1)) return s;
          return kvlwk3_put_text(w, "abcd", 4);
      }},
-    {"NoSuchDay", KVLWK3_BAD_VALUE, "2023-2-29",
+    {"NoSuchDay", KVLWK3_BAD_VALUE, "row 1, column 1 (d): the date 2023-02-29 is no day",
      [](kvlwk3_writer* w) {
          if (int s = kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "date")) return s;
          return kvlwk3_put_date(w, 2023, 2, 29);
      }},
-    {"DayBeforeTheWorksheets", KVLWK3_BAD_VALUE, "1900-01-01 to 2099-12-31",
+    {"DayBeforeTheWorksheets", KVLWK3_BAD_VALUE,
+     "the date 1899-12-31 is no day a worksheet holds (1900-01-01 to 2099-12-31): give it as "
+     "missing, or the column as text",
      [](kvlwk3_writer* w) {
-         if (int s = kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "datetime")) return s;
-         return kvlwk3_put_datetime(w, -2300000000.0);
+         if (int s = kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "date")) return s;
+         return kvlwk3_put_date(w, 1899, 12, 31);
      }},
     {"NameTwice", KVLWK3_BAD_NAME, "appears twice",
      [](kvlwk3_writer* w) {
@@ -168,6 +325,61 @@ const Refused refusals[] = {
      [](kvlwk3_writer* w) { return kvlwk3_add_column(w, "x", KVLWK3_NUMBER, 0, "dotted"); }},
     {"DateFormatOnText", KVLWK3_BAD_FORMAT, "a text column takes no date format",
      [](kvlwk3_writer* w) { return kvlwk3_add_column(w, "x", KVLWK3_TEXT, 0, "date"); }},
+    {"NumberFormatOnText", KVLWK3_BAD_FORMAT, "column x: a text column takes no fixed.2 format",
+     [](kvlwk3_writer* w) { return kvlwk3_add_column(w, "x", KVLWK3_TEXT, 0, "fixed.2"); }},
+    {"LetterOutsideTheCodePage", KVLWK3_BAD_VALUE,
+     "row 2, column 2 (t): character U+20AC has no place in CP850: give the code page "
+     "CP850//TRANSLIT",
+     [](kvlwk3_writer* w) {
+         if (int s = two_columns(w)) return s;
+         if (int s = kvlwk3_put_number(w, 1)) return s;
+         if (int s = kvlwk3_put_text(w, "a", 1)) return s;
+         if (int s = kvlwk3_put_number(w, 2)) return s;
+         return kvlwk3_put_text(w, "\xe2\x82\xac", 3);
+     }},
+    {"DatetimeBeforeTheWorksheets", KVLWK3_BAD_VALUE,
+     "row 1, column 1 (d): the datetime 1897-02-11 15:06:40 is no day",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "datetime")) return s;
+         return kvlwk3_put_datetime(w, -2300000000.0);
+     }},
+    {"TextsIntoANumberColumn", KVLWK3_BAD_VALUE, "row 1, column 1 (n): the column takes a number",
+     [](kvlwk3_writer* w) {
+         if (int s = two_columns(w)) return s;
+         const size_t offsets[] = {0, 1};
+         return kvlwk3_put_texts(w, "a", offsets, nullptr, 1);
+     }},
+    {"TextsOffsetsBackwards", KVLWK3_BAD_ARGUMENT, "offsets[1] is before offsets[0]",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "t", KVLWK3_TEXT, 0, nullptr)) return s;
+         const size_t offsets[] = {2, 1};
+         return kvlwk3_put_texts(w, "ab", offsets, nullptr, 1);
+     }},
+    {"RowsFromMidRow", KVLWK3_BAD_STATE, "rows start at a row's first column",
+     [](kvlwk3_writer* w) {
+         if (int s = two_columns(w)) return s;
+         if (int s = kvlwk3_put_number(w, 1)) return s;
+         const kvlwk3_column_values none[2] = {};
+         return kvlwk3_put_rows(w, 0, none);
+     }},
+    {"RowsWithoutNumbers", KVLWK3_BAD_ARGUMENT, "column 1 (n): a number column's values need",
+     [](kvlwk3_writer* w) {
+         if (int s = two_columns(w)) return s;
+         const kvlwk3_column_values none[2] = {};
+         return kvlwk3_put_rows(w, 1, none);
+     }},
+    {"RowsWithAHalfDay", KVLWK3_BAD_VALUE, "row 1, column 1 (d): a date is a whole number of days",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "date")) return s;
+         const double days[] = {0.5};
+         kvlwk3_column_values column{days, nullptr, nullptr, nullptr};
+         return kvlwk3_put_rows(w, 1, &column);
+     }},
+    {"PartNameOfAnotherExtension", KVLWK3_BAD_ARGUMENT, "only WK3 files are written",
+     [](kvlwk3_writer*) {
+         char* name = nullptr;
+         return kvlwk3_part_name("out.xls", 1, &name);
+     }},
     {"UnknownType", KVLWK3_BAD_ARGUMENT, "KVLWK3_NUMBER or KVLWK3_TEXT",
      [](kvlwk3_writer* w) { return kvlwk3_add_column(w, "x", 7, 0, nullptr); }},
     {"ColumnAfterAValue", KVLWK3_BAD_STATE, "columns come before the first value",

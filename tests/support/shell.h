@@ -25,6 +25,11 @@ inline bool on_path(const std::string& program) {
 // Gnumeric's ssconvert, the independent reader the round trips use, is on PATH.
 inline bool ssconvert_present() { return on_path("ssconvert"); }
 
+// pkg-config, with which the installed C API is found, is on PATH.
+inline bool pkg_config_present() {
+    return std::system("command -v pkg-config >/dev/null 2>&1") == 0;
+}
+
 // strace, which the tests use to see a program's system calls and to send it
 // a signal at a chosen one, is on PATH and may trace here.
 inline bool strace_present() {

@@ -33,9 +33,9 @@ Civil civil_from_days(std::int64_t z) {
 constexpr std::int64_t day0_before = -25568;  // 1899-12-31 in days from 1970-01-01
 constexpr std::int64_t day0_after = -25569;   // 1899-12-30
 
-std::string date_text(std::int64_t serial) {
-    if (serial == missing_leap_day) return "1900-02-29";
-    Civil c = civil_from_days(serial + (serial < missing_leap_day ? day0_before : day0_after));
+std::string date_text(std::optional<std::int64_t> days_since_1970) {
+    if (!days_since_1970) return "1900-02-29";
+    Civil c = civil_from_days(*days_since_1970);
     char text[48];
     std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(c.year), c.month,
                   c.day);
@@ -73,18 +73,28 @@ FormatKind format_kind(std::uint8_t format_byte) {
     }
 }
 
-std::optional<std::string> serial_text(double serial, std::uint8_t format_byte) {
+std::optional<SerialMoment> serial_moment(double serial, std::uint8_t format_byte) {
     const FormatKind kind = format_kind(format_byte);
     if (kind == FormatKind::plain || !std::isfinite(serial)) return std::nullopt;
     if (serial < 1 || serial >= static_cast<double>(last_serial + 1)) return std::nullopt;
     // Whole milliseconds, so that a time of day stored in binary reads as typed.
     const auto total = static_cast<std::int64_t>(std::llround(serial * ms_per_day));
     const std::int64_t day = total / ms_per_day;
-    const std::int64_t ms = total % ms_per_day;
-    if (kind == FormatKind::time) return time_text(ms);
-    if (day > last_serial) return std::nullopt;
-    if (ms == 0) return date_text(day);
-    return date_text(day) + " " + time_text(ms);
+    SerialMoment moment;
+    moment.kind = kind;
+    moment.ms_of_day = total % ms_per_day;
+    if (kind == FormatKind::date && day > last_serial) return std::nullopt;
+    if (day != missing_leap_day)
+        moment.days_since_1970 = day + (day < missing_leap_day ? day0_before : day0_after);
+    return moment;
+}
+
+std::optional<std::string> serial_text(double serial, std::uint8_t format_byte) {
+    const std::optional<SerialMoment> m = serial_moment(serial, format_byte);
+    if (!m) return std::nullopt;
+    if (m->kind == FormatKind::time) return time_text(m->ms_of_day);
+    if (m->ms_of_day == 0) return date_text(m->days_since_1970);
+    return date_text(m->days_since_1970) + " " + time_text(m->ms_of_day);
 }
 
 }  // namespace wk3dump
