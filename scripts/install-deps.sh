@@ -12,9 +12,11 @@ build_packages=(cmake make g++ nlohmann-json3-dev)
 # tests (r/): interrupts sent to a child R, tibbles and times of day written.
 # strace: tests see the tools' system calls and signal them at a chosen one.
 # git: the format check lists the tracked sources.
+# pkgconf and lintian: programs built against the C API as installed, and
+# Debian's checks of the packages.
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
-               time dpkg-dev file strace git libreoffice-calc-nogui
+               time dpkg-dev file strace git pkgconf lintian libreoffice-calc-nogui
                python3-pandas python3-venv python3-setuptools python3-wheel
                r-base-dev r-cran-testthat r-cran-processx r-cran-tibble r-cran-hms)
 windows_packages=(mingw-w64 wine64)
