@@ -1,9 +1,12 @@
 """Finding and binding the two libraries: the C API's and the engine it loads."""
 
+from __future__ import annotations
+
 import ctypes
 import os
 import sys
 import sysconfig
+from typing import List
 
 API_NAME = "libkvlwk3write.so"
 ENGINE_NAME = "libkvlwk3db.so"
@@ -14,14 +17,14 @@ STATUS_NAMES = {
     6: "too many columns", 7: "too many rows", 8: "no engine", 9: "engine failed",
     10: "no memory", 11: "not readable",
 }
-TOO_MANY_ROWS = 7
+BAD_ARGUMENT, BAD_NAME, BAD_FORMAT, BAD_VALUE, TOO_MANY_ROWS = 1, 3, 4, 5, 7
 
 
 class Error(Exception):
     """A refusal of the API or the engine: `status` is the API's status,
     `engine_status` the engine's or host's own (0 when the API refused)."""
 
-    def __init__(self, status, message, engine_status=0):
+    def __init__(self, status: int, message: str, engine_status: int = 0):
         super().__init__(message)
         self.status = status
         self.message = message
@@ -34,7 +37,7 @@ class _Options(ctypes.Structure):
                 ("sync", ctypes.c_int), ("engine", ctypes.c_char_p)]
 
 
-def library_directories():
+def library_directories() -> List[str]:
     """Where the libraries are looked for, in turn: KVLWK3DB_LIBRARY_DIR when
     set, the lib directories of the usual install prefixes (cmake --install's
     default, the system's and this environment's), then beside the module."""

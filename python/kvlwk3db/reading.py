@@ -5,6 +5,7 @@ import ctypes
 import io
 
 from kvlwk3db._library import library
+from kvlwk3db._paths import path_bytes
 
 
 def read(path, code_page=None):
@@ -14,7 +15,7 @@ def read(path, code_page=None):
     lib = library()
     text = ctypes.c_void_p()
     size = ctypes.c_size_t()
-    status = lib.read_cells(str(path).encode(), code_page.encode() if code_page else None,
+    status = lib.read_cells(path_bytes(path), code_page.encode() if code_page else None,
                             ctypes.byref(text), ctypes.byref(size))
     if status:
         raise lib.error(status)
