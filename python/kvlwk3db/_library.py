@@ -6,18 +6,13 @@ import ctypes
 import os
 import sys
 import sysconfig
-from typing import List
+from typing import List, Optional
 
 API_NAME = "libkvlwk3write.so"
 ENGINE_NAME = "libkvlwk3db.so"
 
-# Statuses of include/kvlwk3/write.h, by name for messages.
-STATUS_NAMES = {
-    1: "bad argument", 2: "bad state", 3: "bad name", 4: "bad format", 5: "bad value",
-    6: "too many columns", 7: "too many rows", 8: "no engine", 9: "engine failed",
-    10: "no memory", 11: "not readable",
-}
-BAD_ARGUMENT, BAD_NAME, BAD_FORMAT, BAD_VALUE, TOO_MANY_ROWS = 1, 3, 4, 5, 7
+# The statuses of include/kvlwk3/write.h the module gives itself.
+BAD_ARGUMENT, BAD_NAME, BAD_FORMAT, BAD_VALUE, TOO_MANY_ROWS, NO_ENGINE = 1, 3, 4, 5, 7, 8
 
 
 class Error(Exception):
@@ -32,9 +27,16 @@ class Error(Exception):
 
 
 class _Options(ctypes.Structure):
-    _fields_ = [("code_page", ctypes.c_char_p), ("names_row", ctypes.c_int),
-                ("missing_as_na", ctypes.c_int), ("announce_rows", ctypes.c_int),
-                ("sync", ctypes.c_int), ("engine", ctypes.c_char_p)]
+    _fields_ = [("size", ctypes.c_size_t), ("code_page", ctypes.c_char_p),
+                ("names_row", ctypes.c_int), ("missing_as_na", ctypes.c_int),
+                ("announce_rows", ctypes.c_int), ("sync", ctypes.c_int),
+                ("engine", ctypes.c_char_p), ("split", ctypes.c_int)]
+
+
+class ColumnValues(ctypes.Structure):
+    """kvlwk3_column_values: one column's values for put_rows."""
+    _fields_ = [("numbers", ctypes.c_void_p), ("text", ctypes.c_void_p),
+                ("offsets", ctypes.c_void_p), ("missing", ctypes.c_void_p)]
 
 
 def library_directories() -> List[str]:
@@ -62,7 +64,7 @@ def _find():
     for d in looked:
         if os.path.isfile(os.path.join(d, API_NAME)) and os.path.isfile(os.path.join(d, ENGINE_NAME)):
             return d
-    raise Error(8, "the kvlwk3db libraries (" + API_NAME + " and " + ENGINE_NAME +
+    raise Error(NO_ENGINE, "the kvlwk3db libraries (" + API_NAME + " and " + ENGINE_NAME +
                 ") are in none of: " + ", ".join(looked) +
                 " (set KVLWK3DB_LIBRARY_DIR to the directory that holds them)")
 
@@ -76,10 +78,10 @@ class Library:
         try:
             lib = ctypes.CDLL(os.path.join(directory, API_NAME))
         except OSError as e:
-            raise Error(8, "cannot load " + os.path.join(directory, API_NAME) + ": " + str(e))
+            raise Error(NO_ENGINE, "cannot load " + os.path.join(directory, API_NAME) + ": " + str(e))
         writer = ctypes.c_void_p
         sig = {
-            "kvlwk3_options_init": (None, [ctypes.POINTER(_Options)]),
+            "kvlwk3_options_init_size": (None, [ctypes.POINTER(_Options), ctypes.c_size_t]),
             "kvlwk3_open": (ctypes.c_int, [ctypes.c_char_p, ctypes.POINTER(_Options),
                                            ctypes.POINTER(writer)]),
             "kvlwk3_add_column": (ctypes.c_int, [writer, ctypes.c_char_p, ctypes.c_int,
@@ -91,11 +93,18 @@ class Library:
             "kvlwk3_put_datetime": (ctypes.c_int, [writer, ctypes.c_double]),
             "kvlwk3_put_missing": (ctypes.c_int, [writer]),
             "kvlwk3_put_numbers": (ctypes.c_int, [writer, ctypes.c_void_p, ctypes.c_size_t]),
+            "kvlwk3_put_rows": (ctypes.c_int, [writer, ctypes.c_size_t,
+                                               ctypes.POINTER(ColumnValues)]),
             "kvlwk3_rows_left": (ctypes.c_size_t, [writer]),
+            "kvlwk3_parts": (ctypes.c_size_t, [writer]),
+            "kvlwk3_part_name": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_size_t,
+                                                ctypes.POINTER(ctypes.c_void_p)]),
             "kvlwk3_finish": (ctypes.c_int, [writer]),
             "kvlwk3_abandon": (None, [writer]),
             "kvlwk3_last_message": (ctypes.c_char_p, []),
             "kvlwk3_engine_status": (ctypes.c_int32, []),
+            "kvlwk3_version": (ctypes.c_char_p, []),
+            "kvlwk3_status_text": (ctypes.c_char_p, [ctypes.c_int]),
             "kvlwk3_read_cells": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p,
                                                  ctypes.POINTER(ctypes.c_void_p),
                                                  ctypes.POINTER(ctypes.c_size_t)]),
@@ -110,16 +119,17 @@ class Library:
     def error(self, status):
         """The Error for a status just returned on this thread."""
         message = self.last_message().decode("utf-8", "replace")
-        return Error(status, message or STATUS_NAMES.get(status, "status %d" % status),
-                     self.engine_status())
+        return Error(status, message or self.status_text(status).decode(), self.engine_status())
 
-    def options(self, code_page, names_row, na, sync):
+    def options(self, code_page: Optional[str], names_row: bool, na: bool, sync: bool,
+                split: bool = False) -> _Options:
         o = _Options()
-        self.options_init(ctypes.byref(o))
+        self.options_init_size(ctypes.byref(o), ctypes.sizeof(o))
         o.code_page = code_page.encode() if code_page else None
         o.names_row = int(bool(names_row))
         o.missing_as_na = int(bool(na))
         o.sync = int(bool(sync))
+        o.split = int(bool(split))
         o.engine = self.engine
         return o
 

@@ -5,11 +5,16 @@ from __future__ import annotations
 
 import array
 import ctypes
+import datetime
+import itertools
+import os
+import re
 from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
 
 from kvlwk3db import _kinds
 from kvlwk3db._kinds import KINDS, Column, Where
-from kvlwk3db._library import BAD_ARGUMENT, BAD_FORMAT, BAD_VALUE, TOO_MANY_ROWS, Error, library
+from kvlwk3db._library import (BAD_ARGUMENT, BAD_FORMAT, BAD_VALUE, TOO_MANY_ROWS, ColumnValues,
+                               Error, library)
 from kvlwk3db._paths import PathLike, output_path
 
 # The display format a kind gets unless one is given.
@@ -38,7 +43,8 @@ def _format_kind(lib: Any, word: str, key: Any) -> str:
         status = lib.add_column(w, b"f", 0, 0, word.encode("utf-8"))
         if status:
             e = lib.error(status)
-            raise Error(status, "formats={%r: %r}: %s" % (key, word, _unplaced(e.message)))
+            raise Error(status, "formats={%r: %r}: %s" % (key, word, _unplaced(e.message,
+                                                                               "column f: ")))
         for kind, put in (("number", lambda: lib.put_number(w, 0.0)),
                           ("date", lambda: lib.put_date(w, 2000, 1, 1)),
                           ("time", lambda: lib.put_time(w, 0.0)),
@@ -89,17 +95,27 @@ def _formats(lib: Any, columns: List[Column], formats: Optional[Mapping[Any, str
     return [chosen.get(k, DEFAULT_FORMATS[c.kind]) for k, c in enumerate(columns)]
 
 
-def _unplaced(message: str) -> str:
-    """A library message without the column number it starts with: the module
-    names the column itself."""
-    if message.startswith("column "):
-        cut = message.find(": ")
-        if cut != -1:
-            return message[cut + 2:]
-        cut = message.find(" ", len("column "))
-        if cut != -1:
-            return "the column" + message[cut:]
-    return message
+_PLACE = re.compile(r"^row (\d+), column (\d+) \(")
+# The library's advice in the terms of its C options, and the same in this
+# module's arguments.
+_ADVICE = [
+    (re.compile(r": give the code page (\S+) to replace what it lacks$"),
+     r': give code_page="\1" to replace what the code page lacks'),
+    (re.compile(r": give it as missing, or the column as text$"),
+     r": give it as missing (None, NaN or NaT), or the column as text ({as_text})"),
+]
+
+
+def _unplaced(message: str, prefix: str) -> str:
+    """A library message without the place it starts with: the module names
+    the place itself, by name and index label."""
+    return message[len(prefix):] if message.startswith(prefix) else message
+
+
+def _in_python(said: str, column: Column) -> str:
+    for pattern, replacement in _ADVICE:
+        said = pattern.sub(replacement.replace("{as_text}", column.where.as_text), said)
+    return said
 
 
 def _source(column: Column, row: int) -> Any:
@@ -107,89 +123,127 @@ def _source(column: Column, row: int) -> Any:
     return source.iloc[row] if hasattr(source, "iloc") else source[row]
 
 
-def _value_error(lib: Any, status: int, column: Column, row: int) -> Error:
-    """A put refused by the library, with the column, the row, the value and
-    what to do."""
+def _refusal(lib: Any, status: int, columns: List[Column], first_row: int) -> Error:
+    """A refusal of the library, placed by this module's words when it names
+    a row and a column: the column's name, the row's position and index
+    label, the value, and what to do in this module's arguments."""
     e = lib.error(status)
-    said = _unplaced(e.message)
-    if status == BAD_VALUE and column.kind == "text" and " has no place in " in said:
-        page = said.rsplit(" ", 1)[-1]
-        if "//" not in page:
-            said += ": give code_page=\"%s//TRANSLIT\" to replace what the code page lacks" % page
-    elif status == BAD_VALUE and column.kind in ("date", "datetime"):
-        said += ": leave those rows out, or write the column as text (%s)" % column.where.as_text
-    refusal = column.where.refuse(row, _source(column, row), said, status)
+    place = _PLACE.match(e.message)
+    if place is None or not 0 < int(place.group(2)) <= len(columns):
+        return e
+    row = first_row + int(place.group(1)) - 1
+    column = columns[int(place.group(2)) - 1]
+    said = _in_python(_unplaced(e.message, place.group(0) + column.name + "): "), column)
+    if column.kind in ("date", "datetime"):  # the library names the value
+        refusal = Error(status, "%s: %s" % (column.where.cell(row), said))
+    else:
+        refusal = column.where.refuse(row, _source(column, row), said, status)
     refusal.engine_status = e.engine_status
     return refusal
 
 
-def _label(column: Column, row: int, value: Any) -> bytes:
-    if isinstance(value, bytes):
-        encoded = value
-    else:
-        try:
-            encoded = value.encode("utf-8")
-        except UnicodeEncodeError as e:
-            raise column.where.refuse(row, value, "the text holds %r, which is no character: "
-                                                  "replace it" % (e.object[e.start:e.end],))
-    if b"\0" in encoded:
-        raise column.where.refuse(row, value, "a label holds no NUL character: remove or "
-                                              "replace it")
-    return encoded
+_SIZE_T = next(code for code in "LQ" if array.array(code).itemsize == ctypes.sizeof(
+    ctypes.c_size_t))
+_EPOCH_DAY = datetime.date(1970, 1, 1).toordinal()
 
 
-def _putter(lib: Any, column: Column):
-    """The call that puts one present value of a column: (writer, row) -> status."""
+def _labels(column: Column):
+    """A text column as put_rows takes it: the UTF-8 bytes of all its values
+    one after another, the offsets between them, one byte a value for missing."""
     values = column.values
-    if column.kind == "text":
-        put = lib.put_text
-
-        def text(w, r):
-            b = _label(column, r, values[r])
-            return put(w, b, len(b))
-        return text
-    if column.kind == "date":
-        put = lib.put_date
-        return lambda w, r: put(w, values[r].year, values[r].month, values[r].day)
-    if column.kind == "time":
-        put = lib.put_time
-        return lambda w, r: put(w, values[r])
-    put = lib.put_datetime
-    return lambda w, r: put(w, values[r])
-
-
-def _number_block(columns: List[Column], numbers: List[int], rows: int):
-    """The values of the number columns, row after row, in one buffer of
-    doubles (NaN missing), and its address."""
     try:
-        import numpy
-    except ImportError:
-        numpy = None
-    width = len(numbers)
-    if numpy is not None and all(isinstance(columns[c].values, numpy.ndarray) for c in numbers):
-        block = numpy.empty((rows, width))
-        for j, c in enumerate(numbers):
-            block[:, j] = columns[c].values
-        return block, block.ctypes.data
-    block = array.array("d", bytes(8 * rows * width))
-    for j, c in enumerate(numbers):
-        for r, v in enumerate(columns[c].values):
-            block[r * width + j] = float("nan") if v is None else v
-    return block, block.buffer_info()[0]
+        encoded = [b"" if v is None else v if isinstance(v, bytes) else v.encode("utf-8")
+                   for v in values]
+    except UnicodeEncodeError:
+        for r, v in enumerate(values):
+            try:
+                if isinstance(v, str):
+                    v.encode("utf-8")
+            except UnicodeEncodeError as e:
+                raise column.where.refuse(r, v, "the text holds %r, which is no character: "
+                                                "replace it" % (e.object[e.start:e.end],))
+        raise
+    blob = b"".join(encoded)
+    if b"\0" in blob:
+        r = next(r for r, b in enumerate(encoded) if b"\0" in b)
+        raise column.where.refuse(r, values[r], "a label holds no NUL character: remove or "
+                                                "replace it")
+    offsets = array.array(_SIZE_T, [0])
+    offsets.extend(itertools.accumulate(map(len, encoded)))
+    missing = array.array("B", [v is None for v in values])
+    return blob, offsets, missing
+
+
+def _numbers(column: Column):
+    """A number, date, time or datetime column as put_rows takes it: doubles,
+    NaN missing; a date as days since 1970-01-01."""
+    values = column.values
+    if column.kind == "number" and not isinstance(values, list):
+        try:
+            import numpy
+            return numpy.ascontiguousarray(values, dtype="float64")
+        except ImportError:
+            pass
+    nan = float("nan")
+    if column.kind == "date":
+        return array.array("d", [nan if v is None else float(v.toordinal() - _EPOCH_DAY)
+                                 for v in values])
+    return array.array("d", [nan if v is None else v for v in values])
+
+
+def _address(block: Any) -> int:
+    if isinstance(block, array.array):
+        return block.buffer_info()[0] if len(block) else 0
+    return block.ctypes.data
+
+
+def _column_values(columns: List[Column]):
+    """Every column's values for put_rows, and the buffers behind them, which
+    must live until the call returns."""
+    given = (ColumnValues * max(1, len(columns)))()
+    kept = []
+    for k, c in enumerate(columns):
+        if c.kind == "text":
+            blob, offsets, missing = _labels(c)
+            kept += [blob, offsets, missing]
+            given[k].text = ctypes.cast(ctypes.c_char_p(blob), ctypes.c_void_p).value
+            given[k].offsets = _address(offsets)
+            given[k].missing = _address(missing)
+        else:
+            numbers = _numbers(c)
+            kept.append(numbers)
+            given[k].numbers = _address(numbers)
+    return given, kept
+
+
+def _parts(lib: Any, w: Any, output: bytes) -> List[str]:
+    """The names finish gives the files of a split writer."""
+    names = []
+    for k in range(1, lib.parts(w) + 1):
+        name = ctypes.c_void_p()
+        status = lib.part_name(output, k, ctypes.byref(name))
+        if status:
+            raise lib.error(status)
+        try:
+            names.append(os.fsdecode(ctypes.string_at(name.value)))
+        finally:
+            lib.free(name)
+    return names
 
 
 def _write(path: bytes, columns: List[Column], rows: int, formats: Optional[Mapping[Any, str]],
-           code_page: Optional[str], names_row: bool, na: bool, sync: bool) -> None:
+           code_page: Optional[str], names_row: bool, na: bool, sync: bool,
+           split: bool = False) -> Optional[List[str]]:
     lib = library()
     shown = _formats(lib, columns, formats)
-    options = lib.options(code_page, names_row, na, sync)
+    options = lib.options(code_page, names_row, na, sync, split)
     w = ctypes.c_void_p()
     status = lib.open(path, ctypes.byref(options), ctypes.byref(w))
     if status:
         raise lib.error(status)
     try:
         capacity = lib.rows_left(w)
-        if rows > capacity:
+        if rows > capacity and not split:
             raise Error(TOO_MANY_ROWS, "%d rows, and a worksheet holds %d data rows%s: give "
                                        "split=True to write them as several files, as "
                                        "wk3export --split does, or write fewer" %
@@ -199,46 +253,21 @@ def _write(path: bytes, columns: List[Column], rows: int, formats: Optional[Mapp
                                     0, fmt.encode() if fmt else None)
             if status:
                 e = lib.error(status)
-                raise Error(status, "column %r: %s" % (c.name, _unplaced(e.message)),
-                            e.engine_status)
-        # Runs of number columns go in one call a row (one for all rows when
-        # every column is one); other values one call each.
-        numbers = [k for k, c in enumerate(columns) if c.kind == "number"]
-        block, address = _number_block(columns, numbers, rows)
-        put_numbers = lib.put_numbers
-        if len(numbers) == len(columns):
-            status = put_numbers(w, address, rows * len(numbers))
-            if status:
-                raise lib.error(status)
-        else:
-            steps = []  # (first number's place in a block row, count, column) or (putter, column)
-            for k, c in enumerate(columns):
-                if c.kind != "number":
-                    steps.append((_putter(lib, c), c))
-                elif steps and isinstance(steps[-1][0], int):
-                    first, more, at = steps[-1]
-                    steps[-1] = (first, more + 1, at)
-                else:
-                    steps.append((numbers.index(k), 1, c))
-            missing = lib.put_missing
-            row_bytes = 8 * len(numbers)
-            for r in range(rows):
-                for step in steps:
-                    if len(step) == 3:
-                        status = put_numbers(w, address + r * row_bytes + 8 * step[0], step[1])
-                        column = step[2]
-                    else:
-                        column = step[1]
-                        status = missing(w) if column.values[r] is None else step[0](w, r)
-                    if status:
-                        raise _value_error(lib, status, column, r)
-        del block
+                said = _unplaced(e.message, "column %s: " % c.name)
+                raise Error(status, "column %r: %s" % (c.name, said), e.engine_status)
+        given, kept = _column_values(columns)
+        status = lib.put_rows(w, rows, given)
+        if status:
+            raise _refusal(lib, status, columns, 0)
+        del kept
+        parts = _parts(lib, w, path) if split else None
     except BaseException:
         lib.abandon(w)
         raise
     status = lib.finish(w)
     if status:
         raise lib.error(status)
+    return parts
 
 
 def _spec(c: Any) -> tuple:
