@@ -281,7 +281,8 @@ def _spec(c: Any) -> tuple:
 def write_rows(path: PathLike, columns: Sequence[Any], rows: Iterable[Sequence[Any]],
                formats: Optional[Mapping[str, str]] = None, code_page: Optional[str] = None,
                names_row: bool = True, na: Union[str, bool] = "empty", sync: bool = True,
-               bools: str = "number", big_integers: str = "refuse") -> None:
+               bools: str = "number", big_integers: str = "refuse",
+               split: bool = False) -> Optional[List[str]]:
     """Writes rows of plain Python values to a WK3 file.
 
     columns: names, or (name, kind) pairs with kind one of number, text, date,
@@ -298,11 +299,14 @@ def write_rows(path: PathLike, columns: Sequence[Any], rows: Iterable[Sequence[A
     bools as True/False labels. A zone-aware datetime is written in UTC.
     formats: {name: display format word} (date, fixed.2, percent, ...).
     na: "empty" (missing numbers as empty cells) or "NA" (the worksheet's NA).
+    split: as write's.
     """
     target = output_path(path)
     _kinds.check_bools(bools)
     _kinds.check_big_integers(big_integers)
     missing_as_na = _na(na)
+    if not isinstance(split, bool):
+        raise TypeError("split is True or False, not %r" % (split,))
     specs = [_spec(c) for c in columns]
     table = []
     for n, row in enumerate(rows):
@@ -326,14 +330,16 @@ def write_rows(path: PathLike, columns: Sequence[Any], rows: Iterable[Sequence[A
         else:
             values = _kinds.take_values(kind, source, where, explicit=True)
         out.append(Column(name, name, kind, values, where, source))
-    _write(target, out, len(table), formats, code_page, names_row, missing_as_na, sync)
+    return _write(target, out, len(table), formats, code_page, names_row, missing_as_na, sync,
+                  split)
 
 
 def write(df: Any, path: PathLike, *, index: Optional[bool] = None, index_label: Any = None,
           columns: Optional[Sequence[Any]] = None, header: Union[bool, Sequence[str]] = True,
           na: Union[str, bool] = "empty", formats: Optional[Mapping[Any, str]] = None,
-          code_page: Optional[str] = None, sync: bool = True, bools: str = "number",
-          big_integers: str = "refuse", names_row: Optional[bool] = None) -> None:
+          split: bool = False, code_page: Optional[str] = None, sync: bool = True,
+          bools: str = "number", big_integers: str = "refuse",
+          names_row: Optional[bool] = None) -> Optional[List[str]]:
     """Writes a pandas DataFrame (or a Series, as one column) to a WK3 file,
     with DataFrame.to_excel's argument names where the meaning is the same.
 
@@ -360,11 +366,19 @@ def write(df: Any, path: PathLike, *, index: Optional[bool] = None, index_label:
     does not fit the column. na: "empty" (missing numbers as empty cells) or
     "NA" (the worksheet's NA). code_page: the labels' (CP850 by default).
     names_row: the older name of header=True/False.
+
+    A worksheet holds 8191 rows below its names row; a longer frame is
+    refused unless split=True, which writes it as wk3export --split does:
+    NAME.WK3, NAME_2.WK3, NAME_3.WK3, ..., each with the columns and names
+    row, all put in place together or none (the parts of an earlier, longer
+    run at those names removed), and returns the list of their paths.
     """
     target = output_path(path)
     _kinds.check_bools(bools)
     _kinds.check_big_integers(big_integers)
     missing_as_na = _na(na)
+    if not isinstance(split, bool):
+        raise TypeError("split is True or False, not %r" % (split,))
     if names_row is not None:
         if header is not True and bool(header is not False) != bool(names_row):
             raise ValueError("header and names_row say different things: give header alone")
@@ -372,4 +386,4 @@ def write(df: Any, path: PathLike, *, index: Optional[bool] = None, index_label:
             header = False
     from kvlwk3db.frames import table
     out, rows, with_names = table(df, index, index_label, columns, header, bools, big_integers)
-    _write(target, out, rows, formats, code_page, with_names, missing_as_na, sync)
+    return _write(target, out, rows, formats, code_page, with_names, missing_as_na, sync, split)

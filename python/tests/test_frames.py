@@ -255,6 +255,34 @@ class Frames(unittest.TestCase):
                     self.assertEqual(f.read(), b"the old file")
                 self.assertEqual(sorted(os.listdir(self.dir)), ["e.WK3"])
 
+    def test_split_as_the_tool_splits_all_or_none(self):
+        n = 2 * 8191 + 5
+        df = pd.DataFrame({"id": range(n), "name": ["r%d" % k for k in range(n)]})
+        long = [self.path(name) for name in ("long.WK3", "long_2.WK3", "long_3.WK3")]
+        self.assertEqual(kvlwk3db.write(df, self.path("long"), split=True, sync=False), long)
+        os.mkdir(self.path("tool"))
+        df.to_csv(self.path("long.csv"), index=False)
+        subprocess.run([os.environ["WK3EXPORT"], "--quiet", "--no-sync", "--split",
+                        self.path("long.csv"), self.path("tool/long")], check=True)
+        for part in long:
+            with self.subTest(part), open(part, "rb") as api, \
+                    open(os.path.join(self.path("tool"), os.path.basename(part)), "rb") as tool:
+                self.assertEqual(api.read(), tool.read())
+        self.assertEqual(kvlwk3db.read(long[2])[-1], ["16386", "r16386"])
+
+        before = {p: pathlib.Path(p).read_bytes() for p in long}
+        bad = df.assign(name=df["name"].where(df.index != n - 1, "€"))
+        with self.assertRaises(kvlwk3db.Error) as caught:
+            kvlwk3db.write(bad, self.path("long"), split=True, sync=False)
+        self.assertIn("row %d by position" % (n - 1), str(caught.exception))
+        self.assertEqual({p: pathlib.Path(p).read_bytes() for p in long}, before)
+
+        self.assertEqual(kvlwk3db.write_rows(self.path("long"), ["id"], [[1]], split=True,
+                                             sync=False), long[:1])
+        self.assertEqual(sorted(f for f in os.listdir(self.dir) if f.endswith(".WK3")),
+                         ["long.WK3"])
+        self.assertEqual(kvlwk3db.read(long[0]), [["id"], ["1"]])
+
     def tool_bytes(self, csv_text, *options):
         with open(self.path("t.csv"), "w", encoding="utf-8", newline="") as f:
             f.write(csv_text)
