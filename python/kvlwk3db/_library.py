@@ -12,7 +12,7 @@ API_NAME = "libkvlwk3write.so"
 ENGINE_NAME = "libkvlwk3db.so"
 
 # The statuses of include/kvlwk3/write.h the module gives itself.
-BAD_ARGUMENT, BAD_NAME, BAD_FORMAT, BAD_VALUE, TOO_MANY_ROWS, NO_ENGINE = 1, 3, 4, 5, 7, 8
+BAD_ARGUMENT, BAD_NAME, BAD_FORMAT, BAD_VALUE, TOO_MANY_ROWS, NO_ENGINE, END = 1, 3, 4, 5, 7, 8, 12
 
 
 class Error(Exception):
@@ -37,6 +37,13 @@ class ColumnValues(ctypes.Structure):
     """kvlwk3_column_values: one column's values for put_rows."""
     _fields_ = [("numbers", ctypes.c_void_p), ("text", ctypes.c_void_p),
                 ("offsets", ctypes.c_void_p), ("missing", ctypes.c_void_p)]
+
+
+class Cell(ctypes.Structure):
+    """kvlwk3_cell: one cell of the typed read."""
+    _fields_ = [("kind", ctypes.c_int), ("row", ctypes.c_uint32), ("column", ctypes.c_uint32),
+                ("number", ctypes.c_double), ("serial", ctypes.c_double),
+                ("text", ctypes.c_char_p), ("bytes", ctypes.c_size_t)]
 
 
 def library_directories() -> List[str]:
@@ -109,6 +116,10 @@ class Library:
                                                  ctypes.POINTER(ctypes.c_void_p),
                                                  ctypes.POINTER(ctypes.c_size_t)]),
             "kvlwk3_free": (None, [ctypes.c_void_p]),
+            "kvlwk3_open_cells": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p,
+                                                 ctypes.POINTER(ctypes.c_void_p)]),
+            "kvlwk3_next_cell": (ctypes.c_int, [ctypes.c_void_p, ctypes.POINTER(Cell)]),
+            "kvlwk3_close_cells": (None, [ctypes.c_void_p]),
         }
         for name, (restype, argtypes) in sig.items():
             f = getattr(lib, name)

@@ -12,11 +12,15 @@ if ! command -v ssconvert >/dev/null; then
 fi
 
 rm -rf "$work/venv" "$work/source"
-mkdir -p "$work/source"
-# pip builds in the directory it is given: a copy keeps the checkout clean.
-cp -r "$source_dir/pyproject.toml" "$source_dir/kvlwk3db" "$work/source/"
+mkdir -p "$work/source/python"
+# pip builds in the directory it is given: a copy keeps the checkout clean,
+# laid out as the checkout is, for the version in its CMakeLists.txt.
+cp -r "$source_dir/pyproject.toml" "$source_dir/setup.py" "$source_dir/kvlwk3db" \
+    "$work/source/python/"
+cp "$source_dir/../CMakeLists.txt" "$work/source/"
 "$python" -m venv --system-site-packages "$work/venv"
-"$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$work/source"
+"$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index \
+    "$work/source/python"
 cd "$work"
 KVLWK3DB_LIBRARY_DIR="$library_dir" WK3EXPORT="$wk3export" \
     "$work/venv/bin/python" -m unittest discover -s "$source_dir/tests" -t "$source_dir/tests" -v

@@ -32,6 +32,11 @@ def shown(v):
     return v if isinstance(v, str) else v.isoformat()
 
 
+def read_back(v):
+    """A value as the typed read gives it: a datetime at midnight as its day."""
+    return v.date() if isinstance(v, DT) and v.time() == T(0) else v
+
+
 def grid(rows):
     """Rows of text as a grid of cells has them: no empty cell at a row's end,
     no empty row at the end."""
@@ -154,7 +159,11 @@ class Frames(unittest.TestCase):
         for what, frame, arguments, cells in FRAMES:
             with self.subTest(what):
                 kvlwk3db.write(frame, self.path("f.WK3"), sync=False, **arguments)
-                self.assertEqual(grid(kvlwk3db.read(self.path("f.WK3"))),
+                expected = [[read_back(v) for v in row] for row in cells]
+                while expected and all(v is None for v in expected[-1]):
+                    expected.pop()  # a row without a cell is no row of the grid
+                self.assertEqual(kvlwk3db.read(self.path("f.WK3")), expected)
+                self.assertEqual(grid(kvlwk3db.read_text(self.path("f.WK3"))),
                                  grid([shown(v) for v in row] for row in cells))
 
     @unittest.skipUnless(shutil.which("ssconvert"), "ssconvert is not on PATH")
@@ -169,8 +178,8 @@ class Frames(unittest.TestCase):
         df = pd.DataFrame({"n": [1]})
         kvlwk3db.write(df, pathlib.Path(self.path("p")), sync=False)
         kvlwk3db.write(df, os.fsencode(self.path("b")), sync=False)
-        self.assertEqual(kvlwk3db.read(pathlib.Path(self.path("p.WK3"))), [["n"], ["1"]])
-        self.assertEqual(kvlwk3db.read(os.fsencode(self.path("b.WK3"))), [["n"], ["1"]])
+        self.assertEqual(kvlwk3db.read(pathlib.Path(self.path("p.WK3"))), [["n"], [1.0]])
+        self.assertEqual(kvlwk3db.read(os.fsencode(self.path("b.WK3"))), [["n"], [1.0]])
 
     def test_refusals_name_the_place_and_the_remedy_and_keep_the_old_file(self):
         df = pd.DataFrame({"n": [1]})
@@ -268,7 +277,7 @@ class Frames(unittest.TestCase):
             with self.subTest(part), open(part, "rb") as api, \
                     open(os.path.join(self.path("tool"), os.path.basename(part)), "rb") as tool:
                 self.assertEqual(api.read(), tool.read())
-        self.assertEqual(kvlwk3db.read(long[2])[-1], ["16386", "r16386"])
+        self.assertEqual(kvlwk3db.read(long[2])[-1], [16386.0, "r16386"])
 
         before = {p: pathlib.Path(p).read_bytes() for p in long}
         bad = df.assign(name=df["name"].where(df.index != n - 1, "€"))
@@ -281,7 +290,7 @@ class Frames(unittest.TestCase):
                                              sync=False), long[:1])
         self.assertEqual(sorted(f for f in os.listdir(self.dir) if f.endswith(".WK3")),
                          ["long.WK3"])
-        self.assertEqual(kvlwk3db.read(long[0]), [["id"], ["1"]])
+        self.assertEqual(kvlwk3db.read(long[0]), [["id"], [1.0]])
 
     def tool_bytes(self, csv_text, *options):
         with open(self.path("t.csv"), "w", encoding="utf-8", newline="") as f:

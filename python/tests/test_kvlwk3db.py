@@ -55,7 +55,7 @@ class Module(unittest.TestCase):
 
     def test_every_dtype_reads_back_cell_for_cell(self):
         kvlwk3db.write(every_dtype(), self.path("all.WK3"), sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("all.WK3")), [
+        self.assertEqual(kvlwk3db.read_text(self.path("all.WK3")), [
             ["float", "int", "small", "nullable", "flag", "stamp", "day", "span", "name",
              "digits", "kind", "maybe", "ratio"],
             ["1.5", "1", "7", "1", "1", "2024-01-02 03:04:05", "2024-02-29", "01:02:03", "Ann",
@@ -68,7 +68,7 @@ class Module(unittest.TestCase):
     def test_missing_numbers_as_na_and_bools_as_text(self):
         df = pd.DataFrame({"n": pd.Series([None, 2], dtype="Int64"), "b": [True, False]})
         kvlwk3db.write(df, self.path("na.WK3"), na=True, bools="text", sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("na.WK3")),
+        self.assertEqual(kvlwk3db.read_text(self.path("na.WK3")),
                          [["n", "b"], ["#N/A", "True"], ["2", "False"]])
 
     def test_an_integer_beyond_2_53_is_refused_or_text(self):
@@ -78,7 +78,7 @@ class Module(unittest.TestCase):
         self.assertIn("9007199254740993", caught.exception.message)
         self.assertFalse(os.path.exists(self.path("big.WK3")))
         kvlwk3db.write(df, self.path("big.WK3"), big_integers="text", sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("big.WK3")),
+        self.assertEqual(kvlwk3db.read_text(self.path("big.WK3")),
                          [["id"], ["1"], ["9007199254740993"]])
 
     def test_same_bytes_as_the_tool_from_a_csv_of_it(self):
@@ -116,7 +116,7 @@ class Module(unittest.TestCase):
                              [None, None, None, None, None],
                              [2.5, "b", 6, datetime.date(2000, 1, 3), None]],
                             sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("rows.WK3")), [
+        self.assertEqual(kvlwk3db.read_text(self.path("rows.WK3")), [
             ["n", "t", "code", "when", "at"],
             ["1", "a", "5", "2000-01-02", "2000-01-02 03:04:05"],
             ["", "", "", "", ""],
@@ -133,7 +133,7 @@ class Module(unittest.TestCase):
              "takes a number, not text"),
             (lambda: kvlwk3db.write_rows(self.path("no/dir/e.WK3"), ["a"], [[1]]), 9,
              "cannot be opened (status 0x"),
-            (lambda: kvlwk3db.read(self.path("missing.WK3")), 11, "missing.WK3"),
+            (lambda: kvlwk3db.read_text(self.path("missing.WK3")), 11, "missing.WK3"),
         ]
         for call, status, words in cases:
             with self.subTest(words=words):
