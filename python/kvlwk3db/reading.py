@@ -119,9 +119,9 @@ def read_frame(path: PathLike, code_page: Optional[str] = None,
     datetimes datetime64; anything else object (labels str, times
     datetime.time); empty cells and NA are NaN (NaT in datetime64)."""
     import pandas as pd
-    grid = read(path, code_page)
     if header is not None and not isinstance(header, int) or isinstance(header, bool):
         raise TypeError("header is the names row's number or None, not %r" % (header,))
+    grid = read(path, code_page)
     width = len(grid[0]) if grid else 0
     if header is None:
         names: List[Any] = list(range(width))

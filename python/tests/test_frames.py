@@ -317,5 +317,76 @@ class Frames(unittest.TestCase):
                     self.assertEqual(f.read(), self.tool_bytes(csv_text))
 
 
+class Reading(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kvlwk3db-")
+        self.addCleanup(shutil.rmtree, self.dir)
+        self.file = os.path.join(self.dir, "r.WK3")
+
+    def test_typed_cells(self):
+        kvlwk3db.write_rows(self.file, ["n", "t", "d", "at", "time"],
+                            [[0.246, "Zoë", D(2024, 2, 29), DT(2024, 1, 2, 3, 4, 5, 500000),
+                              T(23, 59, 59)],
+                             [None, None, None, None, None],
+                             [-1e300, "", D(1900, 1, 1), DT(2099, 12, 31, 23, 59), T(0)]],
+                            na="NA", sync=False)
+        got = kvlwk3db.read(self.file)
+        self.assertEqual(got, [
+            ["n", "t", "d", "at", "time"],
+            [0.246, "Zoë", D(2024, 2, 29), DT(2024, 1, 2, 3, 4, 5, 500000), T(23, 59, 59)],
+            [None, None, None, None, None],
+            [-1e300, None, D(1900, 1, 1), DT(2099, 12, 31, 23, 59), T(0)],
+        ])
+        self.assertEqual([type(v) for v in got[1]], [float, str, D, DT, T])
+
+    def test_a_frame_as_read_excel_gives_it(self):
+        df = pd.DataFrame({
+            "i": [1, 2, 3],
+            "f": [1.5, None, 2.0],
+            "s": ["a", None, "c"],
+            "d": pd.to_datetime(["2024-01-02", None, "2024-01-03 12:00"]),
+            "t": pd.to_timedelta(["01:00:00", "02:30:00", None]),
+            "e": [None, None, None],
+        })
+        kvlwk3db.write(df, self.file, sync=False)
+        expected = pd.DataFrame({
+            "i": np.array([1, 2, 3], dtype="int64"),
+            "f": [1.5, np.nan, 2.0],
+            "s": pd.Series(["a", np.nan, "c"], dtype=object),
+            "d": pd.to_datetime(["2024-01-02", None, "2024-01-03 12:00"]),
+            "t": pd.Series([T(1), T(2, 30), np.nan], dtype=object),
+            "e": [np.nan, np.nan, np.nan],
+        })
+        pd.testing.assert_frame_equal(kvlwk3db.read_frame(self.file), expected)
+        kvlwk3db.write(df[["i", "s"]], self.file, header=False, sync=False)
+        pd.testing.assert_frame_equal(
+            kvlwk3db.read_frame(self.file, header=None),
+            pd.DataFrame({0: np.array([1, 2, 3]), 1: pd.Series(["a", np.nan, "c"], dtype=object)}))
+
+    def test_unreadable_and_bad_arguments(self):
+        with open(self.file, "wb") as f:
+            f.write(b"not a worksheet")
+        for call, exception in [(lambda: kvlwk3db.read(self.file), kvlwk3db.Error),
+                                (lambda: kvlwk3db.read_frame(self.file), kvlwk3db.Error),
+                                (lambda: kvlwk3db.read(io.BytesIO()), TypeError),
+                                (lambda: kvlwk3db.read_frame(self.file, header="x"), TypeError)]:
+            with self.assertRaises(exception):
+                call()
+
+    def test_the_version_is_the_projects(self):
+        import importlib.metadata
+        import re
+        cmakelists = os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt")
+        with open(cmakelists, encoding="utf-8") as f:
+            release = re.search(r"^project\(kvlwk3db VERSION ([0-9.]+)", f.read(), re.M).group(1)
+        self.assertEqual(kvlwk3db.__version__, release)
+        self.assertEqual(importlib.metadata.version("kvlwk3db"), release)
+        from kvlwk3db import _library, _version
+        self.assertEqual(_library.library().version().decode(), release)
+        self.assertEqual(_version._BUILT, release)  # the installed copy carries it
+        self.assertTrue(os.path.isfile(os.path.join(os.path.dirname(kvlwk3db.__file__),
+                                                    "py.typed")))
+
+
 if __name__ == "__main__":
     unittest.main()
