@@ -52,6 +52,7 @@ class Column:
         self.values = values
         self.where = where
         self.source = source
+        self.missing: Any = None  # a numpy mask of the missing values, when known
 
 
 def shown(value: Any) -> str:
@@ -237,9 +238,21 @@ def taker(kind: str, where: Where, explicit: bool = False) -> Callable[[Any, int
     return lambda v, r: text(v)
 
 
+def labels(values: Sequence[Any], missing: Optional[Sequence[bool]] = None) -> List[Any]:
+    """A text column's values, None for missing (`missing`, when known); the
+    writer makes each a label as text() does."""
+    if missing is None:
+        missing = [is_missing(v) for v in values]
+    if not any(missing):
+        return list(values)
+    return [None if m else v for v, m in zip(values, missing)]
+
+
 def take_values(kind: str, values: Sequence[Any], where: Where,
-                explicit: bool = False) -> List[Any]:
+                explicit: bool = False, missing: Optional[Sequence[bool]] = None) -> List[Any]:
     """Every value of a column taken for its kind, None for missing."""
+    if kind == "text":
+        return labels(values, missing)
     take = taker(kind, where, explicit)
     return [None if is_missing(v) else take(v, r) for r, v in enumerate(values)]
 
@@ -254,7 +267,8 @@ def check_big_integers(big_integers: str) -> None:
         raise ValueError("big_integers is \"refuse\" or \"text\", not %r" % (big_integers,))
 
 
-def column_of_values(values: Sequence[Any], where: Where, bools: str, big_integers: str):
+def column_of_values(values: Sequence[Any], where: Where, bools: str, big_integers: str,
+                     missing: Optional[Sequence[bool]] = None):
     """(kind, values taken) of a column of Python values by the rule above:
     bools as numbers 0/1 or, with bools="text", labels True/False; integers
     beyond 2**53 refused or, with big_integers="text", the column text."""
@@ -266,5 +280,5 @@ def column_of_values(values: Sequence[Any], where: Where, bools: str, big_intege
     if kind == "number" and big_integers == "text" and any(
             value_class(v) == "integer" and abs(int(v)) > BIGGEST_EXACT
             for v in values if not is_missing(v)):
-        return "text", [None if is_missing(v) else text(v) for v in values]
-    return kind, take_values(kind, values, where)
+        return "text", labels(values, missing)
+    return kind, take_values(kind, values, where, missing=missing)

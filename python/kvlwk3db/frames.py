@@ -64,8 +64,8 @@ def _expanded(series: pd.Series) -> pd.Series:
     return pd.Series(values, index=series.index, name=series.name)
 
 
-def column_values(series: pd.Series, where: Where, bools: str,
-                  big_integers: str) -> Tuple[str, Any]:
+def column_values(series: pd.Series, where: Where, bools: str, big_integers: str,
+                  missing: Optional[np.ndarray] = None) -> Tuple[str, Any]:
     """(kind, values) of one column by its dtype: bool numbers 0/1 (or
     labels), integers and floats numbers, datetime64 datetimes (a zone-aware
     one converted to UTC), timedelta64 times of day, a categorical by its
@@ -73,7 +73,8 @@ def column_values(series: pd.Series, where: Where, bools: str,
     dtype = series.dtype
     if isinstance(dtype, pd.CategoricalDtype):
         return column_values(_expanded(series), where, bools, big_integers)
-    missing = series.isna().to_numpy()
+    if missing is None:
+        missing = series.isna().to_numpy()
     if types.is_bool_dtype(dtype):
         if bools == "text":
             return "text", [None if m else str(bool(v)) for v, m in zip(series.tolist(), missing)]
@@ -105,8 +106,8 @@ def column_values(series: pd.Series, where: Where, bools: str,
         return "time", _with_missing(seconds.tolist(), missing)
     values = series.tolist()
     if types.is_object_dtype(dtype):
-        return _kinds.column_of_values(values, where, bools, big_integers)
-    return "text", _with_missing([_kinds.text(v) for v in values], missing)
+        return _kinds.column_of_values(values, where, bools, big_integers, missing.tolist())
+    return "text", _kinds.labels(values, missing.tolist())
 
 
 def _frame(df: Any) -> pd.DataFrame:
@@ -129,6 +130,16 @@ def _index_names(index: pd.Index, index_label: Any) -> List[Any]:
     if index.nlevels == 1:
         return ["index" if index.name is None else index.name]
     return ["level_%d" % k if n is None else n for k, n in enumerate(index.names)]
+
+
+def _column(series: pd.Series, name: str, key: Any, labels: pd.Index, bools: str,
+            big_integers: str) -> Column:
+    where = Where(name, labels, _as_text_hint(key))
+    missing = series.isna().to_numpy()
+    kind, values = column_values(series, where, bools, big_integers, missing)
+    column = Column(name, key, kind, values, where, series)
+    column.missing = missing
+    return column
 
 
 def _listed(labels: Any) -> List[Any]:
@@ -164,9 +175,7 @@ def table(df: Any, index: Optional[bool], index_label: Any, columns: Optional[Se
     if index is True or (index is None and _carries_information(frame.index)):
         for k, name in enumerate(_index_names(frame.index, index_label)):
             level = pd.Series(frame.index.get_level_values(k))
-            where = Where(name, labels, _as_text_hint(name))
-            kind, values = column_values(level, where, bools, big_integers)
-            out.append(Column(_label_name(name), name, kind, values, where, level))
+            out.append(_column(level, _label_name(name), name, labels, bools, big_integers))
     names = [_label_name(c) for c in frame.columns]
     names_row = header is not False
     if not isinstance(header, bool):
@@ -177,8 +186,5 @@ def table(df: Any, index: Optional[bool], index_label: Any, columns: Optional[Se
             raise ValueError("header gives %d names for %d columns" % (len(header), len(names)))
         names = [str(h) for h in header]
     for k, key in enumerate(frame.columns):
-        where = Where(names[k], labels, _as_text_hint(key))
-        series = frame.iloc[:, k]
-        kind, values = column_values(series, where, bools, big_integers)
-        out.append(Column(names[k], key, kind, values, where, series))
+        out.append(_column(frame.iloc[:, k], names[k], key, labels, bools, big_integers))
     return out, len(frame), names_row

@@ -7,6 +7,7 @@ import array
 import ctypes
 import datetime
 import itertools
+import operator
 import os
 import re
 from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
@@ -152,6 +153,37 @@ def _labels(column: Column):
     one after another, the offsets between them, one byte a value for missing."""
     values = column.values
     try:
+        import numpy
+    except ImportError:
+        numpy = None
+    if numpy is not None:
+        # Encoded at once, NUL between the values (which a label may not
+        # hold): where the NULs fall gives the offsets.
+        missing = column.missing
+        if missing is None:
+            missing = numpy.fromiter(map(operator.is_, values, itertools.repeat(None)),
+                                     dtype=bool, count=len(values))
+        present = values
+        if missing.any():
+            present = ["" if v is None else v for v in values]
+        try:
+            blob = "\0".join(present).encode("utf-8")
+        except (TypeError, UnicodeEncodeError):  # bytes among them, or no character
+            blob = None
+        if blob is not None:
+            ends = numpy.flatnonzero(numpy.frombuffer(blob, dtype=numpy.uint8) == 0)
+            if len(ends) == max(0, len(values) - 1):
+                offsets = numpy.empty(len(values) + 1, dtype=numpy.uintp)
+                offsets[0] = 0
+                offsets[1:-1] = ends - numpy.arange(len(ends), dtype=numpy.uintp)
+                offsets[-1] = len(blob) - len(ends)
+                return blob.replace(b"\0", b""), offsets, missing.astype(numpy.uint8)
+    return _labels_one_by_one(column)
+
+
+def _labels_one_by_one(column: Column):
+    values = [v if v is None else _kinds.text(v) for v in column.values]
+    try:
         encoded = [b"" if v is None else v if isinstance(v, bytes) else v.encode("utf-8")
                    for v in values]
     except UnicodeEncodeError:
@@ -194,7 +226,7 @@ def _numbers(column: Column):
 def _address(block: Any) -> int:
     if isinstance(block, array.array):
         return block.buffer_info()[0] if len(block) else 0
-    return block.ctypes.data
+    return block.ctypes.data if block.size else 0
 
 
 def _column_values(columns: List[Column]):
