@@ -30,7 +30,7 @@ def _value(cell: Cell) -> Any:
     if kind == NUMBER:
         return cell.number
     if kind == LABEL:
-        return ctypes.string_at(cell.text, cell.bytes).decode("utf-8")
+        return ctypes.string_at(cell.text, cell.bytes).decode("utf-8", "surrogateescape")
     if kind == DATE:
         return datetime.date.fromordinal(_EPOCH_DAY + int(cell.number))
     if kind == DATETIME:
@@ -45,7 +45,8 @@ def read(path: PathLike, code_page: Optional[str] = None) -> List[List[Any]]:
     the file has one): numbers as float, labels as str (decoded from
     code_page, CP850 by default), dates as datetime.date, datetimes as
     datetime.datetime, times of day as datetime.time, empty cells and NA as
-    None. A number in a date format that falls on midnight reads as a date;
+    None. A label's bytes that are no UTF-8 (code_page="none" on another
+    page's bytes) are kept as lone surrogates, as os.fsdecode keeps them. A number in a date format that falls on midnight reads as a date;
     rows after the last cell are no rows of the grid, as pd.read_excel drops
     trailing empty rows."""
     lib = library()
@@ -90,7 +91,7 @@ def read_text(path: PathLike, code_page: Optional[str] = None) -> List[List[str]
     if status:
         raise lib.error(status)
     try:
-        data = ctypes.string_at(text, size.value).decode("utf-8")
+        data = ctypes.string_at(text, size.value).decode("utf-8", "surrogateescape")
     finally:
         lib.free(text)
     return [row for row in csv.reader(io.StringIO(data, newline=""))]

@@ -348,6 +348,15 @@ class Reading(unittest.TestCase):
         ])
         self.assertEqual([type(v) for v in got[1]], [float, str, D, DT, T])
 
+    def test_zone_aware_rows_in_utc_and_raw_labels_kept(self):
+        oslo_time = datetime.timezone(datetime.timedelta(hours=1))
+        kvlwk3db.write_rows(self.file, ["at", "t"],
+                            [[DT(2024, 1, 1, 0, 30, tzinfo=oslo_time), "Zoë"]], sync=False)
+        self.assertEqual(kvlwk3db.read(self.file)[1][0], DT(2023, 12, 31, 23, 30))
+        raw = "Zo\x89".encode("latin-1").decode("utf-8", "surrogateescape")  # CP850's ë
+        self.assertEqual(kvlwk3db.read(self.file, code_page="none")[1][1], raw)
+        self.assertEqual(kvlwk3db.read_text(self.file, code_page="none")[1][1], raw)
+
     def test_a_frame_as_read_excel_gives_it(self):
         df = pd.DataFrame({
             "i": [1, 2, 3],
