@@ -6,7 +6,7 @@ import ctypes
 import os
 import sys
 import sysconfig
-from typing import List, Optional
+from typing import Any, List, Optional
 
 API_NAME = "libkvlwk3write.so"
 ENGINE_NAME = "libkvlwk3db.so"
@@ -127,7 +127,11 @@ class Library:
             f.argtypes = argtypes
             setattr(self, name[len("kvlwk3_"):], f)
 
-    def error(self, status):
+    def __getattr__(self, name: str) -> Any:
+        # The entries are bound in __init__; this only tells type checkers so.
+        raise AttributeError(name)
+
+    def error(self, status: int) -> Error:
         """The Error for a status just returned on this thread."""
         message = self.last_message().decode("utf-8", "replace")
         return Error(status, message or self.status_text(status).decode(), self.engine_status())

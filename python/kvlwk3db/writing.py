@@ -148,14 +148,20 @@ _SIZE_T = next(code for code in "LQ" if array.array(code).itemsize == ctypes.siz
 _EPOCH_DAY = datetime.date(1970, 1, 1).toordinal()
 
 
+def _numpy() -> Any:
+    """numpy, when there is one: write_rows works without it."""
+    try:
+        import numpy
+    except ImportError:
+        return None
+    return numpy
+
+
 def _labels(column: Column):
     """A text column as put_rows takes it: the UTF-8 bytes of all its values
     one after another, the offsets between them, one byte a value for missing."""
     values = column.values
-    try:
-        import numpy
-    except ImportError:
-        numpy = None
+    numpy = _numpy()
     if numpy is not None:
         # Encoded at once, NUL between the values (which a label may not
         # hold): where the NULs fall gives the offsets.
@@ -210,12 +216,9 @@ def _numbers(column: Column):
     """A number, date, time or datetime column as put_rows takes it: doubles,
     NaN missing; a date as days since 1970-01-01."""
     values = column.values
-    if column.kind == "number" and not isinstance(values, list):
-        try:
-            import numpy
-            return numpy.ascontiguousarray(values, dtype="float64")
-        except ImportError:
-            pass
+    numpy = _numpy()
+    if column.kind == "number" and not isinstance(values, list) and numpy is not None:
+        return numpy.ascontiguousarray(values, dtype="float64")
     nan = float("nan")
     if column.kind == "date":
         return array.array("d", [nan if v is None else float(v.toordinal() - _EPOCH_DAY)
@@ -257,7 +260,7 @@ def _parts(lib: Any, w: Any, output: bytes) -> List[str]:
         if status:
             raise lib.error(status)
         try:
-            names.append(os.fsdecode(ctypes.string_at(name.value)))
+            names.append(os.fsdecode(ctypes.string_at(name)))
         finally:
             lib.free(name)
     return names
