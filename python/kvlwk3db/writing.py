@@ -290,11 +290,12 @@ def _write(path: bytes, columns: List[Column], rows: int, formats: Optional[Mapp
                 e = lib.error(status)
                 said = _unplaced(e.message, "column %s: " % c.name)
                 raise Error(status, "column %r: %s" % (c.name, said), e.engine_status)
-        given, kept = _column_values(columns)
-        status = lib.put_rows(w, rows, given)
-        if status:
-            raise _refusal(lib, status, columns, 0)
-        del kept
+        if columns:  # else finish says that no column was declared
+            given, kept = _column_values(columns)
+            status = lib.put_rows(w, rows, given)
+            if status:
+                raise _refusal(lib, status, columns, 0)
+            del kept
         parts = _parts(lib, w, path) if split else None
     except BaseException:
         lib.abandon(w)

@@ -203,6 +203,7 @@ class Frames(unittest.TestCase):
              ["has no name before its extension"]),
             (lambda: rows(self.path(".wk3"), ["n"], [[1]]), kvlwk3db.Error, 3,
              ["has no name before its extension"]),
+            (lambda: w(pd.DataFrame(), e), kvlwk3db.Error, 2, ["no column was declared"]),
             (lambda: w([[1, 2]], e), TypeError, None, ["DataFrame or Series", "write_rows"]),
             (lambda: w(pd.DataFrame([[1, 2]], columns=["a", "a"]), e), kvlwk3db.Error, 3,
              ["column 'a'", "appears twice"]),
