@@ -135,6 +135,14 @@ def _index_names(index: pd.Index, index_label: Any) -> List[Any]:
 def _column(series: pd.Series, name: str, key: Any, labels: pd.Index, bools: str,
             big_integers: str) -> Column:
     where = Where(name, labels, _as_text_hint(key))
+    if types.is_object_dtype(series.dtype):
+        values = series.tolist()
+        if values and set(map(type, values)) == {str}:
+            # Text throughout, nothing missing: what a text column most often is,
+            # told at a fraction of what isna costs.
+            column = Column(name, key, "text", values, where, series)
+            column.missing = np.zeros(len(values), dtype=bool)
+            return column
     missing = series.isna().to_numpy()
     kind, values = column_values(series, where, bools, big_integers, missing)
     column = Column(name, key, kind, values, where, series)
