@@ -56,9 +56,11 @@ class Column:
 
 
 def shown(value: Any) -> str:
+    """A value as a message shows it: a long one cut."""
     if isinstance(value, (datetime.date, datetime.time, datetime.timedelta)):
         return str(value)
-    return repr(value)
+    text = repr(value)
+    return text if len(text) <= 80 else text[:60] + "...(%d characters)" % len(text)
 
 
 def is_missing(v: Any) -> bool:

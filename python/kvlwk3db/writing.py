@@ -104,6 +104,9 @@ _ADVICE = [
      r': give code_page="\1" to replace what the code page lacks'),
     (re.compile(r": give it as missing, or the column as text$"),
      r": give it as missing (None, NaN or NaT), or the column as text ({as_text})"),
+    # The module always sizes a text column to its widest value.
+    (re.compile(r"wider than its (\d+): declare the column wider, or 0 for the widest$"),
+     r"more than the \1 a label holds: shorten it"),
 ]
 
 
