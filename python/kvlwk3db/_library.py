@@ -46,13 +46,28 @@ class Cell(ctypes.Structure):
                 ("text", ctypes.c_char_p), ("bytes", ctypes.c_size_t)]
 
 
+def _install_prefix() -> Optional[str]:
+    """The prefix the module is installed under (PREFIX/lib/python3/dist-packages,
+    PREFIX/lib/python3.X/site-packages, ...), or None."""
+    packages = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    python = os.path.dirname(packages)
+    lib = os.path.dirname(python)
+    if (os.path.basename(packages) in ("dist-packages", "site-packages")
+            and os.path.basename(python).startswith("python3")
+            and os.path.basename(lib) in ("lib", "lib64")):
+        return os.path.dirname(lib)
+    return None
+
+
 def library_directories() -> List[str]:
     """Where the libraries are looked for, in turn: KVLWK3DB_LIBRARY_DIR when
-    set, the lib directories of the usual install prefixes (cmake --install's
-    default, the system's and this environment's), then beside the module."""
+    set; the lib directories of the prefix the module is installed under, and
+    of the usual install prefixes (cmake --install's default, this
+    environment's, the system's); then beside the module."""
     if os.environ.get("KVLWK3DB_LIBRARY_DIR"):
         return [os.environ["KVLWK3DB_LIBRARY_DIR"]]
-    prefixes = ["/usr/local", sys.prefix, sys.base_prefix, "/usr"]
+    prefixes = [p for p in (_install_prefix(),) if p] + [
+        "/usr/local", sys.prefix, sys.base_prefix, "/usr"]
     # Under /usr the install's library directory is the platform's own
     # (lib/x86_64-linux-gnu on Debian); elsewhere lib.
     subdirs = ["lib"]
@@ -66,11 +81,21 @@ def library_directories() -> List[str]:
     return found
 
 
-def _find():
+def _api_names() -> List[str]:
+    """The C API's file names, its major version's first (the runtime package
+    has only that one; the unversioned link comes with the development files)."""
+    from kvlwk3db._version import __version__
+    return [API_NAME + "." + __version__.split(".")[0], API_NAME]
+
+
+def _find() -> str:
     looked = library_directories()
     for d in looked:
-        if os.path.isfile(os.path.join(d, API_NAME)) and os.path.isfile(os.path.join(d, ENGINE_NAME)):
-            return d
+        if not os.path.isfile(os.path.join(d, ENGINE_NAME)):
+            continue
+        for name in _api_names():
+            if os.path.isfile(os.path.join(d, name)):
+                return os.path.join(d, name)
     raise Error(NO_ENGINE, "the kvlwk3db libraries (" + API_NAME + " and " + ENGINE_NAME +
                 ") are in none of: " + ", ".join(looked) +
                 " (set KVLWK3DB_LIBRARY_DIR to the directory that holds them)")
@@ -80,12 +105,12 @@ class Library:
     """The bound C API and the engine's path."""
 
     def __init__(self):
-        directory = _find()
-        self.engine = os.path.join(directory, ENGINE_NAME).encode()
+        api = _find()
+        self.engine = os.path.join(os.path.dirname(api), ENGINE_NAME).encode()
         try:
-            lib = ctypes.CDLL(os.path.join(directory, API_NAME))
+            lib = ctypes.CDLL(api)
         except OSError as e:
-            raise Error(NO_ENGINE, "cannot load " + os.path.join(directory, API_NAME) + ": " + str(e))
+            raise Error(NO_ENGINE, "cannot load " + api + ": " + str(e))
         writer = ctypes.c_void_p
         sig = {
             "kvlwk3_options_init_size": (None, [ctypes.POINTER(_Options), ctypes.c_size_t]),

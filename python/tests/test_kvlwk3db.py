@@ -151,9 +151,29 @@ class Module(unittest.TestCase):
              " sys.prefix, os.path.dirname(kvlwk3db.__file__)]))"],
             env=env, capture_output=True, text=True, check=True)
         looked, prefix, module = json.loads(run.stdout)
-        self.assertEqual(looked[0], "/usr/local/lib")
-        self.assertLess(looked.index(os.path.join(prefix, "lib")), looked.index(module))
+        # First the prefix the module is installed under (the environment's).
+        self.assertEqual(looked[0], os.path.join(prefix, "lib"))
+        self.assertLess(looked.index("/usr/local/lib"), looked.index(module))
         self.assertEqual(looked[-1], module)
+
+    def test_an_installed_tree_finds_its_own_libraries(self):
+        tree = self.path("tree")
+        subprocess.run([os.environ["WK3_CMAKE"], "--install", os.environ["WK3_BUILD_DIR"],
+                        "--prefix", tree, "--component", "runtime"], check=True,
+                       capture_output=True)
+        env = {k: v for k, v in os.environ.items() if k != "KVLWK3DB_LIBRARY_DIR"}
+        env["PYTHONPATH"] = os.path.join(tree, "lib", "python3", "dist-packages")
+        # -S: without the environment's packages, where the module is installed too.
+        run = subprocess.run(
+            [sys.executable, "-S", "-c",
+             "import kvlwk3db, sys\nkvlwk3db.write_rows(sys.argv[1], ['n'], [[1.5]], sync=False)\n"
+             "print(kvlwk3db.__file__, kvlwk3db.__version__, kvlwk3db.read(sys.argv[1]))",
+             self.path("t.WK3")], env=env, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        where, version, cells = run.stdout.split(" ", 2)
+        self.assertTrue(where.startswith(tree), where)
+        self.assertEqual(version, kvlwk3db.__version__)
+        self.assertEqual(cells.strip(), "[['n'], [1.5]]")
 
     def test_a_missing_library_says_where_it_looked(self):
         env = dict(os.environ, KVLWK3DB_LIBRARY_DIR=self.dir)
