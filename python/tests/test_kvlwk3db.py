@@ -158,9 +158,10 @@ class Module(unittest.TestCase):
 
     def test_an_installed_tree_finds_its_own_libraries(self):
         tree = self.path("tree")
-        subprocess.run([os.environ["WK3_CMAKE"], "--install", os.environ["WK3_BUILD_DIR"],
-                        "--prefix", tree, "--component", "runtime"], check=True,
-                       capture_output=True)
+        for component in ("runtime", "python"):
+            subprocess.run([os.environ["WK3_CMAKE"], "--install", os.environ["WK3_BUILD_DIR"],
+                            "--prefix", tree, "--component", component], check=True,
+                           capture_output=True)
         env = {k: v for k, v in os.environ.items() if k != "KVLWK3DB_LIBRARY_DIR"}
         env["PYTHONPATH"] = os.path.join(tree, "lib", "python3", "dist-packages")
         # -S: without the environment's packages, where the module is installed too.
