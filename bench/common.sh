@@ -20,3 +20,16 @@ build_release() {
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWK3_BENCH=ON -DWK3_TESTS=OFF >/dev/null
     cmake --build "$build" -j"$jobs" --target "$@" >/dev/null
 }
+
+# Installs the Python module from the tree into a fresh virtual environment
+# DIR/venv that sees the system's pandas, as its users install it (the copy
+# laid out as the tree is, for the version in CMakeLists.txt).
+install_python_module() {
+    local dir=$1
+    mkdir -p "$dir/source/python"
+    cp -r python/pyproject.toml python/setup.py python/kvlwk3db "$dir/source/python/"
+    cp CMakeLists.txt "$dir/source/"
+    /usr/bin/python3 -m venv --system-site-packages "$dir/venv"
+    "$dir/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index \
+        "$dir/source/python"
+}

@@ -10,16 +10,12 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=${1:-build-bench}
 runs=${2:-5}
-python=/usr/bin/python3  # Debian's, which sees Debian's pandas
 
 build_release "$build" 6 wk3export kvlwk3db kvlwk3write sample_csv
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/source"
-cp -r python/pyproject.toml python/kvlwk3db "$work/source/"
-"$python" -m venv --system-site-packages "$work/venv"
-"$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$work/source"
+install_python_module "$work"
 
 "$build/bin/sample_csv" numeric "$work/numbers.csv"
 "$work/venv/bin/python" -c "import pandas, sys; pandas.read_csv(sys.argv[1]).to_pickle(sys.argv[2])" \

@@ -55,7 +55,7 @@ class Module(unittest.TestCase):
 
     def test_every_dtype_reads_back_cell_for_cell(self):
         kvlwk3db.write(every_dtype(), self.path("all.WK3"), sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("all.WK3")), [
+        self.assertEqual(kvlwk3db.read_text(self.path("all.WK3")), [
             ["float", "int", "small", "nullable", "flag", "stamp", "day", "span", "name",
              "digits", "kind", "maybe", "ratio"],
             ["1.5", "1", "7", "1", "1", "2024-01-02 03:04:05", "2024-02-29", "01:02:03", "Ann",
@@ -68,7 +68,7 @@ class Module(unittest.TestCase):
     def test_missing_numbers_as_na_and_bools_as_text(self):
         df = pd.DataFrame({"n": pd.Series([None, 2], dtype="Int64"), "b": [True, False]})
         kvlwk3db.write(df, self.path("na.WK3"), na=True, bools="text", sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("na.WK3")),
+        self.assertEqual(kvlwk3db.read_text(self.path("na.WK3")),
                          [["n", "b"], ["#N/A", "True"], ["2", "False"]])
 
     def test_an_integer_beyond_2_53_is_refused_or_text(self):
@@ -78,7 +78,7 @@ class Module(unittest.TestCase):
         self.assertIn("9007199254740993", caught.exception.message)
         self.assertFalse(os.path.exists(self.path("big.WK3")))
         kvlwk3db.write(df, self.path("big.WK3"), big_integers="text", sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("big.WK3")),
+        self.assertEqual(kvlwk3db.read_text(self.path("big.WK3")),
                          [["id"], ["1"], ["9007199254740993"]])
 
     def test_same_bytes_as_the_tool_from_a_csv_of_it(self):
@@ -116,7 +116,7 @@ class Module(unittest.TestCase):
                              [None, None, None, None, None],
                              [2.5, "b", 6, datetime.date(2000, 1, 3), None]],
                             sync=False)
-        self.assertEqual(kvlwk3db.read(self.path("rows.WK3")), [
+        self.assertEqual(kvlwk3db.read_text(self.path("rows.WK3")), [
             ["n", "t", "code", "when", "at"],
             ["1", "a", "5", "2000-01-02", "2000-01-02 03:04:05"],
             ["", "", "", "", ""],
@@ -133,7 +133,7 @@ class Module(unittest.TestCase):
              "takes a number, not text"),
             (lambda: kvlwk3db.write_rows(self.path("no/dir/e.WK3"), ["a"], [[1]]), 9,
              "cannot be opened (status 0x"),
-            (lambda: kvlwk3db.read(self.path("missing.WK3")), 11, "missing.WK3"),
+            (lambda: kvlwk3db.read_text(self.path("missing.WK3")), 11, "missing.WK3"),
         ]
         for call, status, words in cases:
             with self.subTest(words=words):
@@ -151,9 +151,30 @@ class Module(unittest.TestCase):
              " sys.prefix, os.path.dirname(kvlwk3db.__file__)]))"],
             env=env, capture_output=True, text=True, check=True)
         looked, prefix, module = json.loads(run.stdout)
-        self.assertEqual(looked[0], "/usr/local/lib")
-        self.assertLess(looked.index(os.path.join(prefix, "lib")), looked.index(module))
+        # First the prefix the module is installed under (the environment's).
+        self.assertEqual(looked[0], os.path.join(prefix, "lib"))
+        self.assertLess(looked.index("/usr/local/lib"), looked.index(module))
         self.assertEqual(looked[-1], module)
+
+    def test_an_installed_tree_finds_its_own_libraries(self):
+        tree = self.path("tree")
+        for component in ("runtime", "python"):
+            subprocess.run([os.environ["WK3_CMAKE"], "--install", os.environ["WK3_BUILD_DIR"],
+                            "--prefix", tree, "--component", component], check=True,
+                           capture_output=True)
+        env = {k: v for k, v in os.environ.items() if k != "KVLWK3DB_LIBRARY_DIR"}
+        env["PYTHONPATH"] = os.path.join(tree, "lib", "python3", "dist-packages")
+        # -S: without the environment's packages, where the module is installed too.
+        run = subprocess.run(
+            [sys.executable, "-S", "-c",
+             "import kvlwk3db, sys\nkvlwk3db.write_rows(sys.argv[1], ['n'], [[1.5]], sync=False)\n"
+             "print(kvlwk3db.__file__, kvlwk3db.__version__, kvlwk3db.read(sys.argv[1]))",
+             self.path("t.WK3")], env=env, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        where, version, cells = run.stdout.split(" ", 2)
+        self.assertTrue(where.startswith(tree), where)
+        self.assertEqual(version, kvlwk3db.__version__)
+        self.assertEqual(cells.strip(), "[['n'], [1.5]]")
 
     def test_a_missing_library_says_where_it_looked(self):
         env = dict(os.environ, KVLWK3DB_LIBRARY_DIR=self.dir)
