@@ -1,0 +1,19 @@
+/* The native routines, registered so that R finds them by name only here. */
+#include <stdlib.h>
+
+#include <R.h>
+#include <R_ext/Rdynload.h>
+#include <Rinternals.h>
+
+#include "kvlwk3db.h"
+
+static const R_CallMethodDef call_methods[] = {
+    {"kvl_write", (DL_FUNC)&kvl_write, 8},
+    {"kvl_read_cells", (DL_FUNC)&kvl_read_cells, 2},
+    {NULL, NULL, 0}};
+
+void R_init_kvlwk3db(DllInfo* info) {
+    R_registerRoutines(info, NULL, call_methods, NULL, NULL);
+    R_useDynamicSymbols(info, FALSE);
+    R_forceSymbols(info, TRUE);
+}

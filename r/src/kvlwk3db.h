@@ -1,0 +1,10 @@
+#ifndef KVLWK3DB_R_H
+#define KVLWK3DB_R_H
+
+#include <Rinternals.h>
+
+SEXP kvl_write(SEXP path, SEXP columns, SEXP kinds, SEXP names, SEXP formats, SEXP code_page,
+               SEXP names_row, SEXP na);
+SEXP kvl_read_cells(SEXP path, SEXP code_page);
+
+#endif
