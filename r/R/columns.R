@@ -1,7 +1,6 @@
 # A data frame's columns as the native writer takes them: a kind (numbered
 # as src/write.c numbers them) and a plain vector of values.
-kind_codes <- c(number = 0L, text = 1L, date = 2L, time = 3L, datetime = 4L,
-                formatted_number = 5L)
+kind_codes <- c(number = 0L, text = 1L, date = 2L, time = 3L, datetime = 4L)
 
 # The display format each kind gets unless one is given, as the Python
 # module gives them.

@@ -1,17 +1,15 @@
 # The C API's statuses (include/kvlwk3/write.h) that the messages below tell apart.
 status_bad_name <- 3L
-status_bad_format <- 4L
 status_bad_value <- 5L
-status_too_many_columns <- 6L
 
-max_columns <- 256L
-max_rows <- 8192L # with the names row
+# The worksheet's limits, as the C API states them: columns, and rows with the names row.
+limits <- function() .Call(C_kvl_limits)
 
-sheet_rows <- function(col_names) if (col_names) max_rows - 1L else max_rows
+sheet_rows <- function(col_names) limits()[[2L]] - as.integer(col_names)
 
-has_row_names <- function(x) {
-  .row_names_info(x, type = 1L) > 0L
-}
+# Row names mean something when they are text (mtcars'); numbers, automatic
+# or kept from a subset, only count the rows.
+has_row_names <- function(x) is.character(.row_names_info(x, type = 0L))
 
 #' @export
 write_wk3 <- function(x, path, col_names = TRUE, na = c("empty", "NA"), split = FALSE,
@@ -46,17 +44,18 @@ write_wk3 <- function(x, path, col_names = TRUE, na = c("empty", "NA"), split = 
   if (is.null(names)) names <- rep("", length(columns))
   names[is.na(names)] <- "NA"
   if (isTRUE(row_names) || (is.na(row_names) && has_row_names(x))) {
-    # As write.csv() names the row names' column, and so the tool.
+    # Named as write.csv() names the row names' column, and so the tool.
     columns <- c(list(row.names(x)), columns)
     names <- c("", names)
   }
   names <- enc2utf8(as.character(names))
+  most <- limits()[[1L]]
   if (length(columns) == 0L) {
     wk3_stop("x has no columns: a worksheet needs at least one", call = call)
   }
-  if (length(columns) > max_columns) {
-    wk3_stop(sprintf("x has %d columns, and a worksheet holds %d: write the columns in several files (x[, 1:%d], ...)",
-                     length(columns), max_columns, max_columns), call = call)
+  if (length(columns) > most) {
+    wk3_stop(sprintf("x has %d columns, and a worksheet holds %d: write them to several files (x[, 1:%d], ...)",
+                     length(columns), most, most), call = call)
   }
   if (fix_names) names <- fix_column_names(names, code_page)
 
@@ -72,24 +71,18 @@ write_wk3 <- function(x, path, col_names = TRUE, na = c("empty", "NA"), split = 
   if (!is.null(formats)) {
     column_formats <- given_formats(formats, names, kinds, column_formats, call)
   }
-  codes <- kind_codes[kinds]
-  own <- kinds == "number" & !is.na(column_formats)
-  codes[own] <- kind_codes[["formatted_number"]]
 
   rows <- nrow(x)
   per_sheet <- sheet_rows(col_names)
   if (rows > per_sheet && !split) {
-    wk3_stop(sprintf("x has %d rows, and a worksheet holds %d below its names row: give split = TRUE to write it as several files (%s)",
-                     rows, per_sheet, paste(basename(part_paths(path, 2L)), collapse = ", ")),
+    wk3_stop(sprintf("x has %d rows, and a worksheet holds %d%s: give split = TRUE to write it as several files (NAME.WK3, NAME_2.WK3, ...), or fewer rows",
+                     rows, per_sheet, if (col_names) " below its names row" else ""),
              row = per_sheet + 1L, call = call)
   }
-  options <- list(code_page = code_page, col_names = col_names, na = identical(na, "NA"))
-  if (!split || rows <= per_sheet) {
-    target <- part_paths(path, 1L)
-    write_part(target, values, unname(codes), names, column_formats, options, 0L, call)
-    return(invisible(target))
-  }
-  invisible(write_parts(path, values, unname(codes), names, column_formats, options, per_sheet, call))
+  outcome <- .Call(C_kvl_write, path, values, unname(kind_codes[kinds]), names, column_formats,
+                   code_page, col_names, identical(na, "NA"), split)
+  if (outcome[[1L]] != 0L) stop(refusal(outcome, names, call))
+  invisible(outcome[[5L]])
 }
 
 # formats: a named character vector or list, a column's name to a display
@@ -108,51 +101,59 @@ given_formats <- function(formats, names, kinds, column_formats, call) {
       wk3_stop(sprintf("formats names the column %s, which x does not have: its columns are %s",
                        name, paste(names, collapse = ", ")), column = name, call = call)
     }
-    if (kinds[[j]] == "text") {
-      wk3_stop(sprintf("%s holds text, which takes no display format (%s): leave it out of formats or convert the column",
-                       column_label(j, name), formats[[k]]), column = name, call = call)
+    fits <- .Call(C_kvl_format_fits, formats[[k]], kind_codes[[kinds[[j]]]])
+    if (fits[[1L]] != 0L) {
+      detail <- sub("^(row [0-9]+, )?column [^:]*: ", "", fits[[2L]])
+      wk3_stop(sprintf("%s holds %s, and the format %s cannot apply: %s; give a format for %s, or convert the column",
+                       column_label(j, name), kind_words[[kinds[[j]]]], formats[[k]], detail,
+                       kind_words[[kinds[[j]]]]),
+               column = name, status = fits[[1L]], call = call)
     }
     column_formats[[j]] <- formats[[k]]
   }
   column_formats
 }
 
-# What a writer's refusal says, with the column, the row and the remedy.
-refusal <- function(outcome, names, kinds, row_offset, call) {
+kind_words <- c(number = "numbers", text = "text", date = "dates", time = "times of day",
+                datetime = "datetimes")
+
+# A writer's refusal as a condition naming the column, the row and the remedy.
+# The C API says "row R, column C (NAME): what" of a value, and
+# "column NAME: what" of a column.
+refusal <- function(outcome, names, call) {
   status <- outcome[[1L]]
   message <- outcome[[2L]]
-  stage <- outcome[[4L]]
-  j <- outcome[[5L]]
-  row <- if (outcome[[6L]] > 0) outcome[[6L]] + row_offset else NULL
-  name <- if (j > 0L) names[[j]] else NULL
-  where <- if (j > 0L) column_label(j, name) else NULL
-  if (!is.null(row)) where <- paste0(if (is.null(where)) "" else paste0(where, ", "), "row ", row)
-  # The C API's message names the column by its number: ours says more.
-  detail <- sub("^column [0-9]+: ", "", message)
-  own <- paste0("column ", name, ": ")
-  if (!is.null(name) && startsWith(detail, own)) detail <- substring(detail, nchar(own) + 1L)
+  place <- regmatches(message, regexec("^row ([0-9]+), column ([0-9]+) \\(", message))[[1L]]
+  row <- NULL
+  name <- NULL
+  detail <- message
+  if (length(place)) {
+    row <- as.numeric(place[[2L]])
+    j <- as.integer(place[[3L]])
+    name <- names[[j]]
+    prefix <- sprintf("row %s, column %d (%s): ", place[[2L]], j, name)
+    if (startsWith(message, prefix)) detail <- substring(message, nchar(prefix) + 1L)
+    where <- sprintf("%s, row %s", column_label(j, name), format(row, scientific = FALSE))
+  } else {
+    named <- regmatches(message, regexec("^column (.*?): ", message))[[1L]]
+    j <- if (length(named)) match(named[[2L]], names) else NA_integer_
+    if (!is.na(j)) {
+      name <- names[[j]]
+      detail <- substring(message, nchar(named[[1L]]) + 1L)
+      where <- column_label(j, name)
+    } else {
+      where <- NULL
+    }
+  }
   remedy <- ""
   if (status == status_bad_name) {
     remedy <- if (grepl("longer", detail)) ", or give fix_names = TRUE to cut it"
               else if (grepl("twice", detail)) ", or give fix_names = TRUE to number the repeats"
-              else ": rename the column, or give code_page = \"CP850//TRANSLIT\" to replace what the code page lacks"
-  } else if (status == status_bad_value && grepl("code page|no place", detail)) {
-    remedy <- ": give code_page = \"CP850//TRANSLIT\" (or another code page) to replace what the code page lacks"
-  } else if (status == status_bad_value && stage == 2L && kinds[[j]] == kind_codes[["formatted_number"]]) {
-    remedy <- ": its display format takes other values than numbers; give a number format or convert the column"
-  } else if (status == status_bad_value && grepl("no day a worksheet holds", detail)) {
-    remedy <- ": keep dates between 1900-01-01 and 2099-12-31 (or write the column as text with as.character())"
-  } else if (status == status_bad_format) {
-    remedy <- ""
+              else ""
   }
+  # The remedy in this function's words.
+  detail <- sub("give the code page ([^ ]+) to", "give code_page = \"\\1\" to", detail)
   text <- paste0(if (is.null(where)) "" else paste0(where, ": "), detail, remedy)
-  wk3_error(text, column = name, row = row, status = status,
-            engine_status = outcome[[3L]], call = call)
-}
-
-write_part <- function(target, values, codes, names, column_formats, options, row_offset, call) {
-  outcome <- .Call(C_kvl_write, target, values, codes, names, column_formats,
-                   options$code_page, options$col_names, options$na)
-  if (outcome[[1L]] != 0L) stop(refusal(outcome, names, codes, row_offset, call))
-  invisible(target)
+  wk3_error(text, column = name, row = row, status = status, engine_status = outcome[[3L]],
+            call = call)
 }
