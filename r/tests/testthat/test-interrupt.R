@@ -8,12 +8,16 @@ test_that("an interrupt during a write leaves nothing at the path", {
   skip_if_not_installed("processx")
   dir <- scratch_dir()
   child <- file.path(dir, "child.R")
+  frame <- c(
+    "column <- sprintf('cell %d', seq_len(8191))",
+    "x <- structure(rep(list(column), 256), names = sprintf('V%d', 1:256),",
+    "               class = 'data.frame', row.names = c(NA, -8191L))")
+  eval(parse(text = frame))
+  whole <- file_bytes(write_wk3(x, file.path(dir, "whole.WK3")))
   writeLines(c(
     "library(kvlwk3db)",
     "args <- commandArgs(TRUE)",
-    "column <- sprintf('cell %d', seq_len(8191))",
-    "x <- structure(rep(list(column), 256), names = sprintf('V%d', 1:256),",
-    "               class = 'data.frame', row.names = c(NA, -8191L))",
+    frame,
     "writeLines('ready', file.path(args[[2]], 'ready'))",
     "outcome <- tryCatch({ write_wk3(x, args[[1]]); 'written' }, interrupt = function(e) 'interrupted')",
     "writeLines(outcome, file.path(args[[2]], 'done'))"
@@ -44,7 +48,7 @@ test_that("an interrupt during a write leaves nothing at the path", {
     outcomes <- c(outcomes, outcome)
     if (identical(outcome, "written")) {
       expect_identical(files_in(target), "out.WK3", info = k)
-      expect_equal(nrow(read_wk3(out)), 8191, info = k)
+      expect_identical(file_bytes(out), whole, info = k)
     } else {
       expect_identical(files_in(target), character(0), info = paste(k, outcome))
     }

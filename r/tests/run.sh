@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Usage: run.sh SOURCE_DIR WORK_DIR BUILD_DIR LIBDIR WK3EXPORT R
+# As a user would: the build's C library installed into a scratch prefix,
+# the package installed from a copy of r/ with R CMD INSTALL into a scratch
+# library, found through the prefix's kvlwk3write.pc, then its tests run.
+# Exits 77 (a skip, said) when R or testthat is missing.
+set -euo pipefail
+source_dir=$1 work=$2 build_dir=$3 libdir=$4 wk3export=$5 r=$6
+
+if [[ ! -x "$r" ]]; then
+    echo "R is not installed (Debian: r-base-dev): the R package's tests are skipped"
+    exit 77
+fi
+rscript="$(dirname "$r")/Rscript"
+if ! "$rscript" -e 'quit(status = !requireNamespace("testthat", quietly = TRUE))'; then
+    echo "testthat is not installed (Debian: r-cran-testthat): the R package's tests are skipped"
+    exit 77
+fi
+
+rm -rf "$work/prefix" "$work/library" "$work/source"
+mkdir -p "$work/library"
+cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
+# R CMD INSTALL builds inside the directory it is given: a copy keeps the checkout clean.
+cp -r "$source_dir" "$work/source"
+PKG_CONFIG_PATH="$work/prefix/$libdir/pkgconfig" \
+    "$r" CMD INSTALL -l "$work/library" "$work/source"
+# Without the library in pkg-config's sight, configure names it and stops.
+mkdir -p "$work/no-pkgconfig"
+if PKG_CONFIG_LIBDIR="$work/no-pkgconfig" PKG_CONFIG_PATH="" \
+    "$r" CMD INSTALL -l "$work/no-pkgconfig" "$work/source" >"$work/no-pkgconfig.log" 2>&1; then
+    echo "R CMD INSTALL succeeded without the kvlwk3write library" >&2
+    exit 1
+fi
+grep -q "configure: error: the kvlwk3write library" "$work/no-pkgconfig.log" || {
+    cat "$work/no-pkgconfig.log" >&2
+    echo "configure did not name the missing kvlwk3write library" >&2
+    exit 1
+}
+cd "$work"
+R_LIBS="$work/library" WK3EXPORT="$wk3export" "$rscript" -e '
+    options(testthat.progress.max_fails = 1000)
+    testthat::test_dir(commandArgs(TRUE)[[1]], package = "kvlwk3db", load_package = "installed",
+                       reporter = testthat::ProgressReporter$new(show_praise = FALSE),
+                       stop_on_failure = TRUE)' "$source_dir/tests/testthat"
