@@ -11,7 +11,7 @@ source "$(dirname "$0")/common.sh"
 build=${1:-build-bench}
 runs=${2:-5}
 
-build_release "$build" 6 all
+build_release "$build" 4 all
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

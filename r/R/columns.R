@@ -58,7 +58,15 @@ column_values <- function(x, index, name) {
     return(list(kind = "text", values = enc2utf8(as.character(x))))
   }
   if (is.logical(x) || is.integer(x) || (is.double(x) && !is.object(x))) {
-    return(list(kind = "number", values = as.double(x)))
+    values <- as.double(x)
+    infinite <- which(is.infinite(values))
+    if (length(infinite)) {
+      r <- infinite[[1L]]
+      wk3_stop(sprintf(paste0("%s, row %d: %s has no number in a worksheet (it would be lost): ",
+                              "give it as NA, or write the column as text (as.character())"),
+                       where, r, format(values[[r]])), column = name, row = r)
+    }
+    return(list(kind = "number", values = values))
   }
   if (is.complex(x) || is.raw(x)) {
     wk3_stop(sprintf("%s is %s: a worksheet holds numbers, text, dates and times; convert it (as.character())",

@@ -79,7 +79,7 @@ write_wk3 <- function(x, path, col_names = TRUE, na = c("empty", "NA"), split = 
                      rows, per_sheet, if (col_names) " below its names row" else ""),
              row = per_sheet + 1L, call = call)
   }
-  outcome <- .Call(C_kvl_write, path, values, unname(kind_codes[kinds]), names, column_formats,
+  outcome <- .Call(C_kvl_write, enc2native(path.expand(path)), values, unname(kind_codes[kinds]), names, column_formats,
                    code_page, col_names, identical(na, "NA"), split)
   if (outcome[[1L]] != 0L) stop(refusal(outcome, names, call))
   invisible(outcome[[5L]])

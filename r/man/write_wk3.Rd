@@ -45,9 +45,11 @@ write_wk3(x, path, col_names = TRUE, na = c("empty", "NA"), split = FALSE,
 \details{
 Each column becomes cells by its type:
 \tabular{ll}{
-  \code{double}, \code{integer} \tab numbers\cr
+  \code{double}, \code{integer} \tab numbers; \code{Inf} and \code{-Inf},
+    which a worksheet would lose, are refused\cr
   \code{logical} \tab numbers 0 and 1 (as the Python module writes them)\cr
-  \code{character}, \code{factor} \tab labels (a factor's levels)\cr
+  \code{character}, \code{factor} \tab labels (a factor's levels); an empty
+    string is no cell, as the engine leaves out an empty label\cr
   \code{Date} \tab dates\cr
   \code{POSIXct}, \code{POSIXlt} \tab datetimes, at the wall-clock time of the
     column's time zone (what \code{print()} and \code{write.csv()} show; a

@@ -87,7 +87,8 @@ static int put_block(struct job* job, R_xlen_t from, R_xlen_t to, int any_text) 
         if (s != KVLWK3_OK) return s;
     }
     for (int c = 0; c < job->ncol; ++c)
-        if (job->kinds[c] != KIND_TEXT) job->values[c].numbers = REAL(VECTOR_ELT(job->columns, c)) + from;
+        if (job->kinds[c] != KIND_TEXT)
+            job->values[c].numbers = REAL(VECTOR_ELT(job->columns, c)) + from;
     return kvlwk3_put_rows(job->writer, (size_t)(to - from), job->values);
 }
 
@@ -176,8 +177,9 @@ SEXP kvl_write(SEXP path, SEXP columns, SEXP kinds, SEXP names, SEXP formats, SE
     /* status, message, engine status, stage, files */
     SEXP out = PROTECT(allocVector(VECSXP, 5));
     SET_VECTOR_ELT(out, 0, ScalarInteger(job.status));
-    SET_VECTOR_ELT(out, 1, ScalarString(mkCharCE(job.status != KVLWK3_OK ? kvlwk3_last_message() : "",
-                                                 CE_UTF8)));
+    SET_VECTOR_ELT(
+        out, 1,
+        ScalarString(mkCharCE(job.status != KVLWK3_OK ? kvlwk3_last_message() : "", CE_UTF8)));
     SET_VECTOR_ELT(out, 2, ScalarInteger((int)kvlwk3_engine_status()));
     SET_VECTOR_ELT(out, 3, ScalarInteger(job.stage));
     SET_VECTOR_ELT(out, 4, job.status == KVLWK3_OK ? written(&job) : R_NilValue);
@@ -191,8 +193,9 @@ SEXP kvl_format_fits(SEXP format, SEXP kind) {
     kvlwk3_writer* w = NULL;
     int status = kvlwk3_open("format-probe", NULL, &w);
     if (status == KVLWK3_OK)
-        status = kvlwk3_add_column(w, "probe", INTEGER(kind)[0] == KIND_TEXT ? KVLWK3_TEXT : KVLWK3_NUMBER,
-                                   0, CHAR(STRING_ELT(format, 0)));
+        status = kvlwk3_add_column(w, "probe",
+                                   INTEGER(kind)[0] == KIND_TEXT ? KVLWK3_TEXT : KVLWK3_NUMBER, 0,
+                                   CHAR(STRING_ELT(format, 0)));
     if (status == KVLWK3_OK) {
         switch (INTEGER(kind)[0]) {
             case 2: status = kvlwk3_put_date(w, 2000, 1, 1); break;
@@ -205,7 +208,8 @@ SEXP kvl_format_fits(SEXP format, SEXP kind) {
     kvlwk3_abandon(w); /* before R allocates, which may jump */
     SEXP out = PROTECT(allocVector(VECSXP, 2));
     SET_VECTOR_ELT(out, 0, ScalarInteger(status));
-    SET_VECTOR_ELT(out, 1, ScalarString(mkCharCE(status != KVLWK3_OK ? kvlwk3_last_message() : "", CE_UTF8)));
+    SET_VECTOR_ELT(
+        out, 1, ScalarString(mkCharCE(status != KVLWK3_OK ? kvlwk3_last_message() : "", CE_UTF8)));
     UNPROTECT(1);
     return out;
 }

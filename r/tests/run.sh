@@ -24,6 +24,13 @@ cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 cp -r "$source_dir" "$work/source"
 PKG_CONFIG_PATH="$work/prefix/$libdir/pkgconfig" \
     "$r" CMD INSTALL -l "$work/library" "$work/source"
+# The package's version is the project's, which the library's .pc file carries.
+package_version=$(sed -n 's/^Version: *//p' "$source_dir/DESCRIPTION")
+library_version=$(PKG_CONFIG_PATH="$work/prefix/$libdir/pkgconfig" pkg-config --modversion kvlwk3write)
+if [[ "$package_version" != "$library_version" ]]; then
+    echo "r/DESCRIPTION says version $package_version, the project $library_version" >&2
+    exit 1
+fi
 # Without the library in pkg-config's sight, configure names it and stops.
 mkdir -p "$work/no-pkgconfig"
 if PKG_CONFIG_LIBDIR="$work/no-pkgconfig" PKG_CONFIG_PATH="" \
