@@ -1,8 +1,4 @@
-# A worksheet's cells, typed by what each column holds.
-iso_date <- "^[0-9]{4}-[0-9]{2}-[0-9]{2}$"
-iso_datetime <- "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?$"
-iso_time <- "^[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?$"
-na_cell <- "#N/A"
+# A worksheet's cells, each column typed by the kinds of its cells.
 
 #' @export
 read_wk3 <- function(path, col_names = TRUE) {
@@ -17,58 +13,72 @@ read_wk3 <- function(path, col_names = TRUE) {
   if (got[[1L]] != 0L) {
     wk3_stop(paste0(got[[2L]], ": give the path of a WK3 file"), status = got[[1L]], call = call)
   }
-  # The grid's last line ends in a line break, which read.csv would take for one more row.
-  text <- sub("\n$", "", got[[3L]])
-  cells <- if (nzchar(text)) {
-    utils::read.csv(text = text, header = FALSE, colClasses = "character",
-                    na.strings = character(0), check.names = FALSE, encoding = "UTF-8",
-                    strip.white = FALSE, quote = "\"", comment.char = "", blank.lines.skip = FALSE)
+  cells <- got[[3L]]
+  names(cells) <- c("kind", "row", "column", "number", "text")
+  kinds <- .Call(C_kvl_cell_kinds)
+  width <- if (length(cells$column)) max(cells$column) + 1L else 0L
+  first <- if (col_names) 1L else 0L
+  height <- if (length(cells$row)) max(max(cells$row) + 1L - first, 0L) else 0L
+
+  header <- rep("", width)
+  if (col_names) {
+    top <- cells$row == 0L
+    header[cells$column[top] + 1L] <- cell_text(cells, top, kinds)
   } else {
-    data.frame()
+    header <- paste0("X", seq_len(width))
   }
-  for (j in seq_along(cells)) Encoding(cells[[j]]) <- "UTF-8"
-  names <- if (col_names && nrow(cells) > 0L) unlist(cells[1L, ], use.names = FALSE) else
-    if (ncol(cells)) paste0("X", seq_len(ncol(cells))) else character(0)
-  body <- if (col_names && nrow(cells) > 0L) cells[-1L, , drop = FALSE] else cells
-  out <- lapply(body, typed_column)
-  out <- as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
-  if (!length(out)) out <- data.frame()
-  names(out) <- names
-  row.names(out) <- NULL
-  out
+  body <- cells$row >= first
+  out <- vector("list", width)
+  for (j in seq_len(width)) {
+    here <- body & cells$column == j - 1L
+    out[[j]] <- typed_column(cells, here, cells$row[here] - first + 1L, height, kinds)
+  }
+  names(out) <- header
+  structure(out, class = "data.frame", row.names = .set_row_names(height))
 }
 
-typed_column <- function(x) {
-  missing <- x == "" | x == na_cell
-  present <- x[!missing]
-  if (!length(present)) return(rep(NA, length(x)))
+# A column of `height` rows from the cells chosen by `here`, at rows `at`.
+typed_column <- function(cells, here, at, height, kinds) {
+  kind <- cells$kind[here]
+  present <- kind != kinds[["na"]]
+  found <- unique(kind[present])
   fill <- function(values, template) {
-    out <- template[rep(NA_integer_, length(x))]
-    out[!missing] <- values
+    out <- template[rep(NA_integer_, height)]
+    out[at[present]] <- values[present]
     out
   }
-  numbers <- suppressWarnings(as.numeric(present))
-  if (!anyNA(numbers)) {
-    out <- rep(NA_real_, length(x))
-    out[!missing] <- numbers
-    return(out)
+  number <- cells$number[here]
+  if (!length(found)) return(rep(NA, height))
+  if (identical(found, kinds[["number"]])) return(fill(number, NA_real_))
+  if (identical(found, kinds[["label"]])) return(fill(cells$text[here], NA_character_))
+  if (identical(found, kinds[["date"]])) return(fill(as.Date(number, origin = "1970-01-01"), as.Date(NA)))
+  if (all(found %in% c(kinds[["date"]], kinds[["datetime"]]))) {
+    # A datetime at midnight reads as a date: the column's others say which it is.
+    seconds <- ifelse(kind == kinds[["date"]], number * 86400, number)
+    return(fill(.POSIXct(seconds, tz = "UTC"), .POSIXct(NA_real_, tz = "UTC")))
   }
-  if (all(grepl(iso_date, present))) {
-    return(fill(as.Date(present), as.Date(NA)))
+  if (identical(found, kinds[["time"]])) {
+    seconds <- fill(number, NA_real_)
+    if (requireNamespace("hms", quietly = TRUE)) return(hms::as_hms(seconds))
+    return(seconds)
   }
-  if (all(grepl(iso_datetime, present))) {
-    return(fill(as.POSIXct(present, tz = "UTC", format = "%Y-%m-%d %H:%M:%OS"),
-                as.POSIXct(NA, tz = "UTC")))
-  }
-  if (all(grepl(iso_time, present))) {
-    parts <- strsplit(present, ":", fixed = TRUE)
-    seconds <- vapply(parts, function(p) sum(as.numeric(p) * c(3600, 60, 1)), 0)
-    out <- rep(NA_real_, length(x))
-    out[!missing] <- seconds
-    if (requireNamespace("hms", quietly = TRUE)) return(hms::as_hms(out))
-    return(out)
-  }
-  out <- x
-  out[missing] <- NA_character_
-  out
+  # Cells of several kinds: the column is text, each cell as wk3dump --cells shows it.
+  fill(cell_text(cells, here, kinds), NA_character_)
 }
+
+# Each chosen cell as text: labels as they are, numbers as R prints them in
+# full, dates and times in ISO form.
+cell_text <- function(cells, here, kinds) {
+  kind <- cells$kind[here]
+  number <- cells$number[here]
+  text <- cells$text[here]
+  is <- function(k) kind == kinds[[k]]
+  text[is("number")] <- format_number(number[is("number")])
+  text[is("date")] <- format(as.Date(number[is("date")], origin = "1970-01-01"))
+  text[is("datetime")] <- format(.POSIXct(number[is("datetime")], tz = "UTC"), "%Y-%m-%d %H:%M:%OS3")
+  text[is("time")] <- format(.POSIXct(number[is("time")], tz = "UTC"), "%H:%M:%OS3")
+  text[is("na")] <- NA_character_
+  text
+}
+
+format_number <- function(x) vapply(x, function(v) format(v, digits = 15), "")

@@ -16,17 +16,17 @@ read_wk3(path, col_names = TRUE)
   \dots}
 }
 \details{
-A column of numbers is \code{double}, of labels \code{character}, of dates
-\code{Date}, of datetimes \code{POSIXct} (in UTC, holding the wall-clock time
-the worksheet shows), of times of day \code{hms} when the hms package is
-installed and seconds (\code{double}) otherwise. Empty and NA cells are
-\code{NA}; a column of no cell at all is \code{logical} \code{NA}. Labels are
-read in code page 850. Logicals were written as 0 and 1, and come back as
-numbers.
-
-The cells are read from the grid as text, so a column of labels that all
-read as numbers, or as ISO dates or times, comes back as that type, and a
-label \code{"#N/A"} as \code{NA}.
+The cells come from the C library's typed read, each with its kind. A
+column whose cells are all numbers is \code{double}; labels,
+\code{character}; dates, \code{Date}; datetimes (a datetime at midnight
+among them reads as a date), \code{POSIXct} in UTC, holding the wall-clock
+time the worksheet shows; times of day, \code{hms} when the hms package is
+installed and seconds (\code{double}) otherwise. A column of several kinds
+(with \code{col_names = FALSE}, the names row among them) is
+\code{character}, each cell as \command{wk3dump --cells} shows it. Empty and
+NA cells are \code{NA}; a column with no cell at all is \code{logical}
+\code{NA}. Labels are read in code page 850. Logicals were written as 0 and
+1, and come back as numbers.
 }
 \value{A data frame.}
 \seealso{\code{\link{write_wk3}}}

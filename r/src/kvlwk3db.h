@@ -8,5 +8,6 @@ SEXP kvl_write(SEXP path, SEXP columns, SEXP kinds, SEXP names, SEXP formats, SE
 SEXP kvl_format_fits(SEXP format, SEXP kind);
 SEXP kvl_limits(void);
 SEXP kvl_read_cells(SEXP path, SEXP code_page);
+SEXP kvl_cell_kinds(void);
 
 #endif

@@ -150,3 +150,32 @@ test_that("fix_names = TRUE fixes the names as wk3export --fix-names does", {
   expect_identical(file_bytes(path), file_bytes(file.path(dir, "tool.WK3")))
   expect_equal(names(read_wk3(path)), c("a", "A_2", strrep("\u00e9", 40), "a_3"))
 })
+
+test_that("read_wk3() types each column by its cells' kinds, not by how they read", {
+  dir <- scratch_dir()
+  x <- data.frame(digits = c("12", "007"), na_text = c("#N/A", "x"), iso = c("2024-01-01", "08:30:00"),
+                  at = as.POSIXct(c("2024-01-01 00:00:00", "2024-01-01 06:30:00"), tz = "UTC"),
+                  stringsAsFactors = FALSE)
+  back <- read_wk3(write_wk3(x, file.path(dir, "kinds")))
+  expect_identical(back$digits, x$digits)
+  expect_identical(back$na_text, x$na_text)
+  expect_identical(back$iso, x$iso)
+  # A datetime at midnight is still a datetime beside the others.
+  expect_s3_class(back$at, "POSIXct")
+  expect_equal(as.numeric(back$at), as.numeric(x$at))
+})
+
+test_that("a column of numbers and labels reads back as text", {
+  skip_without_ssconvert()
+  dir <- scratch_dir()
+  # A worksheet whose column holds both kinds: only another writer makes one,
+  # so the tool writes the CSV's text column and the numbers beside it.
+  csv <- file.path(dir, "mixed.csv")
+  writeLines(c("a,b", "1,x", "2.5,y"), csv)
+  status <- system2(wk3export(), c(shQuote(csv), shQuote(file.path(dir, "mixed.WK3"))),
+                    stdout = FALSE, stderr = FALSE)
+  expect_equal(status, 0L)
+  back <- read_wk3(file.path(dir, "mixed.WK3"), col_names = FALSE)
+  expect_identical(back$X1, c("a", "1", "2.5"))
+  expect_identical(back$X2, c("b", "x", "y"))
+})
