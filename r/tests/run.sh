@@ -3,18 +3,24 @@
 # As a user would: the build's C library installed into a scratch prefix,
 # the package installed from a copy of r/ with R CMD INSTALL into a scratch
 # library, found through the prefix's kvlwk3write.pc, then its tests run.
-# Exits 77 (a skip, said) when R or testthat is missing.
+# A missing R or testthat skips the test (exit 77, which ctest counts as a
+# skip), or fails it when WK3_REQUIRE_ALL=1 says this run must test everything.
 set -euo pipefail
 source_dir=$1 work=$2 build_dir=$3 libdir=$4 wk3export=$5 r=$6
 
-if [[ ! -x "$r" ]]; then
-    echo "R is not installed (Debian: r-base-dev): the R package's tests are skipped"
+missing() {
+    echo "missing prerequisite: $1"
+    [[ "${WK3_REQUIRE_ALL:-}" == 1 ]] && exit 1
     exit 77
-fi
+}
+[[ -x "$r" ]] || missing "R (Debian: r-base-dev)"
 rscript="$(dirname "$r")/Rscript"
-if ! "$rscript" -e 'quit(status = !requireNamespace("testthat", quietly = TRUE))'; then
-    echo "testthat is not installed (Debian: r-cran-testthat): the R package's tests are skipped"
-    exit 77
+"$rscript" -e 'quit(status = !requireNamespace("testthat", quietly = TRUE))' ||
+    missing "testthat (Debian: r-cran-testthat)"
+# A run that must test everything fails here rather than skip the round trips.
+if [[ "${WK3_REQUIRE_ALL:-}" == 1 ]] && ! command -v ssconvert >/dev/null; then
+    echo "missing prerequisite: ssconvert (Debian: gnumeric)" >&2
+    exit 1
 fi
 
 rm -rf "$work/prefix" "$work/library" "$work/source"

@@ -11,11 +11,18 @@ scratch_dir <- function(env = parent.frame()) {
 # The files in a directory, for checking that nothing else was left there.
 files_in <- function(dir) sort(list.files(dir, all.files = TRUE, no.. = TRUE))
 
-# Gnumeric's ssconvert, the independent reader, as the project's C++ tests
-# ask for it (tests/support/shell.h): a test that needs it is skipped, saying
-# so, when it is missing.
+# What a test needs that the project does not build, as the C++ tests ask for
+# it (tests/support/prerequisite.h): skipped with the reason when it is
+# missing, failed when WK3_REQUIRE_ALL=1 says the run must test everything.
+require_prerequisite <- function(present, what) {
+  if (present) return(invisible())
+  if (identical(Sys.getenv("WK3_REQUIRE_ALL"), "1")) stop(paste("missing prerequisite:", what))
+  skip(paste("missing prerequisite:", what))
+}
+
+# Gnumeric's ssconvert, the independent reader.
 skip_without_ssconvert <- function() {
-  skip_if(!nzchar(Sys.which("ssconvert")), "ssconvert is not installed")
+  require_prerequisite(nzchar(Sys.which("ssconvert")), "ssconvert (Debian: gnumeric)")
 }
 
 # The cells as Gnumeric reads them, a character matrix ("" for no cell).
@@ -37,7 +44,7 @@ gnumeric_cells <- function(path) {
 # The tool the C API shares its bytes with, named by the test runner.
 wk3export <- function() {
   tool <- Sys.getenv("WK3EXPORT")
-  skip_if(!nzchar(tool) || !file.exists(tool), "WK3EXPORT does not name wk3export")
+  require_prerequisite(nzchar(tool) && file.exists(tool), "wk3export (WK3EXPORT names it)")
   tool
 }
 

@@ -5,7 +5,8 @@
 
 test_that("an interrupt during a write leaves nothing at the path", {
   skip_on_os("windows")
-  skip_if_not_installed("processx")
+  require_prerequisite(requireNamespace("processx", quietly = TRUE),
+                       "processx (Debian: r-cran-processx)")
   dir <- scratch_dir()
   child <- file.path(dir, "child.R")
   frame <- c(

@@ -72,7 +72,7 @@ test_that("a datetime is written at its wall-clock time in its zone", {
 })
 
 test_that("a tibble is written as the data frame it is", {
-  skip_if_not_installed("tibble")
+  require_prerequisite(requireNamespace("tibble", quietly = TRUE), "tibble (Debian: r-cran-tibble)")
   dir <- scratch_dir()
   x <- every_type()
   a <- write_wk3(x, file.path(dir, "frame"))
