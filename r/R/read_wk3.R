@@ -22,15 +22,17 @@ read_wk3 <- function(path, col_names = TRUE) {
 
   header <- rep("", width)
   if (col_names) {
-    top <- cells$row == 0L
+    top <- which(cells$row == 0L)
     header[cells$column[top] + 1L] <- cell_text(cells, top, kinds)
   } else {
     header <- paste0("X", seq_len(width))
   }
-  body <- cells$row >= first
+  # Each column's cells, found in one pass over them all.
+  body <- which(cells$row >= first)
+  by_column <- split(body, factor(cells$column[body], levels = seq_len(width) - 1L))
   out <- vector("list", width)
   for (j in seq_len(width)) {
-    here <- body & cells$column == j - 1L
+    here <- by_column[[j]]
     out[[j]] <- typed_column(cells, here, cells$row[here] - first + 1L, height, kinds)
   }
   names(out) <- header

@@ -179,3 +179,13 @@ test_that("a column of numbers and labels reads back as text", {
   expect_identical(back$X1, c("a", "1", "2.5"))
   expect_identical(back$X2, c("b", "x", "y"))
 })
+
+test_that("the remedy a refused letter names works: code_page = \"CP850//TRANSLIT\"", {
+  dir <- scratch_dir()
+  x <- data.frame(price = c("\u20ac5", "\u00e95"))
+  e <- tryCatch(write_wk3(x, file.path(dir, "refused")), error = identity)
+  expect_match(conditionMessage(e), "code_page = \"CP850//TRANSLIT\"", fixed = TRUE)
+  path <- write_wk3(x, file.path(dir, "replaced"), code_page = "CP850//TRANSLIT")
+  expect_identical(read_wk3(path)$price, c("EUR5", "\u00e95"))
+  expect_equal(unname(gnumeric_cells(path)[-1L, 1L]), c("EUR5", "\u00e95"))
+})
