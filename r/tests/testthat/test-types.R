@@ -71,6 +71,15 @@ test_that("a datetime is written at its wall-clock time in its zone", {
   expect_identical(file_bytes(file.path(dir, "zones.WK3")), tool_bytes(csv, dir))
 })
 
+test_that("a datetime without a zone of its own is at the session's wall-clock time", {
+  dir <- scratch_dir()
+  withr::local_envvar(TZ = "Asia/Tokyo")
+  x <- data.frame(at = as.POSIXct("2024-05-07 23:42:00"))
+  expect_identical(attr(x$at, "tzone"), "")
+  cells <- gnumeric_cells(write_wk3(x, file.path(dir, "local")))
+  expect_equal(unname(cells[2L, 1L]), "2024/05/07 23:42:00")
+})
+
 test_that("a tibble is written as the data frame it is", {
   require_prerequisite(requireNamespace("tibble", quietly = TRUE), "tibble (Debian: r-cran-tibble)")
   dir <- scratch_dir()
