@@ -1,0 +1,4 @@
+library(testthat)
+library(kvlwk3db)
+
+test_check("kvlwk3db")
