@@ -9,21 +9,10 @@ default_formats <- c(number = NA_character_, text = NA_character_,
 
 seconds_per_day <- 86400
 
-# A datetime at its wall-clock time in the zone it is shown in: a worksheet
-# has no zones, and this is what print() and write.csv() show of it.
-wall_clock_seconds <- function(x) {
-  tz <- attr(x, "tzone")
-  tz <- if (is.null(tz)) "" else tz[[1L]]
-  seconds <- as.numeric(unclass(x))
-  present <- !is.na(seconds)
-  if (!any(present)) return(seconds)
-  offset <- as.POSIXlt(x, tz = tz)$gmtoff
-  if (is.null(offset) || anyNA(offset[present])) {
-    shown <- format(x, "%Y-%m-%d %H:%M:%OS6", tz = tz)
-    return(as.numeric(as.POSIXct(shown, tz = "UTC", format = "%Y-%m-%d %H:%M:%OS")))
-  }
-  seconds + offset
-}
+# A datetime as the instant it is, in UTC, whatever zone it is shown in: the
+# project's one rule for a value that carries a zone (wk3export converts an
+# offset to UTC, the Python module a zone-aware value); a worksheet has none.
+utc_seconds <- function(x) as.numeric(unclass(x))
 
 # One column: list(kind, values), or a kvlwk3db_error naming it.
 column_values <- function(x, index, name) {
@@ -37,7 +26,7 @@ column_values <- function(x, index, name) {
                      where), column = name)
   }
   if (inherits(x, "POSIXt")) {
-    return(list(kind = "datetime", values = wall_clock_seconds(as.POSIXct(x))))
+    return(list(kind = "datetime", values = utc_seconds(as.POSIXct(x))))
   }
   if (inherits(x, "Date")) {
     return(list(kind = "date", values = floor(as.double(unclass(x)))))

@@ -51,9 +51,10 @@ Each column becomes cells by its type:
   \code{character}, \code{factor} \tab labels (a factor's levels); an empty
     string is no cell, as the engine leaves out an empty label\cr
   \code{Date} \tab dates\cr
-  \code{POSIXct}, \code{POSIXlt} \tab datetimes, at the wall-clock time of the
-    column's time zone (what \code{print()} and \code{write.csv()} show; a
-    worksheet has no zones)\cr
+  \code{POSIXct}, \code{POSIXlt} \tab datetimes, the instant in UTC whatever
+    zone the column is shown in (a worksheet has no zones; \code{wk3export}
+    converts an offset to UTC and the Python module a zone-aware value the
+    same way); give \code{tz = "UTC"} to values meant as wall-clock times\cr
   \code{difftime}, \code{hms} \tab times of day; a time outside a day is
     refused\cr
   anything else atomic \tab labels, \code{as.character()}\cr

@@ -56,28 +56,28 @@ test_that("a missing label is no cell, never the text NA; na = \"NA\" gives miss
   expect_identical(back$n, c(NA, 1))
 })
 
-test_that("a datetime is written at its wall-clock time in its zone", {
+test_that("a datetime is written as its instant in UTC, whatever zone it is shown in", {
   dir <- scratch_dir()
   moment <- as.POSIXct("2024-05-07 15:42:00", tz = "UTC")
   x <- data.frame(utc = moment, berlin = moment, tokyo = moment)
   attr(x$berlin, "tzone") <- "Europe/Berlin"
   attr(x$tokyo, "tzone") <- "Asia/Tokyo"
   cells <- gnumeric_cells(write_wk3(x, file.path(dir, "zones")))
-  expect_equal(unname(cells[2L, ]), c("2024/05/07 15:42:00", "2024/05/07 17:42:00",
-                                      "2024/05/08 00:42:00"))
-  # As write.csv() shows it, and so wk3export reads it.
+  expect_equal(unname(cells[2L, ]), rep("2024/05/07 15:42:00", 3L))
+  # As wk3export reads the same instants written with their offsets.
   csv <- file.path(dir, "zones.csv")
-  utils::write.csv(x, csv, row.names = FALSE)
+  writeLines(c("utc,berlin,tokyo",
+               "2024-05-07T15:42:00Z,2024-05-07T17:42:00+02:00,2024-05-08T00:42:00+09:00"), csv)
   expect_identical(file_bytes(file.path(dir, "zones.WK3")), tool_bytes(csv, dir))
 })
 
-test_that("a datetime without a zone of its own is at the session's wall-clock time", {
+test_that("a datetime without a zone of its own is the session's time, in UTC", {
   dir <- scratch_dir()
   withr::local_envvar(TZ = "Asia/Tokyo")
   x <- data.frame(at = as.POSIXct("2024-05-07 23:42:00"))
   expect_identical(attr(x$at, "tzone"), "")
   cells <- gnumeric_cells(write_wk3(x, file.path(dir, "local")))
-  expect_equal(unname(cells[2L, 1L]), "2024/05/07 23:42:00")
+  expect_equal(unname(cells[2L, 1L]), "2024/05/07 14:42:00")
 })
 
 test_that("a tibble is written as the data frame it is", {
