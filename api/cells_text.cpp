@@ -1,25 +1,21 @@
 #include "api/cells_text.h"
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
+#include "api/typed_cells.h"
 #include "api/writer.h"
 #include "include/kvlwk3/write.h"
 #include "tools/wk3dump/cell_grid.h"
-#include "tools/wk3dump/label_decoding.h"
-#include "tools/wk3dump/wk3_reader.h"
 
 namespace kvlwk3api {
 
 std::string cells_text(const std::string& path, const std::string& code_page) {
-    std::unique_ptr<wk3dump::LabelDecoder> labels;
+    const std::unique_ptr<wk3dump::LabelDecoder> labels = label_decoder_for(code_page);
+    const std::vector<wk3dump::Record> records = records_of(path);
     try {
-        labels = wk3dump::make_label_decoder(code_page.empty() ? wk3dump::default_label_encoding
-                                                               : code_page);
-    } catch (const std::runtime_error& e) {
-        throw Refusal(KVLWK3_BAD_ARGUMENT, e.what());
-    }
-    try {
-        return wk3dump::shown_cell_grid(wk3dump::read_file(path), *labels, false);
+        return wk3dump::shown_cell_grid(records, *labels, false);
     } catch (const wk3dump::FormatError& e) {
         throw Refusal(KVLWK3_NOT_READABLE, path + ": " + e.what());
     } catch (const std::runtime_error& e) {

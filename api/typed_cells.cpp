@@ -51,14 +51,17 @@ std::vector<wk3dump::Record> records_of(const std::string& path) {
     }
 }
 
-std::vector<TypedCell> typed_cells(const std::string& path, const std::string& code_page) {
-    std::unique_ptr<wk3dump::LabelDecoder> labels;
+std::unique_ptr<wk3dump::LabelDecoder> label_decoder_for(const std::string& code_page) {
     try {
-        labels = wk3dump::make_label_decoder(code_page.empty() ? wk3dump::default_label_encoding
-                                                               : code_page);
+        return wk3dump::make_label_decoder(code_page.empty() ? wk3dump::default_label_encoding
+                                                             : code_page);
     } catch (const std::runtime_error& e) {
         throw Refusal(KVLWK3_BAD_ARGUMENT, e.what());
     }
+}
+
+std::vector<TypedCell> typed_cells(const std::string& path, const std::string& code_page) {
+    const std::unique_ptr<wk3dump::LabelDecoder> labels = label_decoder_for(code_page);
     const std::vector<wk3dump::Record> records = records_of(path);
     std::map<std::pair<unsigned, unsigned>, TypedCell> grid;
     try {

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/wk3dump/label_decoding.h"
 #include "tools/wk3dump/wk3_reader.h"
 
 namespace kvlwk3api {
@@ -28,5 +30,8 @@ std::vector<TypedCell> typed_cells(const std::string& path, const std::string& c
 
 // The records of the file at path, or the Refusal that says why not.
 std::vector<wk3dump::Record> records_of(const std::string& path);
+
+// The decoder of labels in code_page ("" for the default), or the Refusal of the name.
+std::unique_ptr<wk3dump::LabelDecoder> label_decoder_for(const std::string& code_page);
 
 }  // namespace kvlwk3api
