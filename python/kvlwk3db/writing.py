@@ -10,7 +10,7 @@ import itertools
 import operator
 import os
 import re
-from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
+from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
 
 from kvlwk3db import _kinds
 from kvlwk3db._kinds import KINDS, Column, Where
@@ -31,6 +31,19 @@ def _na(na: Union[str, bool]) -> bool:
         return False
     raise ValueError("na is \"empty\" (missing numbers as empty cells) or \"NA\" (as the "
                      "worksheet's NA), not %r" % (na,))
+
+
+def _checked_arguments(path: PathLike, bools: str, big_integers: str, na: Union[str, bool],
+                       split: Any) -> Tuple[bytes, bool]:
+    """The arguments write and write_rows share, checked before anything is
+    read: the output's path and whether missing numbers are NA."""
+    target = output_path(path)
+    _kinds.check_bools(bools)
+    _kinds.check_big_integers(big_integers)
+    missing_as_na = _na(na)
+    if not isinstance(split, bool):
+        raise TypeError("split is True or False, not %r" % (split,))
+    return target, missing_as_na
 
 
 def _format_kind(lib: Any, word: str, key: Any) -> str:
@@ -340,12 +353,7 @@ def write_rows(path: PathLike, columns: Sequence[Any], rows: Iterable[Sequence[A
     na: "empty" (missing numbers as empty cells) or "NA" (the worksheet's NA).
     split: as write's.
     """
-    target = output_path(path)
-    _kinds.check_bools(bools)
-    _kinds.check_big_integers(big_integers)
-    missing_as_na = _na(na)
-    if not isinstance(split, bool):
-        raise TypeError("split is True or False, not %r" % (split,))
+    target, missing_as_na = _checked_arguments(path, bools, big_integers, na, split)
     specs = [_spec(c) for c in columns]
     table = []
     for n, row in enumerate(rows):
@@ -412,12 +420,7 @@ def write(df: Any, path: PathLike, *, index: Optional[bool] = None, index_label:
     row, all put in place together or none (the parts of an earlier, longer
     run at those names removed), and returns the list of their paths.
     """
-    target = output_path(path)
-    _kinds.check_bools(bools)
-    _kinds.check_big_integers(big_integers)
-    missing_as_na = _na(na)
-    if not isinstance(split, bool):
-        raise TypeError("split is True or False, not %r" % (split,))
+    target, missing_as_na = _checked_arguments(path, bools, big_integers, na, split)
     if names_row is not None:
         if header is not True and bool(header is not False) != bool(names_row):
             raise ValueError("header and names_row say different things: give header alone")
