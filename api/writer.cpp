@@ -102,6 +102,10 @@ Writer::Writer(const std::string& output, const WriterOptions& options) : option
             throw Refusal(KVLWK3_BAD_ARGUMENT, e.what());
         }
     }
+    if (wk3export::extension_alone(output))
+        throw Refusal(KVLWK3_BAD_ARGUMENT, "the output " + output +
+                                               " has no name before its extension: give one, "
+                                               "such as out.WK3");
     data_set_.name = output;
     data_set_.names_row = options.names_row;
     if (!options.missing_as_na) data_set_.options.emplace_back("SS_MISS", "NULLS");
@@ -193,6 +197,15 @@ void Writer::commit_cell() {
 void Writer::put_number(ValueKind kind, double value) {
     check_room();
     if (kind != kinds_[at_].kind) refuse_kind(kind);
+    // NaN is missing; anything else a cell cannot show as given is refused.
+    if (std::isinf(value))
+        throw Refusal(KVLWK3_BAD_VALUE, where() + shortest(value) +
+                                            " is no number a worksheet holds: give it as missing");
+    if (kind == ValueKind::time && !(value >= 0 && value < 86400) && !std::isnan(value))
+        throw Refusal(KVLWK3_BAD_VALUE,
+                      where() + "the time " + shortest(value) +
+                          " s is outside a day (0 to 86400 s, 86400 excluded): write a longer "
+                          "duration as a number, or a moment as a datetime");
     cells_.push_back({value, text_.size()});
     commit_cell();
 }
@@ -283,6 +296,9 @@ void Writer::put_rows(std::size_t rows, const ColumnValues* columns) {
 void Writer::put_text(std::string_view utf8) {
     check_room();
     if (kinds_[at_].kind != ValueKind::text) refuse_kind(ValueKind::text);
+    if (const std::size_t nul = utf8.find('\0'); nul != std::string_view::npos)
+        throw Refusal(KVLWK3_BAD_VALUE, where() + "a NUL byte at byte " + std::to_string(nul + 1) +
+                                            " of the text, which a label cannot hold: remove it");
     const std::size_t start = text_.size();
     try {
         encoder_->encode_into(utf8, text_);

@@ -78,9 +78,10 @@ static inline void kvlwk3_options_init(kvlwk3_options* options) {
     kvlwk3_options_init_size(options, sizeof *options);
 }
 
-/* A writer for `output` (the engine adds .WK3 when it has no extension);
- * options may be null for the defaults, else its size must be set
- * (kvlwk3_options_init). Nothing is written before finish. */
+/* A writer for `output` (the engine adds .WK3 when it has no extension; the
+ * extension alone, ".WK3", is refused); options may be null for the defaults,
+ * else its size must be set (kvlwk3_options_init). Nothing is written before
+ * finish. */
 KVLWK3_API int kvlwk3_open(const char* output, const kvlwk3_options* options,
                            kvlwk3_writer** writer);
 
@@ -97,7 +98,9 @@ KVLWK3_API int kvlwk3_add_column(kvlwk3_writer* writer, const char* name, int ty
  * last column's value. A number column takes numbers; one with a date format
  * dates, with a time format seconds of the day, with a datetime format
  * seconds since 1970-01-01 00:00:00; a text column takes UTF-8 text; any
- * column takes missing. */
+ * column takes missing. Refused (KVLWK3_BAD_VALUE, the message naming the
+ * column, the row and the value): an infinity, a time outside 0 <= s < 86400
+ * (a longer duration is a number, a moment a datetime), a text holding NUL. */
 KVLWK3_API int kvlwk3_put_number(kvlwk3_writer* writer, double value);
 KVLWK3_API int kvlwk3_put_text(kvlwk3_writer* writer, const char* utf8, size_t bytes);
 KVLWK3_API int kvlwk3_put_date(kvlwk3_writer* writer, int year, int month, int day);

@@ -310,6 +310,64 @@ const Refused refusals[] = {
          if (int s = kvlwk3_add_column(w, "d", KVLWK3_NUMBER, 0, "date")) return s;
          return kvlwk3_put_date(w, 1899, 12, 31);
      }},
+    {"TimeOfADayAndMore", KVLWK3_BAD_VALUE,
+     "row 1, column 1 (t): the time 90000 s is outside a day",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "t", KVLWK3_NUMBER, 0, "time")) return s;
+         return kvlwk3_put_time(w, 90000);
+     }},
+    {"TimeAWholeDay", KVLWK3_BAD_VALUE, "the time 86400 s is outside a day",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "t", KVLWK3_NUMBER, 0, "time")) return s;
+         return kvlwk3_put_time(w, 86400);
+     }},
+    {"TimeBeforeTheDay", KVLWK3_BAD_VALUE, "the time -1 s is outside a day",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "t", KVLWK3_NUMBER, 0, "time")) return s;
+         return kvlwk3_put_time(w, -1);
+     }},
+    {"TimeFarBeyond", KVLWK3_BAD_VALUE, "row 2, column 2 (t): the time 1e+12 s is outside a day",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "n", KVLWK3_NUMBER, 0, nullptr)) return s;
+         if (int s = kvlwk3_add_column(w, "t", KVLWK3_NUMBER, 0, "time")) return s;
+         if (int s = kvlwk3_put_number(w, 1)) return s;
+         if (int s = kvlwk3_put_time(w, 86399.5)) return s;
+         if (int s = kvlwk3_put_number(w, 2)) return s;
+         return kvlwk3_put_time(w, 1e12);
+     }},
+    {"TimeInfinite", KVLWK3_BAD_VALUE, "inf is no number a worksheet holds",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "t", KVLWK3_NUMBER, 0, "time")) return s;
+         return kvlwk3_put_time(w, HUGE_VAL);
+     }},
+    {"NumberInfinite", KVLWK3_BAD_VALUE, "row 2, column 1 (n): inf is no number a worksheet holds",
+     [](kvlwk3_writer* w) {
+         if (int s = two_columns(w)) return s;
+         if (int s = kvlwk3_put_number(w, 1)) return s;
+         if (int s = kvlwk3_put_text(w, "a", 1)) return s;
+         return kvlwk3_put_number(w, HUGE_VAL);
+     }},
+    {"NumberMinusInfinite", KVLWK3_BAD_VALUE,
+     "row 1, column 1 (n): -inf is no number a worksheet holds",
+     [](kvlwk3_writer* w) {
+         if (int s = two_columns(w)) return s;
+         return kvlwk3_put_number(w, -HUGE_VAL);
+     }},
+    {"NumbersWithAnInfinite", KVLWK3_BAD_VALUE,
+     "row 2, column 2 (b): -inf is no number a worksheet holds",
+     [](kvlwk3_writer* w) {
+         if (int s = kvlwk3_add_column(w, "a", KVLWK3_NUMBER, 0, nullptr)) return s;
+         if (int s = kvlwk3_add_column(w, "b", KVLWK3_NUMBER, 0, nullptr)) return s;
+         const double values[] = {1, 2, 3, -HUGE_VAL, 5};
+         return kvlwk3_put_numbers(w, values, 5);
+     }},
+    {"NulInAText", KVLWK3_BAD_VALUE,
+     "row 1, column 2 (t): a NUL byte at byte 3 of the text, which a label cannot hold: remove it",
+     [](kvlwk3_writer* w) {
+         if (int s = two_columns(w)) return s;
+         if (int s = kvlwk3_put_number(w, 1)) return s;
+         return kvlwk3_put_text(w, "ab\0cd", 5);
+     }},
     {"NameTwice", KVLWK3_BAD_NAME, "appears twice",
      [](kvlwk3_writer* w) {
          if (int s = kvlwk3_add_column(w, "Name", KVLWK3_NUMBER, 0, nullptr)) return s;
@@ -491,6 +549,33 @@ TEST_F(WriterTest, NullArgumentsAreRefused) {
     EXPECT_NE(std::string(kvlwk3_last_message()).find("null"), std::string::npos);
 }
 
+void write_small(kvlwk3_writer* w, double value) {
+    ASSERT_EQ(kvlwk3_add_column(w, "v", KVLWK3_NUMBER, 0, nullptr), KVLWK3_OK);
+    ASSERT_EQ(kvlwk3_put_number(w, value), KVLWK3_OK);
+}
+
+// As wk3export refuses it: the engine would write a hidden ".WK3.WK3".
+TEST_F(WriterTest, AnOutputNameThatIsTheExtensionAloneIsRefused) {
+    fs::create_directory(path("sub"));
+    for (const std::string& output :
+         {path(".WK3"), path(".wk3"), path("sub/.WK3"), "'" + path(".WK3") + "'"}) {
+        kvlwk3_writer* w = nullptr;
+        EXPECT_EQ(kvlwk3_open(output.c_str(), nullptr, &w), KVLWK3_BAD_ARGUMENT) << output;
+        EXPECT_EQ(w, nullptr);
+        EXPECT_NE(std::string(kvlwk3_last_message()).find("has no name before its extension"),
+                  std::string::npos)
+            << kvlwk3_last_message();
+    }
+    for (const char* name : {".WK3x", "sub/a.WK3"}) {
+        kvlwk3_writer* w = open(name);
+        write_small(w, 1);
+        OK(kvlwk3_finish(w));
+    }
+    EXPECT_TRUE(fs::exists(path(".WK3x.WK3")));
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_.path()))
+        EXPECT_NE(e.path().filename(), ".WK3.WK3") << e.path();
+}
+
 TEST_F(WriterTest, ReadingWhatIsNoWorksheetIsRefused) {
     char* csv = nullptr;
     std::size_t bytes = 0;
@@ -498,11 +583,6 @@ TEST_F(WriterTest, ReadingWhatIsNoWorksheetIsRefused) {
     EXPECT_EQ(kvlwk3_read_cells(file.c_str(), nullptr, &csv, &bytes), KVLWK3_NOT_READABLE);
     EXPECT_EQ(csv, nullptr);
     EXPECT_NE(std::string(kvlwk3_last_message()).find(file), std::string::npos);
-}
-
-void write_small(kvlwk3_writer* w, double value) {
-    ASSERT_EQ(kvlwk3_add_column(w, "v", KVLWK3_NUMBER, 0, nullptr), KVLWK3_OK);
-    ASSERT_EQ(kvlwk3_put_number(w, value), KVLWK3_OK);
 }
 
 TEST_F(WriterTest, WritersOneAfterAnother) {

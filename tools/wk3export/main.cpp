@@ -70,12 +70,8 @@ std::string output_directory(const std::string& typed) {
     return base == std::string::npos ? std::string() : name.substr(0, base + 1);
 }
 
-// A name that is the extension alone (".WK3", "out/.wk3") comes most often
-// from a name built around an empty variable; the engine would take it for
-// a hidden name without an extension and write ".WK3.WK3".
 void refuse_bare_extension(const std::string& typed) {
-    const std::string file = common::without_quotes(typed).substr(output_directory(typed).size());
-    if (common::upper(file) == ".WK3")
+    if (extension_alone(typed))
         throw UsageError("the output " + typed +
                          " has no name before its extension: give one, such as out.WK3");
 }

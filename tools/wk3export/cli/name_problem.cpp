@@ -40,4 +40,10 @@ std::string name_problem(const std::string& typed, const std::filesystem::path& 
     return {};
 }
 
+bool extension_alone(const std::string& typed) {
+    const std::string name = common::without_quotes(typed);
+    const std::string::size_type base = name.find_last_of("/\\");
+    return common::upper(base == std::string::npos ? name : name.substr(base + 1)) == ".WK3";
+}
+
 }  // namespace wk3export

@@ -11,4 +11,9 @@ namespace wk3export {
 // "" when nothing is seen.
 std::string name_problem(const std::string& typed, const std::filesystem::path& directory);
 
+// A name that is the extension alone (".WK3", "out/.wk3") comes most often
+// from a name built around an empty variable; the engine would take it for
+// a hidden name without an extension and write ".WK3.WK3".
+bool extension_alone(const std::string& typed);
+
 }  // namespace wk3export
