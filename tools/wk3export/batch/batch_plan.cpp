@@ -12,11 +12,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int symlink_hops = 40;  // as the system's own bound on a path's links
+
+// Where a chain of symlinks at `p` ends, whether or not that file exists: the
+// output is written through a link, so a dangling one stands for its target.
+fs::path link_target(fs::path p) {
+    for (int hop = 0; hop < symlink_hops; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(p, ec)) break;
+        const fs::path link = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p;
+}
+
 // The file a name stands for, so that "out/a.WK3" and "./out/a.WK3" meet.
 std::string file_key(const std::string& name) {
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(name, ec), ec);
-    if (ec) p = fs::absolute(name).lexically_normal();
+    const fs::path written = link_target(fs::absolute(name, ec));
+    fs::path p = fs::weakly_canonical(written, ec);
+    if (ec) p = written.lexically_normal();
 #if defined(_WIN32)
     return common::upper(p.string());  // names that differ in case are one file there
 #else

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/support/scratch_dir.h"
+
 namespace wk3export {
 namespace {
 
@@ -55,6 +59,44 @@ TEST(BatchPlan, InputsThatMeetInOneFileOrAnOutputThatIsAnInputAreRefused) {
             ADD_FAILURE() << c.message;
         } catch (const UsageError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// An output is written through a symlink at its name, so a link stands for
+// the file it names, whether that file exists yet or not.
+TEST(BatchPlan, AnOutputNamedByASymlinkMeetsTheLinksTarget) {
+    wk3test::ScratchDir dir;
+    const std::string out = (dir / "o").string();
+    std::filesystem::create_directory(out);
+    const struct {
+        const char* link;  // o/p.WK3 -> this
+        bool refused;
+    } cases[] = {
+        {"r.WK3", true},       // dangling, relative
+        {"../o/r.WK3", true},  // dangling, through the parent
+        {"q.WK3", false},      // dangling, to no other input's output
+        {"chain.WK3", true},   // a link to a dangling link to r.WK3
+        {"sub/r.WK3", false},  // another directory
+    };
+    std::filesystem::create_symlink("r.WK3", dir / "o" / "chain.WK3");
+    for (const auto& c : cases) {
+        const std::filesystem::path link = dir / "o" / "p.WK3";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(c.link, link);
+        const std::vector<std::string> inputs = {"p.csv", "r.csv"};
+        if (!c.refused) {
+            EXPECT_NO_THROW(plan_batch(inputs, out)) << c.link;
+            continue;
+        }
+        try {
+            plan_batch(inputs, out);
+            ADD_FAILURE() << c.link << " was not refused";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), "p.csv and r.csv would both be written to " + out +
+                                                 "/r.WK3: convert one of them on its own with "
+                                                 "INPUT OUTPUT")
+                << c.link;
         }
     }
 }
