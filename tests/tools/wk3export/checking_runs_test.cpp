@@ -181,6 +181,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--date-format", "%Y%q"},
                      "--date-format %Y%q: unknown directive %q (the directives: %Y %y %m %d %e %b "
                      "%B %j %H %I %M %S %f %p %z %%)"},
+        UsageRefusal{"a_directive_twice",
+                     "v\n10:20:30\n",
+                     {"--date-format", "v=%M:%S:%S"},
+                     "--date-format v=%M:%S:%S: %S appears twice: each directive reads its "
+                     "field once"},
+        UsageRefusal{"a_year_twice",
+                     "d\n2024-01-02 1999\n",
+                     {"--date-format", "%Y-%m-%d %Y"},
+                     "--date-format %Y-%m-%d %Y: %Y appears twice: each directive reads its "
+                     "field once"},
+        UsageRefusal{"two_directives_of_one_field",
+                     "d\n2024 24\n",
+                     {"--date-format", "%Y %y"},
+                     "--date-format %Y %y: %Y and %y read the same field: keep one of them"},
         UsageRefusal{"an_unknown_summary",
                      "d\n1\n",
                      {"--summary", "xml"},

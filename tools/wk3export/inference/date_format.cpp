@@ -17,6 +17,12 @@ using date_parts::take_month_name;
 constexpr std::string_view date_directives = "YymdebBj";
 constexpr std::string_view time_directives = "HIMSfpz";
 
+// The directives, and the field each reads (the same digit, the same field).
+constexpr std::string_view fields = "YymbBdejHIMSfpz";
+constexpr std::string_view field_index = "001112234456789";
+constexpr std::size_t field_count = 10;
+static_assert(fields.size() == field_index.size());
+
 struct Fields {
     int year = -1, month = -1, day = -1, yday = -1;
     int hour = 0, minute = 0;
@@ -36,11 +42,23 @@ bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 DateFormat::DateFormat(std::string format, int century_pivot)
     : format_(std::move(format)), pivot_(century_pivot) {
     bool date = false, time = false;
+    char field_of[field_count] = {};  // the directive that gave each field
     for (std::size_t i = 0; i < format_.size(); ++i) {
         if (format_[i] != '%') continue;
         if (++i == format_.size()) throw std::invalid_argument("the format ends in a lone %");
         const char d = format_[i];
         if (d == '%') continue;
+        // A field read twice would keep one reading, or add them, without a word.
+        if (const std::size_t field = fields.find(d); field != std::string_view::npos) {
+            const char before = field_of[field_index[field] - '0'];
+            if (before == d)
+                throw std::invalid_argument(std::string("%") + d +
+                                            " appears twice: each directive reads its field once");
+            if (before != 0)
+                throw std::invalid_argument(std::string("%") + before + " and %" + d +
+                                            " read the same field: keep one of them");
+            field_of[field_index[field] - '0'] = d;
+        }
         if (date_directives.find(d) != std::string_view::npos)
             date = true;
         else if (time_directives.find(d) != std::string_view::npos)

@@ -49,7 +49,10 @@ TEST(DateFormat, TheDirectivesNameTheColumnsType) {
     EXPECT_EQ(DateFormat("%H%M", 1930).value("0130"), 5400);
     EXPECT_EQ(DateFormat("%Y%m%d", 1930).value("19600102"), 1);
     EXPECT_EQ(DateFormat("%y%m%d", 1950).moment("491231")->date.year, 2049);
-    for (const char* bad : {"%Y%q", "%", "%Y%", "plain"})
+    EXPECT_EQ(DateFormat("%H:%M:%S.%f %%%%", 1930).value("10:20:30.5 %%"),
+              10 * 3600 + 20 * 60 + 30.5);
+    for (const char* bad : {"%Y%q", "%", "%Y%", "plain", "%M:%S:%S", "%Y-%m-%d %Y", "%d %e",
+                            "%b %m", "%B%b", "%H %I%p", "%S.%f%f", "%H%z%z", "%I%p%p"})
         EXPECT_THROW(DateFormat(bad, 1930), std::invalid_argument) << bad;
 }
 
