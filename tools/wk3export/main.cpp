@@ -1,12 +1,15 @@
 // wk3export: a CSV file, or an exact data set, written as a WK3 worksheet by
 // the kvlwk3db engine, loaded and driven the way the host does it.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "common/standard_descriptors.h"
+#include "common/standard_output.h"
 #include "common/text.h"
 #include "engine/host_layout.h"
 #include "engine/status.h"
@@ -160,11 +163,17 @@ bool first_line_tab_separated(ByteSource& source) {
     return line.find('\t') != std::string::npos && line.find(',') == std::string::npos;
 }
 
+// The output is a fileref's name, which the host resolves.
+bool names_fileref(const std::string& typed, const Options& o) {
+    for (const auto& [fileref, path] : o.filerefs)
+        if (common::upper(fileref) == common::upper(typed)) return true;
+    return false;
+}
+
 // An existing name that is no regular file (a device, a FIFO, a directory)
 // would be written through, or get a worksheet beside it under another name.
 void check_output_kind(const std::string& typed, const Options& o) {
-    for (const auto& [fileref, path] : o.filerefs)
-        if (common::upper(fileref) == common::upper(typed)) return;
+    if (names_fileref(typed, o)) return;
     const std::string name = common::without_quotes(typed);
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(name, ec);
@@ -191,6 +200,10 @@ Prepared from_csv(Options& o) {
         check_output_directory(name);
     }
     if (o.split && !o.dry_run) part_name(name, 1);  // another extension is refused before reading
+    if (!o.split && !o.dry_run && name != "-" && !names_fileref(name, o))
+        if (const std::string extension = refused_extension(name); !extension.empty())
+            throw UsageError("the output " + name + " has the extension \"" + extension +
+                             "\": only WK3 files are written");
     Prepared p;
     std::string marked, encoding;
     try {
@@ -392,7 +405,7 @@ int main(int argc, char** argv) {
     // Nothing can be said when this fails: standard error may be what is missing.
     if (!common::fill_standard_descriptors()) return exit_failed;
     standin::clean_up_on_termination_signals();
-    return saying_failures([&] {
+    int code = saying_failures([&] {
         const Options o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
         if (o.help) {
             std::cout << help_text();
@@ -404,4 +417,10 @@ int main(int argc, char** argv) {
         }
         return o.output_dir ? convert_into_directory(o) : export_data_set(o);
     });
+    if (!common::flush_standard_output()) {
+        std::cerr << "wk3export: cannot write to standard output: "
+                  << std::strerror(common::standard_output_error()) << "\n";
+        code = std::max(code, exit_failed);
+    }
+    return code;
 }

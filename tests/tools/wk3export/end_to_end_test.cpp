@@ -420,11 +420,40 @@ TEST_F(Export, EncodingsOfLabels) {
 
 TEST_F(Export, EngineRefusalIsExitOneWithTheStatus) {
     write_file(path("in.csv"), "a\n1\n");
-    ToolResult r = exporter({"in.csv", "report.xlsx"});
+    ToolResult r = exporter({"in.csv", std::string(240, 'n')});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("0x8002a805"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("xlsx"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(status 0x8002a874)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("more than the 256 the host's name holds"), std::string::npos) << r.err;
     EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
+}
+
+// As with --split: the input's own fault, further on, is never reached.
+TEST_F(Export, AnotherExtensionIsRefusedBeforeTheInputIsRead) {
+    write_file(path("in.csv"), "a\n1\n2,3\n");
+    const struct {
+        const char* output;
+        const char* refusal;  // "" when the input's fault is what is said
+    } cases[] = {
+        {"report.xlsx",
+         "wk3export: the output report.xlsx has the extension \"xlsx\": only WK3 files are "
+         "written\n"},
+        {"'sub.d/r.WK'",
+         "wk3export: the output 'sub.d/r.WK' has the extension \"WK\": only WK3 files are "
+         "written\n"},
+        {"r.wk3", ""},
+        {"r.", ""},
+        {".hidden", ""},
+    };
+    fs::create_directory(path("sub.d"));
+    for (const auto& c : cases) {
+        ToolResult r = exporter({"-q", "in.csv", c.output});
+        EXPECT_EQ(r.exit_code, 2) << c.output;
+        if (*c.refusal != '\0')
+            EXPECT_EQ(r.err, c.refusal);
+        else
+            EXPECT_EQ(r.err.rfind("in.csv:3: ", 0), 0u) << c.output << ": " << r.err;
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.csv", "sub.d"}));
 }
 
 TEST_F(Export, MissingEngineIsNamed) {

@@ -58,14 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "the encoding's name is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The engine refuses these names (exit 1); the line says what is wrong with them.
+// The engine refuses these names (exit 1), or the tool before reading the
+// input (2); the line says what is wrong with them.
 TEST_F(NameRefusal, NamesThatCannotBeOutputsSayWhy) {
     write_file(path("in.csv"), "a\n1\n");
-    for (const auto& [name, says] : std::vector<std::pair<std::string, std::string>>{
-             {"out.abcdefgh", "extension \"abcdefgh\" is 8 bytes"},
-             {std::string(253, 'n'), "more than the 256 the host's name holds"}}) {
+    const struct {
+        std::string name;
+        int exit_code;
+        std::string says;
+    } cases[] = {
+        {"out.abcdefgh", 2, "the extension \"abcdefgh\": only WK3 files are written"},
+        {std::string(253, 'n'), 1, "more than the 256 the host's name holds"},
+    };
+    for (const auto& [name, exit_code, says] : cases) {
         ToolResult r = run(tool, {"--engine", engine, "in.csv", name});
-        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(r.exit_code, exit_code) << r.err;
         EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
         EXPECT_EQ(listing(), std::vector<std::string>{"in.csv"});
     }

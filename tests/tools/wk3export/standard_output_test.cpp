@@ -66,6 +66,23 @@ TEST_F(StandardOutput, ADeviceThatFillsUpIsAFailureWithTheReason) {
     EXPECT_FALSE(temporaries_left());
 }
 
+// The lines said on standard output are part of the run: lost, they fail it.
+TEST_F(StandardOutput, ASummaryThatCannotBeWrittenIsAFailure) {
+    fs::create_directory(path("out"));
+    write_file(path("two.csv"), "v\n1\n");
+    const std::string program = shell_quoted(tool) + " --engine " + shell_quoted(engine) + " ";
+    for (const char* args :
+         {"in.csv o", "-O out in.csv", "-O out -j 2 in.csv two.csv", "--version"}) {
+        ToolResult r = shell(program + args + " >/dev/full");
+        EXPECT_EQ(r.exit_code, 1) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("wk3export: cannot write to standard output: " +
+                             std::string(std::strerror(ENOSPC))),
+                  std::string::npos)
+            << args << ": " << r.err;
+    }
+    EXPECT_EQ(shell(program + "-q in.csv o >/dev/full").exit_code, 0);
+}
+
 TEST_F(StandardOutput, AFileAsStandardOutputReachesTheDiskUnlessNoSync) {
     WK3_REQUIRE(wk3test::strace_present(), "strace, able to trace here");
     for (const std::string options : {"", "--no-sync"}) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/standard_output.h"
 #include "host/signal_cleanup.h"
 #include "tools/wk3export/batch/held_output.h"
 #include "tools/wk3export/batch/labelled_lines.h"
@@ -12,6 +13,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,7 +70,10 @@ namespace {
 void print_labelled(std::ostream& to, const std::string& input, const HeldOutput& text) {
     text.each_line(
         [&](std::string_view line) { to << labelled_line(input, std::string(line)) << "\n"; });
-    to.flush();
+    if (&to == &std::cout)
+        common::flush_standard_output();  // a failure is said once the batch ends
+    else
+        to.flush();
 }
 
 // The read end the handler's signal numbers arrive at, and its write end.
@@ -118,15 +123,25 @@ private:
     std::vector<std::pair<int, struct sigaction>> replaced_;
 };
 
-// In the new process: its output into the pipes, no input, nothing of the
-// batch's own descriptors, and the tool's own clean-up on the signals.
+// Whether `input` names the file the batch's standard input is (/dev/stdin,
+// /dev/fd/0, or the file it was redirected from).
+bool is_standard_input(const std::string& input) {
+    struct stat named {
+    }, in{};
+    return ::stat(input.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &in) == 0 &&
+           named.st_dev == in.st_dev && named.st_ino == in.st_ino;
+}
+
+// In the new process: its output into the pipes, no input unless its file is
+// the batch's standard input, nothing of the batch's own descriptors, and the
+// tool's own clean-up on the signals.
 [[noreturn]] void become_child(const BatchFile& file, int out, int err, std::vector<Run>& runs,
                                const std::function<int(const BatchFile&)>& convert) {
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     ::close(out);
     ::close(err);
-    const int nothing = ::open("/dev/null", O_RDONLY);
+    const int nothing = is_standard_input(file.input) ? -1 : ::open("/dev/null", O_RDONLY);
     if (nothing >= 0) ::dup2(nothing, STDIN_FILENO), ::close(nothing);
     for (Run& r : runs) close_fd(r.out), close_fd(r.err);
     for (int& fd : signal_pipe) close_fd(fd);

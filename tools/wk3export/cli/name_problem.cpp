@@ -46,4 +46,14 @@ bool extension_alone(const std::string& typed) {
     return common::upper(base == std::string::npos ? name : name.substr(base + 1)) == ".WK3";
 }
 
+std::string refused_extension(const std::string& typed) {
+    const std::string name = common::without_quotes(trimmed(typed));
+    const std::string::size_type base = name.find_last_of("/\\");
+    const std::string file = base == std::string::npos ? name : name.substr(base + 1);
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    const std::string extension = file.substr(dot + 1);
+    return extension.empty() || common::upper(extension) == "WK3" ? std::string() : extension;
+}
+
 }  // namespace wk3export

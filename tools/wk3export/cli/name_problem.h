@@ -16,4 +16,8 @@ std::string name_problem(const std::string& typed, const std::filesystem::path& 
 // a hidden name without an extension and write ".WK3.WK3".
 bool extension_alone(const std::string& typed);
 
+// The extension of `typed` when it is one the engine refuses (any but WK3, in
+// any case; a name ending in a dot has none), or "".
+std::string refused_extension(const std::string& typed);
+
 }  // namespace wk3export

@@ -144,6 +144,11 @@ Options parse_options(const std::vector<std::string>& args) {
                     "--split names its files after OUTPUT: give a file name, not "
                     "the fileref " +
                     fileref);
+    if (!o.renames.empty() && !o.names_row)
+        throw UsageError(std::string("--rename names columns in the worksheet's row of names, "
+                                     "which ") +
+                         (o.input_header ? "--no-names-row" : "--no-header") +
+                         " leaves out: leave --rename out");
     return o;
 }
 

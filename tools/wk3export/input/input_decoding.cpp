@@ -111,11 +111,15 @@ private:
         }
         return v;
     }
-    // The unit at `at` of pending_ is no character (or no pair's start).
+    // The unit at `at` of pending_ is no character (or no pair's start): named
+    // by its value, as its first byte may be any.
     [[noreturn]] void fail_at(const std::string& out, std::size_t start, std::size_t at) {
         progress_.passed(std::string_view(out).substr(start), 0);
-        progress_.fail(at, "byte " + hex_byte(static_cast<unsigned char>(pending_[at])) +
-                               " is no character in " + name_);
+        const char32_t v = unit_value(at);
+        const std::string unit =
+            "unit 0x" + common::hex(v, static_cast<int>(2 * unit_), common::HexCase::upper);
+        progress_.fail(at, unit_ == 2 ? unit + " is a surrogate without its pair in " + name_
+                                      : unit + " is no character in " + name_);
     }
 
     std::string name_;

@@ -162,15 +162,29 @@ std::vector<const std::string*> column_settings(const Assignments& list, const c
                                                 const InputColumns& input,
                                                 const ColumnSelection& selection) {
     std::vector<const std::string*> values(selection.fields.size(), nullptr);
+    const std::string* for_every = nullptr;  // the setting without COL=
     for (const auto& [col, value] : list) {
-        if (col.empty()) continue;
-        const std::string context = std::string(option) + " " + col + "=" + value;
+        const std::string context =
+            std::string(option) + " " + (col.empty() ? value : col + "=" + value);
+        // A second setting would silently replace the first.
+        if (col.empty()) {
+            if (for_every != nullptr)
+                throw UsageError(context + ": every column has " + option + " " + *for_every +
+                                 " already: give one");
+            for_every = &value;
+            continue;
+        }
         const std::size_t k = input.find(col, context);
         const auto at = std::find(selection.fields.begin(), selection.fields.end(), k);
         if (at == selection.fields.end())
             throw UsageError(context + ": " + input.described(k) + " is left out by " +
                              selection.chosen_by);
-        values[static_cast<std::size_t>(at - selection.fields.begin())] = &value;
+        const std::string*& setting =
+            values[static_cast<std::size_t>(at - selection.fields.begin())];
+        if (setting != nullptr)
+            throw UsageError(context + ": " + input.described(k) + " has " + option + " " +
+                             *setting + " already: give one");
+        setting = &value;
     }
     return values;
 }

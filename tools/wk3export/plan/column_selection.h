@@ -51,9 +51,10 @@ struct ColumnSelection {
 // none kept, or more than a worksheet holds.
 ColumnSelection select_columns(const Options& options, const InputColumns& input);
 
-// Per worksheet column, the value of the last COL=VALUE of `list` that names
-// it, or null; a COL left empty (--date-format for every column) is passed
-// over. Throws UsageError for a COL that names no column or one left out.
+// Per worksheet column, the value of the COL=VALUE of `list` that names it,
+// or null; a COL left empty (--date-format for every column) is passed over.
+// Throws UsageError for a COL that names no column or one left out, and for
+// a column named twice or two settings for every column.
 std::vector<const std::string*> column_settings(const Assignments& list, const char* option,
                                                 const InputColumns& input,
                                                 const ColumnSelection& selection);

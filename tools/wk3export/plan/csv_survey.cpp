@@ -45,7 +45,10 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
     std::vector<const std::string*> renamed(width, nullptr), renaming(width, nullptr);
     for (const auto& [old_name, new_name] : o.renames) {
         const std::string context = "--rename " + old_name + "=" + new_name;
-        if (new_name.empty()) throw UsageError(context + ": the new name is empty");
+        // Trailing blanks are no part of a name, so blanks alone are none.
+        if (new_name.find_first_not_of(' ') == std::string::npos)
+            throw UsageError(context + ": the new name is " +
+                             (new_name.empty() ? "empty" : "blanks only"));
         const std::size_t k = input.find(old_name, context);
         const auto at = std::find(selection.fields.begin(), selection.fields.end(), k);
         if (at == selection.fields.end())

@@ -30,9 +30,9 @@ protected:
         write_file(path("sub/c.csv"), "when,v\n12:30,7\n");
         fs::create_directory(path("out"));
     }
-    ToolResult exporter(std::vector<std::string> args) {
+    ToolResult exporter(std::vector<std::string> args, const std::string* input = nullptr) {
         args.insert(args.begin(), {"--engine", engine});
-        return run(tool, args);
+        return run(tool, args, input);
     }
     std::vector<std::string> in_out() const {
         std::vector<std::string> names;
@@ -110,6 +110,21 @@ TEST_F(Batch, AFailingFileStopsNoOtherAndTheWorstStatusIsTheBatchs) {
     EXPECT_EQ(lines[1], "wk3export: gone.csv: cannot read gone.csv: No such file or directory");
     EXPECT_EQ(lines[2], "wk3export: 2 files converted, 2 failed");
     EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "c.WK3"}));
+}
+
+// The run of an input that is the batch's standard input reads it, as the
+// tool given that input alone does; the other runs read none.
+TEST_F(Batch, AnInputThatIsTheStandardInputIsRead) {
+    const std::string csv = "v\n5\n6\n";
+    fs::create_directory(path("single"));
+    ASSERT_EQ(exporter({"-q", "/dev/stdin", "single/stdin"}, &csv).exit_code, 0);
+    for (const char* jobs : {"1", "2"}) {
+        ToolResult r = exporter({"-q", "-O", "out", "-j", jobs, "a.csv", "/dev/stdin"}, &csv);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(read_file(path("out/stdin.WK3")), read_file(path("single/stdin.WK3")));
+        ASSERT_EQ(exporter({"-q", "a.csv", "single/a"}).exit_code, 0);
+        EXPECT_EQ(read_file(path("out/a.WK3")), read_file(path("single/a.WK3")));
+    }
 }
 
 // Nothing is read before these are refused: the inputs named do not exist.

@@ -108,7 +108,15 @@ TEST(InputDecoding, ABytesNoCharacterIsNamedWithItsOffsetAndLine) {
 #if !defined(_WIN32)
         {"SHIFT_JIS", "a\nb\n\x82\xA0\xFF", 6, 3, "byte 0xFF is no character in SHIFT_JIS"},
         {"UTF-16LE", std::string("a\0\n\0\0\xDC", 6), 4, 2,
-         "byte 0x00 is no character in UTF-16LE"},
+         "unit 0xDC00 is a surrogate without its pair in UTF-16LE"},
+        {"UTF-16LE", std::string("a\0\x34\xD8\x41\0", 6), 2, 1,
+         "unit 0xD834 is a surrogate without its pair in UTF-16LE"},
+        {"UTF-16BE", std::string("\0a\xDC\0", 4), 2, 1,
+         "unit 0xDC00 is a surrogate without its pair in UTF-16BE"},
+        {"UTF-32LE", std::string("a\0\0\0\0\0\x11\0", 8), 4, 1,
+         "unit 0x00110000 is no character in UTF-32LE"},
+        {"UTF-32BE", std::string("\0\0\xD8\0", 4), 0, 1,
+         "unit 0x0000D800 is no character in UTF-32BE"},
 #endif
     };
     for (const Case& c : cases) {

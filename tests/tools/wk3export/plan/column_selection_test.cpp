@@ -129,17 +129,19 @@ TEST(ColumnChoice, AdviceNamesEachColumnSurely) {
 
 // --type, --format and --date-format: per column kept, the last setting
 // naming it, by name or number.
-TEST(ColumnSettings, ByNameOrNumberTheLastOneCounting) {
+// A column named twice, by name or number, would have one setting replace
+// the other without a word.
+TEST(ColumnSettings, ByNameOrNumberOncePerColumn) {
     Options o;
     o.columns = {"when,id"};
-    const Assignments types = {{"ID", "C"}, {"3", "N"}, {"1", "N"}, {"", "ignored"}};
+    const Assignments types = {{"ID", "C"}, {"3", "N"}, {"", "ignored"}};
     const InputColumns input(names, o.renames);
     const ColumnSelection s = select_columns(o, input);
     const std::vector<const std::string*> set = column_settings(types, "--type", input, s);
     ASSERT_EQ(set.size(), 2u);
     ASSERT_NE(set[0], nullptr);
     EXPECT_EQ(set[0], &types[1].second);
-    EXPECT_EQ(set[1], &types[2].second);
+    EXPECT_EQ(set[1], &types[0].second);
 
     const struct {
         Assignments list;
@@ -148,6 +150,9 @@ TEST(ColumnSettings, ByNameOrNumberTheLastOneCounting) {
         {{{"score", "N"}}, "--type score=N: column 2 (Score) is left out by --columns"},
         {{{"height", "N"}}, "--type height=N: no column is named height"},
         {{{"2", "N"}}, "is both the name of column 4"},
+        {{{"ID", "C"}, {"3", "N"}, {"1", "N"}},
+         "--type 1=N: column 1 (id) has --type C already: give one"},
+        {{{"", "C"}, {"", "N"}}, "--type N: every column has --type C already: give one"},
     };
     for (const auto& r : refused) {
         try {
