@@ -64,7 +64,15 @@ std::string read_input(const std::string& path) {
     }
 }
 
-std::string display_name(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+std::string display_name(const std::string& path) {
+    return path == "-" ? "<stdin>" : common::escaped_controls(path);
+}
+
+// One line said: what it quotes (names, values, the system's words) can
+// neither end it early nor reach the terminal as a command.
+void say(std::ostream& to, const std::string& line) {
+    to << common::escaped_controls(line) << "\n";
+}
 
 // The directory an output name puts the file in, as typed, when it names one.
 std::string output_directory(const std::string& typed) {
@@ -228,13 +236,14 @@ Prepared from_csv(Options& o) {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;
         set_host_settings(o, p.plan.rows, p.plan.data_set);
-        for (const std::string& warning : p.plan.warnings)
-            std::cerr << file << ": " << warning << "\n";
-        if (!o.quiet)
-            for (const ColumnDecision& column : p.plan.decisions)
-                std::cerr << (o.summary_json ? summary_json(column)
-                                             : file + ": " + summary_line(column))
-                          << "\n";
+        for (const std::string& warning : p.plan.warnings) say(std::cerr, file + ": " + warning);
+        for (const ColumnDecision& column : p.plan.decisions) {
+            if (o.quiet) break;
+            if (o.summary_json)
+                std::cerr << summary_json(column) << "\n";  // JSON escapes its own
+            else
+                say(std::cerr, file + ": " + summary_line(column));
+        }
         return std::move(p);
     });
 }
@@ -252,7 +261,7 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     return stopping_at_bad_input(file, [&] {
         CsvRows rows(
             *p.source, p.plan.columns, p.plan.rows, o, *p.encoder,
-            [&](const InputError& warning) { std::cerr << describe(file, warning) << "\n"; },
+            [&](const InputError& warning) { say(std::cerr, describe(file, warning)); },
             p.plan.input_fields, p.plan.spool.get());
         return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
     });
@@ -297,9 +306,9 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
     if (!outcome.refusal.empty()) throw ExitWith{exit_failed, "wk3export: " + outcome.refusal};
     if (o.quiet) return;
     for (const WrittenPart& part : outcome.parts)
-        std::cout << part.path << ": " << counted(part.rows, "row", "rows") << "\n";
+        say(std::cout, part.path + ": " + counted(part.rows, "row", "rows"));
     for (const std::string& stale : outcome.removed)
-        std::cout << stale << ": removed, a part of an earlier run\n";
+        say(std::cout, stale + ": removed, a part of an earlier run");
     std::cout << outcome.parts.size() << (outcome.parts.size() == 1 ? " file: " : " files: ")
               << summary(p) << "\n";
 }
@@ -360,7 +369,8 @@ int export_data_set(Options o) {
     if (to_stdout) send_to_stdout(host);
     if (!o.quiet)
         (to_stdout ? std::cerr : std::cout)
-            << (to_stdout ? "<stdout>" : outcome.resolved_name) << ": " << summary(p) << "\n";
+            << common::escaped_controls(to_stdout ? "<stdout>" : outcome.resolved_name) << ": "
+            << summary(p) << "\n";
     return exit_ok;
 }
 
@@ -370,13 +380,13 @@ int saying_failures(Work work) {
     try {
         return work();
     } catch (const UsageError& e) {
-        std::cerr << "wk3export: " << e.what() << "\n";
+        say(std::cerr, std::string("wk3export: ") + e.what());
         return exit_bad_input;
     } catch (const ExitWith& ended) {
-        std::cerr << ended.message << "\n";
+        say(std::cerr, ended.message);
         return ended.code;
     } catch (const std::exception& e) {
-        std::cerr << "wk3export: " << e.what() << "\n";
+        say(std::cerr, std::string("wk3export: ") + e.what());
         return exit_failed;
     }
 }

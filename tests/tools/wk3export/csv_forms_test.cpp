@@ -579,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"header_holding_tabs",
                 "a\tb\n1\t2\n",
                 {},
-                "1: field 1 (a\tb): the header is one field holding a tab: give -d tab if that "
+                "1: field 1 (a\\tb): the header is one field holding a tab: give -d tab if that "
                 "is the delimiter, or -d , for one column"},
         Refusal{"long_row",
                 "a,b\n1,2,3\n",

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/text.h"
+
 namespace wk3export {
 namespace {
 
@@ -34,16 +36,7 @@ std::string shown_value(std::string_view text) {
     std::size_t i = 0;
     for (; i < text.size() && out.size() < shown_bytes; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c < 0x20 || c == 0x7F)
-            out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-        else
-            out += static_cast<char>(c);
+        if (!common::append_escaped_control(c, out)) out += static_cast<char>(c);
     }
     // Not inside a character: continuation bytes go with the one they follow.
     while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "tests/tools/wk3export/tool_run.h"
 
 namespace wk3export_test {
@@ -125,6 +126,37 @@ TEST_F(Batch, AnInputThatIsTheStandardInputIsRead) {
         ASSERT_EQ(exporter({"-q", "a.csv", "single/a"}).exit_code, 0);
         EXPECT_EQ(read_file(path("out/a.WK3")), read_file(path("single/a.WK3")));
     }
+}
+
+// An input's name with a line break, a carriage return or a terminal's
+// escape sequence: every line still carries one input's name, escaped, and no
+// control character but the line ends reaches the terminal.
+TEST_F(Batch, ANamesControlCharactersMakeNoLineOfAnotherInput) {
+    write_file(path("b.csv"), "v\n1\n");
+    const std::string forging = "z\nb.csv", commanding = "e\x1b[2J\r.csv";
+    write_file(path(forging), "v\nbar\n");
+    write_file(path(commanding), "v\nbaz\n");
+    for (const char* jobs : {"1", "3"}) {
+        ToolResult r = exporter({"-O", "out", "-j", jobs, "a.csv", "b.csv", forging, commanding});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::size_t of_b = 0;
+        for (const std::string& line : lines_of(r.err + r.out)) {
+            for (char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << line;
+            of_b += line.rfind("b.csv: ", 0) == 0;
+            const bool labelled = line.rfind("a.csv: ", 0) == 0 || line.rfind("b.csv: ", 0) == 0 ||
+                                  line.rfind("z\\nb.csv: ", 0) == 0 ||
+                                  line.rfind("e\\x1b[2J\\r.csv: ", 0) == 0 ||
+                                  line == "4 files converted, 0 failed";
+            EXPECT_TRUE(labelled) << line;
+        }
+        EXPECT_EQ(of_b, 2u) << r.err << r.out;  // its column and the file written
+        EXPECT_TRUE(fs::exists(path("out") / "z\nb.WK3"));
+    }
+    ToolResult single = exporter({"-O", "out", forging});
+    ASSERT_EQ(single.exit_code, 0) << single.err;
+    EXPECT_EQ(single.err, "z\\nb.csv: column 1 (v): text, width 3, because of 'bar' on line 2\n");
+    EXPECT_EQ(single.out, common::escaped_controls(path("out/z\nb.WK3").string()) +
+                              ": 1 row, 1 column, 0 date or time columns\n");
 }
 
 // Nothing is read before these are refused: the inputs named do not exist.
