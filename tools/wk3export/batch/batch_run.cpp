@@ -13,6 +13,9 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,7 +139,19 @@ bool is_standard_input(const std::string& input) {
 // the batch's standard input, nothing of the batch's own descriptors, and the
 // tool's own clean-up on the signals.
 [[noreturn]] void become_child(const BatchFile& file, int out, int err, std::vector<Run>& runs,
-                               const std::function<int(const BatchFile&)>& convert) {
+                               const std::function<int(const BatchFile&)>& convert, pid_t batch) {
+#if defined(__linux__)
+    // A batch killed outright can hand on no signal: the system sends this
+    // one when it is gone, and the run removes its temporaries and ends
+    // (killed, where the program was started with SIGTERM ignored). A batch
+    // gone before that was asked for leaves nothing to do.
+    struct sigaction term {};
+    ::sigaction(SIGTERM, nullptr, &term);
+    const int death = term.sa_handler == SIG_IGN ? SIGKILL : SIGTERM;
+    if (::prctl(PR_SET_PDEATHSIG, death) != 0 || ::getppid() != batch) ::_exit(exit_failed);
+#else
+    (void)batch;
+#endif
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     ::close(out);
@@ -183,6 +198,7 @@ bool start(std::vector<Run>& runs, std::size_t i, const std::vector<BatchFile>& 
     std::fflush(nullptr);
     pid_t pid;
     int fork_error = 0;
+    const pid_t batch = ::getpid();
     {
         // A signal between the fork and the child's own handlers would be
         // taken for one sent to the batch.
@@ -191,7 +207,7 @@ bool start(std::vector<Run>& runs, std::size_t i, const std::vector<BatchFile>& 
         fork_error = errno;
         if (pid == 0) {
             ::close(out[0]), ::close(err[0]);
-            become_child(files[i], out[1], err[1], runs, convert);
+            become_child(files[i], out[1], err[1], runs, convert, batch);
         }
     }
     ::close(out[1]), ::close(err[1]);

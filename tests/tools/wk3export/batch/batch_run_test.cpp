@@ -4,6 +4,9 @@
 // and a termination signal handed on to the runs under way.
 #include <fcntl.h>
 #include <signal.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,6 +323,53 @@ TEST_F(Batch, ATerminationSignalEndsEveryRunUnderWayAndThenTheBatch) {
     EXPECT_EQ(error, EPIPE);
     for (const std::string& name : in_out()) EXPECT_EQ(name, "a.WK3");
 }
+
+#if defined(__linux__)
+// A batch killed outright hands on nothing; its runs must end all the same,
+// and no file appear after it. The run of a FIFO no one writes would wait
+// for ever.
+TEST_F(Batch, ARunEndsWhenItsBatchIsKilled) {
+    for (const char* name : {"slow.csv", "slow2.csv"})
+        ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0);
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned runs come to this process
+    const pid_t batch = ::fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO), ::dup2(quiet, STDERR_FILENO);
+        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-O", "out", "-j", "2",
+                "slow.csv", "slow2.csv", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    // Both runs under way, each waiting to open the FIFO.
+    const std::string id = std::to_string(batch);
+    std::vector<pid_t> runs;
+    for (int wait = 0; wait < 2000 && runs.size() < 2; ++wait) {
+        ::usleep(10000);
+        runs.clear();
+        std::istringstream children(read_file("/proc/" + id + "/task/" + id + "/children"));
+        for (pid_t run = 0; children >> run;) runs.push_back(run);
+    }
+    ASSERT_EQ(runs.size(), 2u) << "the runs did not start";
+    ASSERT_EQ(::kill(batch, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    for (pid_t run : runs) {
+        pid_t ended = 0;
+        // Bounded, so that a run that never ends fails the test, not hangs it.
+        for (int wait = 0; wait < 3000 && ended == 0; ++wait) {
+            ended = ::waitpid(run, &status, WNOHANG);
+            if (ended == 0) ::usleep(10000);
+        }
+        if (ended == 0) ::kill(run, SIGKILL), ::waitpid(run, &status, 0);
+        EXPECT_EQ(ended, run) << "a run outlived its batch";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(in_out().empty());
+}
+#endif
 
 }  // namespace
 }  // namespace wk3export_test
