@@ -7,6 +7,9 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
 
 #include "engine/status.h"
 #include "include/kvlwk3/write.h"
@@ -82,8 +85,21 @@ constexpr const char* keep_it = ": give it as missing, or the column as text";
 
 // One process has one host stand-in active at a time, and the engine one
 // host vector: finishes take turns.
+std::mutex turn;
+
+#if !defined(_WIN32)
+// A fork waits for the finish under way: a child made in the middle of one
+// would hold the turn for a thread it does not have, and wait for it for ever.
+void take_turn_for_fork() { turn.lock(); }
+void give_turn_after_fork() { turn.unlock(); }
+#endif
+
 std::mutex& engine_turn() {
-    static std::mutex turn;
+#if !defined(_WIN32)
+    static const bool forks_wait =
+        ::pthread_atfork(take_turn_for_fork, give_turn_after_fork, give_turn_after_fork) == 0;
+    (void)forks_wait;
+#endif
     return turn;
 }
 

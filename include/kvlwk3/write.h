@@ -7,7 +7,9 @@
  * Every call returns a status (KVLWK3_OK or one below); kvlwk3_last_message
  * says the last failure of the calling thread in words. No call aborts the
  * process. A writer keeps its rows until finish, where the engine writes the
- * file: writers may be open side by side, and their finishes take turns.
+ * file: writers may be open side by side, and their finishes take turns; a
+ * fork() while another thread is inside finish waits for it to end, so the
+ * child finishes its own writers as any process does.
  * Plain C: this header compiles as C99 and as C++. */
 #ifndef KVLWK3_WRITE_H
 #define KVLWK3_WRITE_H
