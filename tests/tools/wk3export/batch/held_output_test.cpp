@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,43 @@ TEST(HeldOutput, PastTheBoundTheLinesWaitInASpoolAndComeBackWhole) {
     held.append("after it was shown\n");  // the spool is written on at its end
     printed.push_back("after it was shown");
     EXPECT_EQ(lines_of(held), printed);
+}
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// Many runs waiting, each past the bound, their appends interleaved: one
+// spool holds them all, each one's lines come back as its own, and the
+// spool goes with the last of them.
+TEST(HeldOutput, ManyHeldOutputsShareOneSpool) {
+    if (!std::filesystem::is_directory("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd";
+    const std::size_t before = open_descriptors();
+    {
+        std::vector<HeldOutput> held(40);
+        std::vector<std::vector<std::string>> printed(held.size());
+        for (std::size_t size = 0; size <= HeldOutput::memory_bound + 4096;) {
+            for (std::size_t k = 0; k < held.size(); ++k) {
+                printed[k].push_back(std::to_string(k) + ".csv: " + std::string(k + 1000, 'w'));
+                held[k].append(printed[k].back() + "\n");
+            }
+            size += printed[0].back().size() + 1;
+        }
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            EXPECT_TRUE(held[k].spooled()) << k;
+            EXPECT_EQ(lines_of(held[k]), printed[k]) << k;
+        }
+        EXPECT_LE(open_descriptors(), before + 1);
+        held[3].append("more\n");
+        printed[3].push_back("more");
+        EXPECT_EQ(lines_of(held[3]), printed[3]);
+        HeldOutput moved = std::move(held[5]);
+        held[5] = HeldOutput();
+        EXPECT_EQ(lines_of(moved), printed[5]);
+    }
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST(HeldOutput, WithNoSpoolMemoryHoldsItAll) {
