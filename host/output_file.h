@@ -48,8 +48,8 @@ public:
     static bool commit_together(const std::vector<OutputFile*>& files,
                                 const std::vector<std::filesystem::path>& removed, bool sync,
                                 std::string& error, bool& in_place);
-    // Gives the temporary a name and lets its handle go, for when too many
-    // files would stay open; commit_together reopens it.
+    // Gives the temporary a name no sweep takes and lets its handles go, for
+    // when too many files would stay open; commit_together reopens it.
     bool park(std::string& error);
     // The bytes written, from the first, all to standard output, then to the
     // disk (sync) when standard output is a file. Never commits.
@@ -74,7 +74,11 @@ inline void (*commit_step_hook)() = nullptr;
 // the temporary fits in the same directory.
 constexpr std::size_t temporary_name_length = 16;
 
-// A name of that length, hidden, its last 12 characters unpredictable.
+// A name of that length, hidden, its last 12 characters unpredictable: a
+// temporary's, which its owner holds locked (host/stale_temporaries.h).
 std::string temporary_name();
+// One of that length that no sweep of stale temporaries takes: for a file no
+// lock guards (a parked temporary, an old file set aside during a commit).
+std::string unlocked_name();
 
 }  // namespace standin

@@ -13,6 +13,7 @@
 #include "host/file_descriptor.h"
 #include "host/output_file.h"
 #include "host/signal_cleanup.h"
+#include "host/stale_temporaries.h"
 
 namespace standin {
 
@@ -77,16 +78,19 @@ std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(f
 struct OutputFile::System {
     FileDescriptor directory;  // of the file written
     FileDescriptor file;
+    FileDescriptor claim;   // the owner's lock on the temporary, once file is closed
     fs::path target;        // as the caller named it, for messages
     std::string name;       // the file written, in directory
     std::string temporary;  // the temporary's name; empty while it has none
     int slot = -1;          // where the signal handler finds the temporary's name
+    bool parked = false;    // named by unlocked_name(), its handles let go
     bool committed = false;
 
     void forget_name() {
         unregister_temporary(slot);
         slot = -1;
         temporary.clear();
+        claim.close();
     }
 
     // The old target's mode, owner and group where the system permits (a new
@@ -113,7 +117,9 @@ struct OutputFile::System {
             error = reason(errno);
             return false;
         }
-        if (temporary.empty() && !give_name(error)) return false;
+        if (temporary.empty() && !give_name(temporary_name, error)) return false;
+        // The lock outlives this handle until the rename (a parked file has none).
+        if (!claim.valid() && !parked) claim = FileDescriptor(::dup(fd));
         if (!file.close()) {
             error = reason(errno);
             return false;
@@ -121,12 +127,12 @@ struct OutputFile::System {
         return true;
     }
 
-    // Links the unnamed file in under a fresh temporary name.
-    bool give_name(std::string& error) {
+    // Links the unnamed file in under a fresh name of the kind `fresh` makes.
+    bool give_name(std::string (*fresh)(), std::string& error) {
         const std::string from = descriptor_path(file.get());
         TerminationSignalsHeld held;
         for (int attempt = 0; attempt < name_attempts; ++attempt) {
-            std::string candidate = temporary_name();
+            std::string candidate = fresh();
             if (::linkat(AT_FDCWD, from.c_str(), directory.get(), candidate.c_str(),
                          AT_SYMLINK_FOLLOW) == 0) {
                 temporary = std::move(candidate);
@@ -166,10 +172,13 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, Temporary
         error = reason(s->directory.valid() ? ENOENT : errno);
         return nullptr;
     }
+    remove_stale_temporaries(s->directory.get());
     const int flags = O_RDWR | O_CLOEXEC;  // read back for standard output
     if (kind == TemporaryKind::unnamed_where_possible &&
         ::access(descriptor_path(s->directory.get()).c_str(), F_OK) == 0) {
         s->file = FileDescriptor(::openat(s->directory.get(), ".", flags | O_TMPFILE, 0600));
+        // Locked before it has a name, so no sweep ever finds it unclaimed.
+        if (s->file.valid()) claim_temporary(s->file.get());
         // Not every file system can; a named temporary does there.
         if (!s->file.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             error = reason(errno);
@@ -182,7 +191,15 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, Temporary
             std::string candidate = temporary_name();
             s->file = FileDescriptor(::openat(s->directory.get(), candidate.c_str(),
                                               flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+            // A sweep may take it between the open and the lock: then it
+            // is gone, and another name is tried. (Where there are no locks
+            // neither side takes one, and no sweep removes it.)
             if (s->file.valid()) {
+                claim_temporary(s->file.get());
+                if (!same_file(s->directory.get(), candidate.c_str(), s->file.get())) {
+                    s->file = FileDescriptor();
+                    continue;
+                }
                 s->temporary = std::move(candidate);
                 s->slot = register_temporary(s->directory.get(), s->temporary.c_str());
             } else if (errno != EEXIST) {
@@ -222,7 +239,26 @@ bool OutputFile::commit(bool sync, std::string& error) {
 
 bool OutputFile::park(std::string& error) {
     System& s = *system_;
-    if (s.temporary.empty() && !s.give_name(error)) return false;
+    if (s.temporary.empty()) {
+        if (!s.give_name(unlocked_name, error)) return false;
+    } else {
+        // Without its lock a temporary's name would be taken for one a killed
+        // run left. (Where it cannot be renamed so, it keeps its name.)
+        TerminationSignalsHeld held;
+        for (int attempt = 0; attempt < name_attempts; ++attempt) {
+            std::string candidate = unlocked_name();
+            if (::renameat2(s.directory.get(), s.temporary.c_str(), s.directory.get(),
+                            candidate.c_str(), RENAME_NOREPLACE) == 0) {
+                unregister_temporary(s.slot);
+                s.temporary = std::move(candidate);
+                s.slot = register_temporary(s.directory.get(), s.temporary.c_str());
+                break;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    s.parked = true;
+    s.claim.close();
     if (!s.file.close()) {
         error = reason(errno);
         return false;
@@ -296,7 +332,7 @@ struct SetAside {
             return false;
         }
         for (int attempt = 0; attempt < name_attempts; ++attempt) {
-            std::string candidate = temporary_name();
+            std::string candidate = unlocked_name();
             if (::linkat(directory, name.c_str(), directory, candidate.c_str(), 0) == 0) {
                 aside = std::move(candidate);
                 linked = true;

@@ -4,14 +4,20 @@
 
 namespace standin {
 
-std::string temporary_name() {
-    static constexpr char prefix[] = ".wk3";
+namespace {
+
+std::string random_name(std::string name) {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device source;
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof alphabet) - 2);
-    std::string name = prefix;
     while (name.size() < temporary_name_length) name += alphabet[pick(source)];
     return name;
 }
+
+}  // namespace
+
+std::string temporary_name() { return random_name(".wk3"); }
+
+std::string unlocked_name() { return random_name(".wk3_"); }
 
 }  // namespace standin

@@ -510,6 +510,18 @@ TEST_F(WriterTest, AnIncompleteRowIsRefusedAtFinishAndNothingWritten) {
     EXPECT_FALSE(fs::exists(path("half.WK3")));
 }
 
+// A program killed between naming its finished file and putting it in place
+// leaves it hidden: the next finish in that directory removes it, as the
+// tool's run does.
+TEST_F(WriterTest, AFinishRemovesWhatAKilledRunLeftInItsDirectory) {
+    wk3test::write_file(path(".wk3abcdefghijkl"), std::string(40000, 'w'));
+    kvlwk3_writer* w = open("after");
+    OK(two_columns(w));
+    OK(kvlwk3_finish(w));
+    EXPECT_FALSE(fs::exists(path(".wk3abcdefghijkl")));
+    EXPECT_TRUE(fs::exists(path("after.WK3")));
+}
+
 TEST_F(WriterTest, AbandonLeavesTheOlderFile) {
     wk3test::write_file(path("kept.WK3"), "older");
     kvlwk3_writer* w = open("kept");

@@ -5,6 +5,7 @@
 // the directory works, and a terminating signal leaves no file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <set>
 
 #include "file_steps.h"
+#include "host/directory_lock.h"
 #include "host/output_file.h"
 #include "host/signal_cleanup.h"
 #include "host_fixture.h"
@@ -228,6 +230,56 @@ TEST_F(OutputFiles, KilledOutrightLeavesNoFileAtAll) {
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(entries().empty());
+}
+
+// What a killed run can leave (a temporary under its name, its owner gone)
+// goes with the next output made in the directory; what a live owner holds,
+// or anything else of a like name, stays.
+TEST_F(OutputFiles, AKilledRunsTemporaryGoesWithTheNextOutputThere) {
+    write_file(path("other"), "x");
+    const struct {
+        const char* name;
+        enum { unlocked, locked, hard_linked, symlink, directory } kind;
+        bool removed;
+    } cases[] = {
+        {".wk3abcdefghijkl", cases[0].unlocked, true},
+        {".wk3k0k0k0k0k0k0", cases[0].unlocked, true},
+        {".wk3livelivelive", cases[0].locked, false},
+        {".wk3hardhardhard", cases[0].hard_linked, false},
+        {".wk3linklinklink", cases[0].symlink, false},
+        {".wk3dirdirdirdir", cases[0].directory, false},
+        {".wk3_abcdefghijk", cases[0].unlocked, false},  // an old file set aside, a parked part
+        {".wk3ABCDEFGHIJKL", cases[0].unlocked, false},
+        {".wk3abcdefghijk", cases[0].unlocked, false},
+        {".wk3abcdefghijklm", cases[0].unlocked, false},
+        {"x.wk3abcdefghijk", cases[0].unlocked, false},
+    };
+    std::vector<int> held;
+    for (const auto& c : cases) {
+        const std::string at = path(c.name);
+        switch (c.kind) {
+            case c.unlocked: write_file(at, "left"); break;
+            case c.locked:
+                write_file(at, "live");
+                held.push_back(::open(at.c_str(), O_RDONLY));
+                ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+                break;
+            case c.hard_linked: ASSERT_EQ(::link(path("other").c_str(), at.c_str()), 0); break;
+            case c.symlink: fs::create_symlink(path("other"), at); break;
+            case c.directory: fs::create_directory(at); break;
+        }
+    }
+    {
+        // Not while another holds the directory's lock: it may be putting files in place.
+        standin::DirectoryLock busy(dir_.path());
+        ASSERT_EQ(write_out(), 0);
+        EXPECT_TRUE(fs::exists(path(".wk3abcdefghijkl")));
+    }
+    ASSERT_EQ(write_out(), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(path(c.name))), !c.removed) << c.name;
+    EXPECT_EQ(read_file(path("other")), "x");
+    for (int fd : held) ::close(fd);
 }
 
 // Beyond the file size limit a write fails (the signal that would end the

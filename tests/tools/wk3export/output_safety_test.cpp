@@ -181,5 +181,40 @@ TEST_F(Bounded, MostNegativeRowCountWritesAnOrdinaryFile) {
     EXPECT_LT(fs::file_size(path("out.WK3")), 64u * 1024);
 }
 
+std::vector<std::string> hidden_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Killed between naming the finished file and putting it in place, a run
+// leaves it under its hidden name; the next run in the directory removes it,
+// and so does a program writing there through the C API's host.
+TEST_F(OutputSafety, AFileAKilledRunLeftGoesWithTheNextRunThere) {
+    if (!wk3test::strace_present()) GTEST_SKIP() << "strace is not installed or cannot trace";
+    write_file(path("s.csv"), numbers_csv(3000));
+    fs::create_directory(path("out"));
+    for (const char* step : {"renameat,renameat2,rename", "linkat"}) {
+        SCOPED_TRACE(step);
+        ToolResult killed =
+            run("env", traced({"-f", "-o", "/dev/null", "-e", "trace=" + std::string(step), "-e",
+                               "inject=" + std::string(step) + ":signal=KILL"},
+                              {tool, "--engine", engine, "-q", "s.csv", "out/new"}));
+        ASSERT_NE(killed.exit_code, 0);
+        const std::vector<std::string> left = hidden_in(path("out"));
+        if (std::string(step) == "linkat") {
+            EXPECT_TRUE(left.empty());  // the unnamed file went with the process
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u) << "the kill left no file: nothing to remove";
+        EXPECT_GT(fs::file_size(path("out") / left[0]), 30000u);
+        ToolResult next = run(tool, {"--engine", engine, "-q", "s.csv", "out/other"});
+        ASSERT_EQ(next.exit_code, 0) << next.err;
+        EXPECT_EQ(hidden_in(path("out")), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(path("out/new.WK3")));
+    }
+}
+
 }  // namespace
 }  // namespace wk3export_test
