@@ -237,36 +237,37 @@ TEST_F(OutputFiles, KilledOutrightLeavesNoFileAtAll) {
 // or anything else of a like name, stays.
 TEST_F(OutputFiles, AKilledRunsTemporaryGoesWithTheNextOutputThere) {
     write_file(path("other"), "x");
+    enum class Kind { unlocked, locked, hard_linked, symlink, directory };
     const struct {
         const char* name;
-        enum { unlocked, locked, hard_linked, symlink, directory } kind;
+        Kind kind;
         bool removed;
     } cases[] = {
-        {".wk3abcdefghijkl", cases[0].unlocked, true},
-        {".wk3k0k0k0k0k0k0", cases[0].unlocked, true},
-        {".wk3livelivelive", cases[0].locked, false},
-        {".wk3hardhardhard", cases[0].hard_linked, false},
-        {".wk3linklinklink", cases[0].symlink, false},
-        {".wk3dirdirdirdir", cases[0].directory, false},
-        {".wk3_abcdefghijk", cases[0].unlocked, false},  // an old file set aside, a parked part
-        {".wk3ABCDEFGHIJKL", cases[0].unlocked, false},
-        {".wk3abcdefghijk", cases[0].unlocked, false},
-        {".wk3abcdefghijklm", cases[0].unlocked, false},
-        {"x.wk3abcdefghijk", cases[0].unlocked, false},
+        {".wk3abcdefghijkl", Kind::unlocked, true},
+        {".wk3k0k0k0k0k0k0", Kind::unlocked, true},
+        {".wk3livelivelive", Kind::locked, false},
+        {".wk3hardhardhard", Kind::hard_linked, false},
+        {".wk3linklinklink", Kind::symlink, false},
+        {".wk3dirdirdirdir", Kind::directory, false},
+        {".wk3_abcdefghijk", Kind::unlocked, false},  // an old file set aside, a parked part
+        {".wk3ABCDEFGHIJKL", Kind::unlocked, false},
+        {".wk3abcdefghijk", Kind::unlocked, false},
+        {".wk3abcdefghijklm", Kind::unlocked, false},
+        {"x.wk3abcdefghijk", Kind::unlocked, false},
     };
     std::vector<int> held;
     for (const auto& c : cases) {
         const std::string at = path(c.name);
         switch (c.kind) {
-            case c.unlocked: write_file(at, "left"); break;
-            case c.locked:
+            case Kind::unlocked: write_file(at, "left"); break;
+            case Kind::locked:
                 write_file(at, "live");
                 held.push_back(::open(at.c_str(), O_RDONLY));
                 ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
                 break;
-            case c.hard_linked: ASSERT_EQ(::link(path("other").c_str(), at.c_str()), 0); break;
-            case c.symlink: fs::create_symlink(path("other"), at); break;
-            case c.directory: fs::create_directory(at); break;
+            case Kind::hard_linked: ASSERT_EQ(::link(path("other").c_str(), at.c_str()), 0); break;
+            case Kind::symlink: fs::create_symlink(path("other"), at); break;
+            case Kind::directory: fs::create_directory(at); break;
         }
     }
     {
