@@ -190,6 +190,10 @@ public:
     // true: temporaries opened from now on have a hidden name from the start,
     // as where the system cannot make a file without one.
     void use_named_temporary(bool on);
+    // false: an output opened from now on does not first remove the
+    // temporaries killed runs left in its directory (host/stale_temporaries.h),
+    // for a caller that swept it once for many outputs.
+    void sweep_stale_temporaries(bool on);
     // true: a finished file is not put in its place at its close but held
     // (unnamed where the system can) until commit_held() puts every held file
     // in place together, or the host goes or discard_held() drops them.

@@ -202,7 +202,8 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
         auto f = std::make_unique<OpenFile>();
         f->target = fs::path(*path->second);
         std::string error;
-        f->output = OutputFile::create(f->target, h.files.temporary_kind, error);
+        f->output =
+            OutputFile::create(f->target, h.files.temporary_kind, error, h.files.sweep_stale);
         if (f->output == nullptr) {
             h.messages.io_detail = f->target.generic_string() + ": " + error;
             status = status_open_failed;
@@ -270,6 +271,7 @@ void Host::use_named_temporary(bool on) {
     impl_->files.temporary_kind = on ? TemporaryKind::named : TemporaryKind::unnamed_where_possible;
 }
 void Host::hold_finished_files(bool on) { impl_->files.hold_finished = on; }
+void Host::sweep_stale_temporaries(bool on) { impl_->files.sweep_stale = on; }
 
 bool Host::commit_held(const std::vector<std::filesystem::path>& removed, std::string& error,
                        bool& in_place) {

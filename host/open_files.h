@@ -39,6 +39,7 @@ struct OpenFiles {
     std::int32_t scratch_size = 4096;
     bool sync_output = true;
     TemporaryKind temporary_kind = TemporaryKind::unnamed_where_possible;
+    bool sweep_stale = true;  // each output's directory swept first (host/stale_temporaries.h)
     bool hold_finished = false;
     std::vector<std::unique_ptr<OutputFile>> held;  // finished, not yet in place
 

@@ -22,9 +22,11 @@ class OutputFile {
 public:
     // The temporary for target, in the directory of the file the target names
     // (a symlinked target is written through). Null, with the reason in error,
-    // when it cannot be made.
+    // when it cannot be made. sweep: the temporaries killed runs left in that
+    // directory are removed first (host/stale_temporaries.h).
     static std::unique_ptr<OutputFile> create(const std::filesystem::path& target,
-                                              TemporaryKind kind, std::string& error);
+                                              TemporaryKind kind, std::string& error,
+                                              bool sweep = true);
     // Not committed: the temporary is removed and the target left as it was.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;

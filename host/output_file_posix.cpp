@@ -155,7 +155,7 @@ OutputFile::~OutputFile() {
 }
 
 std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, TemporaryKind kind,
-                                               std::string& error) {
+                                               std::string& error, bool sweep) {
     fs::path path = target;
     if (!written_path(path, error)) return nullptr;
     std::error_code ec;
@@ -172,7 +172,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, Temporary
         error = reason(s->directory.valid() ? ENOENT : errno);
         return nullptr;
     }
-    remove_stale_temporaries(s->directory.get());
+    if (sweep) remove_stale_temporaries(s->directory.get());
     const int flags = O_RDWR | O_CLOEXEC;  // read back for standard output
     if (kind == TemporaryKind::unnamed_where_possible &&
         ::access(descriptor_path(s->directory.get()).c_str(), F_OK) == 0) {

@@ -174,8 +174,9 @@ OutputFile::~OutputFile() {
     if (!system_->committed) ::DeleteFileW(system_->temporary.c_str());
 }
 
+// Nothing to sweep: a temporary here is deleted when its handle closes.
 std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, TemporaryKind,
-                                               std::string& error) {
+                                               std::string& error, bool) {
     std::error_code ec;
     auto s = std::make_unique<System>();
     s->target = target;

@@ -34,6 +34,11 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/stale_temporaries.h"
 #endif
 
 namespace {
@@ -104,6 +109,10 @@ void check_output_directory(const std::string& name) {
     const std::string dir = output_directory(name);
     if (!dir.empty()) check_directory(dir);
 }
+
+// Whether each output's directory is swept for what killed runs left
+// (host/stale_temporaries.h); a batch sweeps its one directory once instead.
+bool sweep_each_output = true;
 
 // A data set ready to run: its settings and columns, and where its rows come from.
 struct Prepared {
@@ -338,6 +347,7 @@ int export_data_set(Options o) {
     wk3load::EngineLibrary engine(engine_path);
     standin::Host host;
     host.sync_output(o.sync);
+    host.sweep_stale_temporaries(sweep_each_output);
     standin::Methods methods = engine.install(host);
     if (o.split) {
         write_split(o, p, host, methods);
@@ -401,10 +411,25 @@ void check_output_dir(const std::string& dir) {
     check_directory(dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/");
 }
 
+// The temporaries killed runs left in DIR, removed once for a batch, so that
+// its conversions need not each read the directory again.
+void sweep_once(const std::string& dir) {
+#if !defined(_WIN32)
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    standin::remove_stale_temporaries(fd);
+    ::close(fd);
+    sweep_each_output = false;
+#else
+    (void)dir;
+#endif
+}
+
 int convert_into_directory(const Options& o) {
     check_output_dir(*o.output_dir);
     const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir, o.split);
     if (files.size() == 1) return convert(file_options(o, files[0]));
+    if (!o.dry_run) sweep_once(*o.output_dir);
     return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet},
                      [&](const BatchFile& f) { return convert(file_options(o, f)); });
 }

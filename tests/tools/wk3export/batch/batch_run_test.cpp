@@ -162,6 +162,15 @@ TEST_F(Batch, ANamesControlCharactersMakeNoLineOfAnotherInput) {
                               ": 1 row, 1 column, 0 date or time columns\n");
 }
 
+// A batch sweeps its directory once for what a killed run left there, not
+// once per file.
+TEST_F(Batch, WhatAKilledRunLeftInTheDirectoryGoesWithTheBatch) {
+    write_file(path("out/.wk3abcdefghijkl"), std::string(40000, 'w'));
+    ToolResult r = exporter({"-q", "-O", "out", "-j", "2", "a.csv", "b.tsv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "b.WK3"}));
+}
+
 // Nothing is read before these are refused: the inputs named do not exist.
 TEST_F(Batch, RefusalsComeBeforeAnythingIsReadOrWritten) {
     const std::string several =
