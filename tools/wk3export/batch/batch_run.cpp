@@ -271,9 +271,12 @@ int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings
             ++next;
         }
         for (; shown < next && runs[shown].finished; ++shown) {
-            const Run& r = runs[shown];
+            Run& r = runs[shown];
             print_labelled(std::cerr, files[shown].input, r.err_text);
             print_labelled(std::cout, files[shown].input, r.out_text);
+            // Shown: its memory and its share of the spool go now, not with the batch.
+            r.err_text = HeldOutput();
+            r.out_text = HeldOutput();
             failed += r.code != 0;
             worst = std::max(worst, r.code);
         }
