@@ -24,6 +24,7 @@
 #include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/output/engine_run.h"
 #include "tools/wk3export/output/part_names.h"
@@ -165,19 +166,34 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
     }
 }
 
-// A UTF-16 file whose first line holds tabs and no comma is tab-separated:
-// the form a spreadsheet's Unicode text export has.
-bool first_line_tab_separated(ByteSource& source) {
-    std::string line;
-    char block[4096];
-    while (line.find('\n') == std::string::npos && line.size() < (1u << 16))
-        if (std::size_t n = source.read(block, sizeof block))
-            line.append(block, n);
-        else
-            break;
-    source.rewind();
-    line = line.substr(0, line.find('\n'));
-    return line.find('\t') != std::string::npos && line.find(',') == std::string::npos;
+// The dialect found in the first records, set into the options; what was
+// found is said. Explicit options have fixed their part already.
+std::string find_dialect(const std::string& file, ByteSource& source, Options& o) {
+    DialectGiven given;
+    given.delimiter = o.delimiter;
+    given.delimiter_given = o.delimiter_given;
+    given.decimal_comma = o.decimal == DecimalSeparator::comma;
+    given.ragged = o.ragged;
+    given.header = o.input_header;
+    given.skip = o.skip;
+    given.comment = o.comment;
+    const Dialect d = stopping_at_bad_input(file, [&] {
+        bool whole = false;
+        const std::string sample = dialect_sample(source, whole);
+        return sniff_dialect(sample, whole, given);
+    });
+    if (d.ambiguous[0])
+        throw ExitWith{exit_bad_input,
+                       describe(file, InputError("the first records read alike with the delimiter " +
+                                                 delimiter_word(d.ambiguous[0]) + " and with " +
+                                                 delimiter_word(d.ambiguous[1]) + ": give " +
+                                                 delimiter_option(d.ambiguous[0]) + " or " +
+                                                 delimiter_option(d.ambiguous[1])))};
+    o.delimiter = d.delimiter;
+    if (d.decimal_comma_found) o.decimal = DecimalSeparator::comma;
+    o.preamble = d.preamble;
+    o.row_names = d.row_names;
+    return dialect_said(d);
 }
 
 // The output is a fileref's name, which the host resolves.
@@ -222,24 +238,24 @@ Prepared from_csv(Options& o) {
             throw UsageError("the output " + name + " has the extension \"" + extension +
                              "\": only WK3 files are written");
     Prepared p;
-    std::string marked, encoding;
+    std::string marked, patterned, encoding;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
         std::unique_ptr<ByteSource> input = open_input(o.input);
         marked = o.input_encoding ? std::string() : byte_order_mark_encoding(*input);
-        encoding = !marked.empty() ? marked : o.input_encoding.value_or(default_input_encoding);
+        patterned = o.input_encoding || !marked.empty() ? std::string() : nul_pattern_encoding(*input);
+        encoding = !marked.empty()      ? marked
+                   : !patterned.empty() ? patterned
+                                        : o.input_encoding.value_or(default_input_encoding);
         p.source = decoded_source(std::move(input), encoding);
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
-    std::string said = marked.empty() ? std::string() : marked + " by its byte-order mark";
-    const bool utf16 = common::upper(encoding).rfind("UTF-16", 0) == 0;
-    if (utf16 && !o.delimiter_given &&
-        stopping_at_bad_input(file, [&] { return first_line_tab_separated(*p.source); })) {
-        o.delimiter = '\t';
-        said += said.empty() ? "tab-separated, as its first line has tabs and no comma"
-                             : ", tab-separated";
-    }
+    std::string said = !marked.empty()      ? marked + " by its byte-order mark"
+                       : !patterned.empty() ? patterned + " by its NUL bytes (no byte-order mark)"
+                                            : std::string();
+    const std::string found = find_dialect(file, *p.source, o);
+    if (!found.empty()) said += (said.empty() ? "" : ", ") + found;
     if (!said.empty() && !o.quiet) std::cerr << file << ": " << said << "\n";
     return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);

@@ -66,6 +66,14 @@ std::string encoding_name(const std::string& option, const std::string& v) {
     return v;
 }
 
+char comment_char(const std::string& text) {
+    if (text.size() != 1 || text == "\"" || text == "\n" || text == "\r")
+        throw UsageError("--comment " + text +
+                         ": the comment character is one character other than a quote or a line "
+                         "break");
+    return text[0];
+}
+
 void set_summary(Options& o, const std::string& v) {
     if (v != "text" && v != "json")
         throw UsageError("--summary " + v + ": the summary is text or json");
@@ -150,7 +158,8 @@ constexpr OptionSpec table[] = {
      [](O o, V v) { o.jobs = job_count(v); }},
     {"--delimiter", 'd', "C",
      "field delimiter (default ','; 'tab' or '\\t' for a tab;\ntab for *.tsv and *.tab, ';' with "
-     "--decimal-comma)",
+     "--decimal-comma;\nwhere the default reads the first records wrongly,\nthe one of ; tab | and "
+     "blank that reads them alike)",
      [](O o, V v) { o.delimiter = delimiter(v), o.delimiter_given = true; }},
     {"--decimal-comma", 0, nullptr,
      "numbers have a decimal comma and '.' between\nthousands: 1,99 and 1.234,56",
@@ -173,6 +182,14 @@ constexpr OptionSpec table[] = {
      "rows with fewer fields than the header get missing\nvalues for the rest (a warning counts "
      "them)",
      [](O o, V) { o.ragged = true; }},
+    {"--skip", 0, "N",
+     "the first N lines are no table: the header is line N+1\n(without it, lines above the "
+     "header that have fewer\nfields than the rows are found and skipped)",
+     [](O o, V v) { o.skip = row_count("--skip", v); }},
+    {"--comment", 0, "C",
+     "lines above the header that start with C are skipped\n(as '#' lines are found when they "
+     "have fewer fields)",
+     [](O o, V v) { o.comment = comment_char(v); }},
     {"--input-encoding", 0, "NAME",
      "the input's encoding: UTF-8 (default), ISO-8859-1,\nCP1252 (built in), or any name iconv "
      "knows",

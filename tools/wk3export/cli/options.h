@@ -10,6 +10,7 @@
 
 #include "tools/wk3export/inference/missing_markers.h"
 #include "tools/wk3export/inference/value_forms.h"
+#include "tools/wk3export/input/dialect_sniffer.h"
 
 namespace wk3export {
 
@@ -27,6 +28,12 @@ struct Options {
     DateOrder date_order = DateOrder::ymd;
     int century_pivot = default_century_pivot;  // the first of the years two digits name
     bool ragged = false;                        // short rows padded with missing values
+    std::optional<std::size_t> skip;            // --skip N: lines above the header
+    std::optional<char> comment;                // --comment C: lines above it starting with C
+    // Decided by the dialect step (input/dialect_sniffer.h), with the
+    // delimiter and the decimal separator above:
+    Preamble preamble;                  // the bytes and lines above the header
+    RowNames row_names = RowNames::none;  // a nameless first column, named row_names
     bool input_header = true;                   // the first line holds the column names
     bool names_row = true;                      // the worksheet's first row holds them
     bool na = false;                            // missing numbers as NA cells, not empty ones

@@ -131,6 +131,7 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
         if (cores_available() < 2 || !labels) return;
     } else {
         reader_.emplace(source, o.delimiter, input_fields > 0 ? unlimited_fields : max_columns);
+        start_after_lines(source, *reader_, o.preamble.bytes, o.preamble.lines);
         if (o.input_header && !next_record(*reader_, 0))
             throw InputError("the file changed while it was read");
         records_.emplace(*reader_, input_fields > 0 ? input_fields : columns.size(),

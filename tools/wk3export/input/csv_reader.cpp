@@ -1,5 +1,6 @@
 #include "tools/wk3export/input/csv_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/byte_scan.h"
@@ -245,6 +246,17 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     line_ += lines;
     begin_ = i;
     return Parse::done;
+}
+
+void start_after_lines(ByteSource& source, CsvReader& reader, std::uint64_t bytes, int lines) {
+    if (bytes == 0) return;
+    char block[4096];
+    for (std::uint64_t left = bytes; left > 0;) {
+        const std::size_t got = source.read(block, std::min<std::uint64_t>(left, sizeof block));
+        if (got == 0) throw InputError("the file changed while it was read");
+        left -= got;
+    }
+    reader.continue_at(bytes, lines + 1);
 }
 
 Position position_in_field(Position start, std::string_view t, bool quoted, std::size_t offset) {

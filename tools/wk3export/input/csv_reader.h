@@ -100,6 +100,10 @@ private:
     std::vector<Unquoted> unquoted_fields_;
 };
 
+// Reads the source past its first `bytes` bytes, `lines` lines that are no
+// table, and has the reader start there. Before the reader's first next().
+void start_after_lines(ByteSource& source, CsvReader& reader, std::uint64_t bytes, int lines);
+
 // Where byte `offset` of a field's text stands, from where its content starts.
 Position position_in_field(Position start, std::string_view text, bool quoted, std::size_t offset);
 

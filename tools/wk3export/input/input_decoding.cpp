@@ -274,6 +274,37 @@ std::string byte_order_mark_encoding(ByteSource& source) {
     return {};
 }
 
+std::string nul_pattern_encoding(ByteSource& source) {
+    std::string b(4096, '\0');
+    std::size_t n = 0;
+    while (n < b.size())
+        if (std::size_t got = source.read(b.data() + n, b.size() - n))
+            n += got;
+        else
+            break;
+    source.rewind();
+    // Units of two or four bytes whose high bytes are NUL in nearly all of
+    // them and whose low byte is NUL in nearly none: a few characters beyond
+    // Latin-1 may stand among them, a NUL character may not.
+    for (const auto& [name, unit, low] :
+         {std::tuple{"UTF-32LE", 4u, 0u}, std::tuple{"UTF-32BE", 4u, 3u},
+          std::tuple{"UTF-16LE", 2u, 0u}, std::tuple{"UTF-16BE", 2u, 1u}}) {
+        const std::size_t units = n / unit;
+        if (units < 2) continue;
+        std::size_t high_nul = 0, low_nul = 0;
+        for (std::size_t u = 0; u < units; ++u) {
+            const char* at = b.data() + u * unit;
+            bool high = true;
+            for (std::size_t i = 0; i < unit; ++i)
+                if (i != low && at[i] != '\0') high = false;
+            high_nul += high;
+            low_nul += at[low] == '\0';
+        }
+        if (low_nul == 0 && high_nul * 8 >= units * 7) return name;
+    }
+    return {};
+}
+
 std::string decoded_input(InputDecoder& decoder, std::string_view bytes) {
     std::string out;
     if (decoder.pass_through()) {

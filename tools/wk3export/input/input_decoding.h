@@ -53,6 +53,11 @@ std::unique_ptr<ByteSource> decoded_source(std::unique_ptr<ByteSource> source,
 // names ("UTF-16LE", "UTF-32BE", ...), or empty; the source is rewound.
 std::string byte_order_mark_encoding(ByteSource& source);
 
+// The UTF-16 or UTF-32 encoding the pattern of NUL bytes at the start of a
+// source without a byte-order mark shows (ASCII text in units of two or four
+// bytes), or empty; the source is rewound.
+std::string nul_pattern_encoding(ByteSource& source);
+
 // The whole input decoded at once; a UTF-8 byte-order mark is dropped.
 std::string decoded_input(InputDecoder& decoder, std::string_view bytes);
 

@@ -153,14 +153,24 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
 CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder,
                          const std::optional<BlockPlan>& blocks) {
     CsvReader reader(source, o.delimiter, input_fields_read(o));
-    const Record* first = next_record(reader, 0);
-    if (!first) throw InputError(Position{1, 0}, "empty file: no header line");
+    start_after_lines(source, reader, o.preamble.bytes, o.preamble.lines);
+    const Record* read_first = next_record(reader, 0);
+    if (!read_first) throw InputError(Position{1, 0}, "empty file: no header line");
+    // A header one name short names the row names' column before it.
+    Record short_header;
+    if (o.input_header && o.row_names == RowNames::short_header) {
+        short_header = *read_first;
+        short_header.fields.insert(short_header.fields.begin(), FieldView{});
+    }
+    const Record* first = short_header.fields.empty() ? read_first : &short_header;
     check_delimiter(*first, o);
     const std::size_t width = first->fields.size();
     std::vector<std::string> csv_names;
     for (std::size_t k = 0; k < width; ++k)
         csv_names.push_back(o.input_header ? std::string(first->fields[k].text)
                                            : column_letters(k));
+    if (o.input_header && o.row_names != RowNames::none && width > 1 && csv_names[0].empty())
+        csv_names[0] = row_names_name;
     const InputColumns input(csv_names, o.renames);
     CsvSurvey out;
     out.selection = select_columns(o, input);

@@ -2,6 +2,7 @@
 
 #include "tools/wk3export/inference/value_syntax.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
+#include "tools/wk3export/input/dialect_sniffer.h"
 
 namespace wk3export {
 namespace {
@@ -20,15 +21,6 @@ std::string fields_word(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " field" : " fields");
 }
 
-std::string delimiter_word(char delimiter) {
-    if (delimiter == '\t') return "tab";
-    // Appended, not chained: GCC 12 at -O3 misreads "'" + ... as an
-    // overlapping copy (a false -Wrestrict).
-    std::string word = "'";
-    word += delimiter;
-    word += '\'';
-    return word;
-}
 
 }  // namespace
 
