@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
              "in.txt",
              unicode_units("name\tn\r\nZ\tNA\r\nab\t2\r\n", 2, true),
              {},
-             {"UTF-16LE by its byte-order mark, tab-separated",
+             {"UTF-16LE by its byte-order mark, delimiter tab (found)",
               "column 1 (name): text, width 4, because of 'Z' on line 2",
               "column 2 (n): number, width 8, 1 missing ('NA')"},
              {{0x71, 4}, {0x71, 8}},
@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
              "in.txt",
              unicode_units("a\tb\n1\t2\n", 2, true, false),
              {"--input-encoding", "UTF-16LE"},
-             {"tab-separated, as its first line has tabs and no comma",
+             {"delimiter tab (found)",
               "column 1 (a): number, width 8", "column 2 (b): number, width 8"},
              {{0x71, 8}, {0x71, 8}},
              {{1, 1, N, 2, nullptr}},
@@ -571,13 +571,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--date-format", "d=%Y%m%d"},
                 "2: field 1 (d): date '18991231' outside 1900-01-01 to 2099-12-31: give --type "
                 "d=C to keep the column as text"},
+        // Rows of another count under ';' too: no dialect reads them alike.
         Refusal{"header_holding_semicolons",
-                "Name;Preis\nA;1,99\n",
+                "Name;Preis\nA;1,99;x\n",
                 {},
                 "1: field 1 (Name;Preis): the header is one field holding ';': give -d ';' if "
                 "that is the delimiter, or -d , for one column"},
         Refusal{"header_holding_tabs",
-                "a\tb\n1\t2\n",
+                "a\tb\n1\t2\n3\n",
                 {},
                 "1: field 1 (a\\tb): the header is one field holding a tab: give -d tab if that "
                 "is the delimiter, or -d , for one column"},

@@ -60,9 +60,12 @@ unsigned ColumnInference::rule_out(std::string_view value) {
         left_ &= ~(bit(ColumnType::datetime) << shape_shift);
     if (left_ & (dmy_bit | mdy_bit)) {
         const int pivot = order_.century_pivot;
-        if (!date_shaped(value, {DateOrder::ymd, pivot})) ordered_date_seen_ = true;
-        if (!parse_date(value, {DateOrder::dmy, pivot})) left_ &= ~dmy_bit;
-        if (!parse_date(value, {DateOrder::mdy, pivot})) left_ &= ~mdy_bit;
+        // Datetimes too: a day-first moment is as much a matter of the order.
+        const DateForms ymd{DateOrder::ymd, pivot}, dmy{DateOrder::dmy, pivot},
+            mdy{DateOrder::mdy, pivot};
+        if (!date_shaped(value, ymd) && !datetime_shaped(value, ymd)) ordered_date_seen_ = true;
+        if (!parse_date(value, dmy) && !parse_datetime(value, dmy)) left_ &= ~dmy_bit;
+        if (!parse_date(value, mdy) && !parse_datetime(value, mdy)) left_ &= ~mdy_bit;
     }
     if (!two_digit_years_ && (left_ & (bit(ColumnType::date) | bit(ColumnType::datetime))))
         two_digit_years_ = two_digit_year(value, order_);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/byte_scan.h"
+#include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 
 namespace wk3export {
@@ -28,6 +29,21 @@ void advance(Position& at, const char* bytes, std::size_t i, std::size_t n) {
 Position walk(Position from, const char* bytes, std::size_t to, std::size_t n) {
     for (std::size_t i = 0; i < to; ++i) advance(from, bytes, i, n);
     return from;
+}
+
+constexpr const char* nul_byte =
+    "NUL byte in the input: give --input-encoding with the file's encoding if it is UTF-16 or "
+    "UTF-32 (UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE)";
+
+// Another delimiter after a closing quote is that delimiter's file.
+std::string after_quote(char next, char delimiter) {
+    std::string what = "unexpected text after a closing quote";
+    for (char c : {',', ';', '\t', '|'})
+        if (next == c && c != delimiter) {
+            what += ": give " + delimiter_option(c);
+            what += " if that is the delimiter";
+        }
+    return what;
 }
 
 }  // namespace
@@ -185,7 +201,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
                     }
                     break;
                 }
-                if (c == '\0') throw InputError(at(i), field(), "", "NUL byte in the input");
+                if (c == '\0') throw InputError(at(i), field(), "", nul_byte);
                 if (c == '\n') {
                     ++lines;
                 } else {  // '\r'
@@ -196,7 +212,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
             }
             const std::size_t close = i++;
             if (i < n && b[i] != delimiter && b[i] != '\n' && b[i] != '\r')
-                throw InputError(at(i), field(), "", "unexpected text after a closing quote");
+                throw InputError(at(i), field(), "", after_quote(b[i], delimiter));
             if (doubled) {
                 const std::size_t put = unquoted_.size();
                 for (std::size_t k = content; k < close; ++k) {
@@ -216,7 +232,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
                 continue;
             }
             if (i < n && b[i] == '\0')
-                throw InputError(at(i), field(), "", "NUL byte in the input");
+                throw InputError(at(i), field(), "", nul_byte);
             if (i >= n && more) return Parse::need_more;
             add(std::string_view(b + s, i - s), s - from, false);
         }

@@ -27,6 +27,8 @@ struct SampleRecord {
     std::uint64_t at;
     int line;
     bool first_empty;  // its first field is empty
+    bool first_quoted;
+    std::string first;  // its first field's text
 };
 
 struct Reading {
@@ -45,7 +47,8 @@ Reading read_sample(std::string_view sample, std::size_t from, int line, char de
             if (!r) break;
             if (r->blank()) continue;
             out.records.push_back(SampleRecord{r->fields.size(), r->at, r->start.line,
-                                               r->fields[0].text.empty()});
+                                               r->fields[0].text.empty(), r->fields[0].quoted,
+                                               std::string(r->fields[0].text)});
         }
     } catch (const InputError&) {
         out.fault = true;
@@ -84,7 +87,24 @@ struct Fit {
     RowNames row_names = RowNames::none;
 };
 
-Fit fit(const Reading& r, const DialectGiven& g, bool may_skip) {
+// A header one short is taken for row names only where the rows' first
+// fields look like them: distinct, and apart by a tab or a blank, or (two
+// rows at least) quoted or counting the rows from 1, which no unquoted value
+// holding the delimiter explains.
+bool row_names_below(const std::vector<SampleRecord>& rows, std::size_t from, char delimiter) {
+    std::vector<std::string> seen;
+    bool quoted = true, counting = true;
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        if (std::find(seen.begin(), seen.end(), rows[i].first) != seen.end()) return false;
+        seen.push_back(rows[i].first);
+        quoted = quoted && rows[i].first_quoted;
+        counting = counting && rows[i].first == std::to_string(i - from + 1);
+    }
+    if (delimiter == '\t' || delimiter == ' ') return true;
+    return rows.size() >= from + 2 && (quoted || counting);
+}
+
+Fit fit(const Reading& r, const DialectGiven& g, bool may_skip, char delimiter) {
     Fit f;
     const auto& rec = r.records;
     if (rec.empty()) {
@@ -105,8 +125,13 @@ Fit fit(const Reading& r, const DialectGiven& g, bool may_skip) {
     std::size_t p = rec.size() - 1;
     while (p > 0 && rec[p - 1].fields == width) --p;
     std::size_t header = p;
-    if (p > 0 && g.header && !g.ragged && rec[p - 1].fields + 1 == width) header = p - 1;
-    if (header > 0 && (!may_skip || header > most_preamble_lines)) return f;
+    if (p > 0 && g.header && !g.ragged && rec[p - 1].fields + 1 == width &&
+        row_names_below(rec, p, delimiter))
+        header = p - 1;
+    // Lines above want a header and a row below them.
+    const std::size_t rows_from = header < p ? p : p + 1;
+    if (header > 0 && (!may_skip || header > most_preamble_lines || rows_from >= rec.size()))
+        return f;
     for (std::size_t i = 0; i < header; ++i)
         if (rec[i].fields >= rec[header].fields) return f;
     f.consistent = true;
@@ -237,7 +262,7 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
         }
     };
     const Reading base = reading(g.delimiter);
-    const Fit base_fit = fit(base, g, may_skip);
+    const Fit base_fit = fit(base, g, may_skip, g.delimiter);
     const bool one_column = base_fit.as_before && !base.records.empty() &&
                             base.records[0].fields == 1;
     if (base_fit.as_before && !one_column) {
@@ -257,7 +282,7 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
     for (char c : candidates) {
         if (c == g.delimiter) continue;
         Reading r = reading(c);
-        Fit f = fit(r, g, may_skip);
+        Fit f = fit(r, g, may_skip, c);
         if (!f.consistent) continue;
         found.push_back(c);
         readings.push_back(std::move(r));

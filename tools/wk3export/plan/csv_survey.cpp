@@ -9,6 +9,7 @@
 #include "tools/wk3export/inference/value_syntax.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
 #include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/pipeline/record_batch.h"
@@ -81,8 +82,16 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
         const bool too_long = names.encoded[j].size() > max_name_bytes;
         std::string problem = column_name_problem(names.encoded[j], keys);
         if (problem.empty()) continue;
-        const std::string fix = too_long ? ", or give --fix-names to cut it"
-                                         : ", or give --fix-names to number the repeats";
+        std::string fix = too_long ? ", or give --fix-names to cut it"
+                                   : ", or give --fix-names to number the repeats";
+        // One name holding another delimiter is a file read with the wrong
+        // one: cutting the name would leave it one column.
+        if (texts.size() == 1 && !o.delimiter_given)
+            for (char c : {'|', ';', '\t', ' '})
+                if (texts[0].find(c) != std::string::npos) {
+                    fix = ": give " + delimiter_option(c) + " if that is the delimiter";
+                    break;
+                }
         if (too_long && renamed[j])
             throw UsageError("--rename " + *renaming[j] + "=" + *renamed[j] + ": " + problem + fix);
         // A repeat that a rename makes is that rename's doing: the name the
