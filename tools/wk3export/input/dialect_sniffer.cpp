@@ -28,6 +28,7 @@ struct SampleRecord {
     int line;
     bool first_empty;  // its first field is empty
     bool first_quoted;
+    bool comment;       // its first byte is '#'
     std::string first;  // its first field's text
 };
 
@@ -48,6 +49,7 @@ Reading read_sample(std::string_view sample, std::size_t from, int line, char de
             if (r->blank()) continue;
             out.records.push_back(SampleRecord{r->fields.size(), r->at, r->start.line,
                                                r->fields[0].text.empty(), r->fields[0].quoted,
+                                               !r->raw.empty() && r->raw[0] == '#',
                                                std::string(r->fields[0].text)});
         }
     } catch (const InputError&) {
@@ -124,6 +126,9 @@ Fit fit(const Reading& r, const DialectGiven& g, bool may_skip, char delimiter) 
     if (width < 2) return f;
     std::size_t p = rec.size() - 1;
     while (p > 0 && rec[p - 1].fields == width) --p;
+    // Below a '#' line above the block, '#' lines that start it are comments
+    // too, whatever their fields.
+    while (p > 0 && p + 1 < rec.size() && rec[p - 1].comment && rec[p].comment) ++p;
     std::size_t header = p;
     if (p > 0 && g.header && !g.ragged && rec[p - 1].fields + 1 == width &&
         row_names_below(rec, p, delimiter))
@@ -133,7 +138,7 @@ Fit fit(const Reading& r, const DialectGiven& g, bool may_skip, char delimiter) 
     if (header > 0 && (!may_skip || header > most_preamble_lines || rows_from >= rec.size()))
         return f;
     for (std::size_t i = 0; i < header; ++i)
-        if (rec[i].fields >= rec[header].fields) return f;
+        if (!rec[i].comment && rec[i].fields >= rec[header].fields) return f;
     f.consistent = true;
     f.header = header;
     f.width = width;
@@ -266,48 +271,56 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
     const bool one_column = base_fit.as_before && !base.records.empty() &&
                             base.records[0].fields == 1;
     if (base_fit.as_before && !one_column) {
-        if (base_fit.consistent && base_fit.header == 0) d.row_names = base_fit.row_names;
-        // A header one short reads as before only under --ragged, not here.
-        if (d.row_names == RowNames::short_header) d.row_names = RowNames::none;
+        if (base_fit.consistent && base_fit.header == 0 &&
+            base_fit.row_names == RowNames::unnamed)
+            d.row_names = RowNames::unnamed;
         return d;
     }
-    if (base_fit.consistent && !one_column) {
+    if (base_fit.consistent && base_fit.header == 0 && !one_column) {
         take(g.delimiter, base, base_fit);
         return d;
     }
+    if (g.delimiter_given && base_fit.consistent) take(g.delimiter, base, base_fit);
     if (g.delimiter_given) return d;
-    std::vector<char> found;
-    std::vector<Reading> readings;
-    std::vector<Fit> fits;
+    struct Candidate {
+        char delimiter;
+        Reading reading;
+        Fit fit;
+    };
+    // Read from the first line on, then with lines above; a blank splits
+    // words too: it is taken only where nothing else is. What read as one
+    // column becomes another only with a header as wide as the rows at the
+    // top: "address" over "12 High St" is neither lines above nor row names.
+    std::vector<Candidate> at_top, below;
     for (char c : candidates) {
         if (c == g.delimiter) continue;
         Reading r = reading(c);
         Fit f = fit(r, g, may_skip, c);
         if (!f.consistent) continue;
-        found.push_back(c);
-        readings.push_back(std::move(r));
-        fits.push_back(f);
+        if (one_column && (f.header > 0 || f.row_names == RowNames::short_header)) continue;
+        (f.header == 0 ? at_top : below).push_back(Candidate{c, std::move(r), f});
     }
-    // A blank splits words too: it is taken only where nothing else is, and
-    // where one column read as before, only with a column of numbers.
-    if (found.size() > 1 && found.back() == ' ') {
-        found.pop_back();
-        readings.pop_back();
-        fits.pop_back();
-    }
-    if (found.size() > 1) {
-        d.ambiguous[0] = found[0];
-        d.ambiguous[1] = found[1];
+    for (auto* found : {&at_top, &below}) {
+        if (found->size() > 1 && found->back().delimiter == ' ') found->pop_back();
+        if (found->size() > 1) {
+            d.ambiguous[0] = (*found)[0].delimiter;
+            d.ambiguous[1] = (*found)[1].delimiter;
+            return d;
+        }
+        if (found == &at_top && found->empty() && base_fit.consistent) {
+            take(g.delimiter, base, base_fit);  // the default, with lines above
+            return d;
+        }
+        if (found->empty()) continue;
+        const Candidate& c = found->front();
+        const Preamble pre = preamble_of(c.reading, c.fit.header, above);
+        if (c.delimiter == ' ' && one_column && !numbers_in_a_column(sample, ' ', pre)) return d;
+        take(c.delimiter, c.reading, c.fit);
+        d.delimiter_found = true;
+        d.decimal_comma_found =
+            c.delimiter == ';' && !g.decimal_comma && decimal_commas(sample, ';', pre);
         return d;
     }
-    if (found.empty()) return d;
-    const Preamble pre = preamble_of(readings[0], fits[0].header, above);
-    if (found[0] == ' ' && one_column &&
-        !numbers_in_a_column(sample, ' ', pre))
-        return d;
-    take(found[0], readings[0], fits[0]);
-    d.delimiter_found = true;
-    d.decimal_comma_found = found[0] == ';' && !g.decimal_comma && decimal_commas(sample, ';', pre);
     return d;
 }
 
@@ -319,7 +332,7 @@ std::string dialect_said(const Dialect& d) {
         said.push_back(std::to_string(d.preamble.lines) +
                        (d.preamble.lines == 1 ? " line" : " lines") + " skipped above the header");
     if (d.row_names != RowNames::none)
-        said.push_back(std::string("column 1 read as ") + row_names_name +
+        said.push_back(std::string("row names as column 1 '") + row_names_name + "'" +
                        (d.row_names == RowNames::short_header ? " (the header is one name short)"
                                                               : " (its name is empty)"));
     std::string line;

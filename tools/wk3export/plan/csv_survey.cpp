@@ -89,7 +89,7 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
         if (texts.size() == 1 && !o.delimiter_given)
             for (char c : {'|', ';', '\t', ' '})
                 if (texts[0].find(c) != std::string::npos) {
-                    fix = ": give " + delimiter_option(c) + " if that is the delimiter";
+                    fix = ", or give " + delimiter_option(c) + " if that is the delimiter";
                     break;
                 }
         if (too_long && renamed[j])
