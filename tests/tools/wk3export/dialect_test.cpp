@@ -141,6 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"\",\"mpg\",\"cyl\"\n\"Mazda RX4\",21,6\n\"Datsun 710\",22.8,4\n", {},
                 "row names as column 1 'row_names' (its name is empty)",
                 "row_names,mpg,cyl\nMazda RX4,21,6\nDatsun 710,22.8,4\n", nullptr},
+        // write.csv(penguins, row.names = FALSE): R's missing value unquoted
+        // among quoted strings is missing; a quoted "NA" is the text.
+        Dialect{"r_write_csv_unquoted_na_in_text", "x.csv",
+                "\"name\",\"sex\",\"n\"\n\"Adelie\",\"male\",1\n\"Gentoo\",NA,2\n"
+                "\"Chinstrap\",\"NA\",3\n",
+                {}, nullptr, "name,sex,n\nAdelie,male,1\nGentoo,,2\nChinstrap,NA,3\n", nullptr},
+        // Unquoted values all: "NA" is the text it was before.
+        Dialect{"unquoted_na_in_an_unquoted_text_column", "x.csv",
+                "name,sex\nAdelie,male\nGentoo,NA\n", {}, nullptr,
+                "name,sex\nAdelie,male\nGentoo,NA\n", nullptr},
         // write.csv2(co2): ';' and decimal commas.
         Dialect{"r_write_csv2", "co2.csv",
                 "\"\";\"year\";\"co2\"\n\"1\";1959;315,42\n\"2\";1960;316,91\n", {},

@@ -61,7 +61,10 @@ void RowConverter::convert_field(const Record& record, std::size_t k, std::size_
         return;
     }
     std::string_view text = k < present ? record.fields[k].text : std::string_view();
-    if (forms_.markers->in_text() && forms_.markers->match(text) > 0) text = {};
+    const bool marker_missing =
+        forms_.markers->in_text() ||
+        (plan.unquoted_markers_missing && k < present && !record.fields[k].quoted);
+    if (marker_missing && forms_.markers->match(text) > 0) text = {};
     v.bytes.clear();
     if (encoder_.keeps_ascii() && all_ascii(text)) {
         v.bytes.append(text);

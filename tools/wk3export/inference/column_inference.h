@@ -90,6 +90,7 @@ public:
     // suggest for a column that is not dates in the order it was read in.
     bool dates_in(DateOrder order) const;
     bool any_value() const { return values_ > 0; }
+    long values() const { return values_; }  // not missing
     // Some date or datetime had a two-digit year (read with the pivot).
     bool two_digit_years() const { return two_digit_years_; }
 

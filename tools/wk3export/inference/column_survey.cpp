@@ -14,6 +14,9 @@ void ColumnSurvey::add_run(const ColumnSurvey& from, const ColumnSurvey& to, int
     empty_ += to.empty_ - from.empty_;
     markers_seen_ += to.markers_seen_ - from.markers_seen_;
     met_ |= to.met_;
+    quoted_values_ += to.quoted_values_ - from.quoted_values_;
+    quoted_markers_ += to.quoted_markers_ - from.quoted_markers_;
+    unquoted_markers_ += to.unquoted_markers_ - from.unquoted_markers_;
     inexact_ += to.inexact_ - from.inexact_;
     format_matches_ += to.format_matches_ - from.format_matches_;
     label_bytes_ = std::max(label_bytes_, to.label_bytes_);
@@ -43,7 +46,13 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
     };
     const int marker = markers_->match(text);
     if (marker == 0) ++empty_;
+    const bool quoted = record.fields[k].quoted;
+    if (quoted && marker != 0) ++quoted_values_;
     if (marker > 0) {
+        if (quoted)
+            ++quoted_markers_;
+        else
+            ++unquoted_markers_;
         ++markers_seen_;
         if (marker <= 64) met_ |= MarkersMet{1} << (marker - 1);
         // Written empty in a text column too: no width of its own.

@@ -71,6 +71,14 @@ public:
     long empty_fields() const { return empty_; }
     long marker_fields() const { return markers_seen_; }
     MarkersMet markers_met() const { return met_; }
+    // Unquoted markers in a column whose every other value was quoted (as R
+    // writes a text column): missing, though markers are text in text
+    // columns; a quoted "NA" stays text.
+    bool unquoted_markers_missing() const {
+        return !markers_->in_text() && unquoted_markers_ > 0 && quoted_values_ > 0 &&
+               quoted_values_ == inference_.values() + quoted_markers_;
+    }
+    long unquoted_markers() const { return unquoted_markers_; }
     // The integers a number would round (inexact_integer), for --type N.
     long inexact_integers() const { return inexact_; }
     // The longest value in the encoder's bytes, cut to what a label holds.
@@ -97,6 +105,9 @@ private:
     long empty_ = 0;
     long markers_seen_ = 0;
     MarkersMet met_ = 0;
+    long quoted_values_ = 0;  // markers among them
+    long quoted_markers_ = 0;
+    long unquoted_markers_ = 0;
     long inexact_ = 0;
     std::shared_ptr<const DateFormat> date_format_;
     long format_matches_ = 0;

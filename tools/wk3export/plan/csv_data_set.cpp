@@ -169,8 +169,10 @@ ColumnDecision decision(const ColumnFacts& c, ColumnType type, std::size_t width
     if (calendar_type(type) && inference.two_digit_years())
         d.two_digit_years_from = o.century_pivot;
     const ColumnSurvey& survey = c.survey;
-    const bool markers_count = type != ColumnType::character || o.markers().in_text();
-    d.missing = survey.empty_fields() + (markers_count ? survey.marker_fields() : 0);
+    const bool unquoted = type == ColumnType::character && survey.unquoted_markers_missing();
+    const bool markers_count = type != ColumnType::character || o.markers().in_text() || unquoted;
+    d.missing = survey.empty_fields() +
+                (unquoted ? survey.unquoted_markers() : markers_count ? survey.marker_fields() : 0);
     for (std::size_t m = 1; markers_count && m <= o.markers().size() && m <= 64; ++m)
         if (survey.markers_met() & (MarkersMet{1} << (m - 1)))
             d.markers.push_back(o.markers().marker(static_cast<int>(m)));
@@ -254,7 +256,9 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         if (o.names_row) label_width = std::max(label_width, names[c].size());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
         plan.columns.push_back(ColumnPlan{type, label_width, csv_name, field,
-                                          formatted ? s.columns[c].date_format() : nullptr});
+                                          formatted ? s.columns[c].date_format() : nullptr,
+                                          type == ColumnType::character &&
+                                              s.columns[c].unquoted_markers_missing()});
         plan.decisions.push_back(decision(facts, type, ds.columns.back().length, o));
         if (s.sheet_names[c] != csv_name) plan.decisions.back().worksheet_name = s.sheet_names[c];
         plan.decisions.back().format = format_word(format);
