@@ -6,39 +6,16 @@
 
 #include "engine/call_records.h"
 #include "engine/text/fixed_width.h"
+#include "wk3/format_names.h"
 
 namespace wk3 {
 
 namespace {
 
-struct format_entry {
-    const char* padded;  // blank padded to 8
-    std::uint8_t length;
-};
-
 struct format_family {
     const format_entry* names;
     std::size_t count;
     std::uint8_t kind;
-};
-
-// Names sharing a first character stand together: the search relies on it.
-constexpr format_entry wk3_date_formats[] = {
-    {"DATE    ", 4}, {"DAY     ", 3}, {"DDMMYY  ", 6}, {"DOWNAME ", 7}, {"JULDAY  ", 6},
-    {"JULIAN  ", 6}, {"MMDDYY  ", 6}, {"MMYY    ", 4}, {"MONNAME ", 7}, {"MONTH   ", 5},
-    {"MONYY   ", 5}, {"NENGO   ", 5}, {"QTR     ", 3}, {"QTRR    ", 4}, {"WEEKDATE", 8},
-    {"WEEKDATX", 8}, {"WEEKDAY ", 7}, {"WORDDATE", 8}, {"WORDDATX", 8}, {"YEAR    ", 4},
-    {"YYMM    ", 4}, {"YYMMDD  ", 6}, {"YYMON   ", 5}, {"YYQ     ", 3}, {"YYQR    ", 4},
-};
-constexpr format_entry wk3_time_formats[] = {
-    {"HHMM    ", 4},
-    {"HOUR    ", 4},
-    {"MMSS    ", 4},
-    {"TIME    ", 4},
-};
-constexpr format_entry wk3_datetime_formats[] = {
-    {"DATETIME", 8},
-    {"TOD     ", 3},
 };
 
 constexpr format_family format_lists[] = {

@@ -29,6 +29,7 @@
 #include "tools/wk3export/output/engine_run.h"
 #include "tools/wk3export/output/part_names.h"
 #include "tools/wk3export/output/split_run.h"
+#include "tools/wk3export/plan/calendar_columns.h"
 #include "tools/wk3export/plan/csv_data_set.h"
 #include "tools/wk3export/plan/dataset_file.h"
 
@@ -121,17 +122,6 @@ struct Prepared {
     std::unique_ptr<ByteSource> source;  // a CSV file, read a second time for the rows
     std::unique_ptr<TextEncoder> encoder;
 };
-
-// Date and time columns of an exact data set: those carrying the format names
-// the tool itself gives them.
-int calendar_columns(const DataSet& ds) {
-    int n = 0;
-    for (const standin::Column& c : ds.columns)
-        if (c.selected == 1 && c.type == 'N' &&
-            (c.format == "DATE" || c.format == "TIME" || c.format == "DATETIME"))
-            ++n;
-    return n;
-}
 
 Prepared from_dataset_file(const std::string& path) {
     try {

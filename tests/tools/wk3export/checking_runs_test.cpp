@@ -71,6 +71,32 @@ TEST_F(CheckingRuns, DataSetsAreCheckedMemberByMember) {
     EXPECT_EQ(listing(), std::vector<std::string>{"q.json"});
 }
 
+// Every format the engine writes as a date, a time or a datetime counts.
+TEST_F(CheckingRuns, DataSetsCountTheCalendarColumnsTheEngineWrites) {
+    write_file(path("d.json"),
+               "{\"name\": \"d\", \"columns\": [{\"name\": \"A\", \"type\": \"N\", "
+               "\"format\": \"MMDDYY\"}, {\"name\": \"B\", \"type\": \"N\", \"format\": "
+               "\"TOD\"}, {\"name\": \"C\", \"type\": \"N\", \"format\": \"COMMA\"}],\n"
+               " \"rows\": [[1, 2, 3]]}\n");
+    const ToolResult r = run(tool, {"--engine", engine, "--dataset", "d.json"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, dir_.path().string() + "/d.WK3: 1 row, 3 columns, 2 date or time columns\n");
+}
+
+// A --date-format for every column that none took says so, naming the
+// first value that did not match; the file converts as without it.
+TEST_F(CheckingRuns, ADateFormatThatMatchedNoColumnSaysSo) {
+    write_file(path("in.csv"), "day,n\n20241231,1\n20241301,2\n");
+    const ToolResult r = run(tool, {"--engine", engine, "-q", "--date-format", "%Y%m%d", "in.csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "in.csv: warning: --date-format %Y%m%d matched no column: the first value that does "
+              "not match is '20241301' on line 3, column 1 (day)\n");
+    const ToolResult plain = run(tool, {"--engine", engine, "-q", "in.csv", "plain"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_EQ(read_file(path("in.WK3")), read_file(path("plain.WK3")));
+}
+
 // Each output the tool refuses before reading, with its message.
 TEST_F(CheckingRuns, OutputsThatAreNoRegularFileAreRefusedWithWhatWorks) {
     write_file(path("in.csv"), "a\n1\n");

@@ -209,6 +209,29 @@ bool spool_serves(const CsvSurvey& s, const CsvPlan& plan) {
     return true;
 }
 
+// A --date-format for every column that no column took is said, with the
+// first value of a column tried that did not match it.
+std::optional<std::string> unmatched_date_format(const CsvSurvey& s, const Options& o) {
+    const std::string* format = nullptr;
+    for (const auto& [column, text] : o.date_formats)
+        if (column.empty()) format = &text;
+    if (!format) return std::nullopt;
+    std::optional<std::string> first;
+    for (std::size_t c = 0; c < s.columns.size(); ++c) {
+        const ColumnSurvey& survey = s.columns[c];
+        if (s.date_formats[c] || !survey.date_format()) continue;
+        if (survey.format_matches() > 0 && !survey.format_mismatch() && !s.types[c])
+            return std::nullopt;
+        if (!first && survey.format_mismatch())
+            first = "the first value that does not match is '" + survey.format_mismatch()->text +
+                    "' on line " + std::to_string(survey.format_mismatch()->at.line) +
+                    ", column " + std::to_string(s.selection.fields[c] + 1) + " (" +
+                    s.csv_names[s.selection.fields[c]] + ")";
+    }
+    return "warning: --date-format " + *format + " matched no column" +
+           (first ? ": " + *first : std::string());
+}
+
 }  // namespace
 
 CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
@@ -264,6 +287,8 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         plan.decisions.back().format = format_word(format);
         if (formatted) plan.decisions.back().date_format = s.columns[c].date_format()->text();
     }
+    if (const std::optional<std::string> none = unmatched_date_format(s, o))
+        plan.warnings.push_back(*none);
     if (spool_serves(s, plan)) plan.spool = std::move(s.spool);
     return plan;
 }

@@ -1,0 +1,17 @@
+// The columns of a data set the engine writes as dates, times or datetimes:
+// numeric, selected, with a format name the engine classifies so
+// (wk3/format_names.h), by the engine's rule: trailing blanks aside, case
+// counting.
+#pragma once
+
+#include <string>
+
+#include "tools/wk3export/plan/data_set.h"
+
+namespace wk3export {
+
+bool calendar_format_name(const std::string& format);
+
+int calendar_columns(const DataSet& data_set);
+
+}  // namespace wk3export
