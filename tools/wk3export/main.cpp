@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/standard_descriptors.h"
@@ -27,6 +28,7 @@
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/output/engine_run.h"
+#include "tools/wk3export/output/json_report.h"
 #include "tools/wk3export/output/part_names.h"
 #include "tools/wk3export/output/split_run.h"
 #include "tools/wk3export/plan/calendar_columns.h"
@@ -156,9 +158,9 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
     }
 }
 
-// The dialect found in the first records, set into the options; what was
-// found is said. Explicit options have fixed their part already.
-std::string find_dialect(const std::string& file, ByteSource& source, Options& o) {
+// The dialect found in the first records, set into the options. Explicit
+// options have fixed their part already.
+Dialect find_dialect(const std::string& file, ByteSource& source, Options& o) {
     DialectGiven given;
     given.delimiter = o.delimiter;
     given.delimiter_given = o.delimiter_given;
@@ -183,7 +185,21 @@ std::string find_dialect(const std::string& file, ByteSource& source, Options& o
     if (d.decimal_comma_found) o.decimal = DecimalSeparator::comma;
     o.preamble = d.preamble;
     o.row_names = d.row_names;
-    return dialect_said(d);
+    return d;
+}
+
+// --summary json: everything said of the run on one stream, standard output
+// unless the worksheet goes there.
+std::ostream& json_stream(const Options& o) {
+    return o.output && *o.output == "-" ? std::cerr : std::cout;
+}
+
+// A line the text summary puts on standard error.
+void say_warning(const Options& o, const std::string& line) {
+    if (o.summary_json)
+        json_stream(o) << warning_json(line) << "\n";  // JSON escapes its own
+    else
+        say(std::cerr, line);
 }
 
 // The output is a fileref's name, which the host resolves.
@@ -241,24 +257,33 @@ Prepared from_csv(Options& o) {
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
+    const std::string encoding_found = !marked.empty()      ? "byte-order mark"
+                                       : !patterned.empty() ? "NUL bytes"
+                                                            : "";
     std::string said = !marked.empty()      ? marked + " by its byte-order mark"
                        : !patterned.empty() ? patterned + " by its NUL bytes (no byte-order mark)"
                                             : std::string();
-    const std::string found = find_dialect(file, *p.source, o);
+    const Dialect dialect = find_dialect(file, *p.source, o);
+    const std::string found = dialect_said(dialect);
     if (!found.empty()) said += (said.empty() ? "" : ", ") + found;
-    if (!said.empty() && !o.quiet) std::cerr << file << ": " << said << "\n";
+    if (o.summary_json && !o.quiet)
+        json_stream(o) << dialect_json(encoding, encoding_found, dialect,
+                                       o.decimal == DecimalSeparator::comma)
+                       << "\n";
+    else if (!said.empty() && !o.quiet)
+        say(std::cerr, file + ": " + said);
     return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;
         set_host_settings(o, p.plan.rows, p.plan.data_set);
-        for (const std::string& warning : p.plan.warnings) say(std::cerr, file + ": " + warning);
-        for (const ColumnDecision& column : p.plan.decisions) {
-            if (o.quiet) break;
-            if (o.summary_json)
-                std::cerr << summary_json(column) << "\n";  // JSON escapes its own
-            else
-                say(std::cerr, file + ": " + summary_line(column));
-        }
+        for (const std::string& warning : p.plan.warnings) say_warning(o, file + ": " + warning);
+        if (!o.quiet)
+            for (const ColumnDecision& column : p.plan.decisions) {
+                if (o.summary_json)
+                    json_stream(o) << summary_json(column) << "\n";  // JSON escapes its own
+                else
+                    say(std::cerr, file + ": " + summary_line(column));
+            }
         return std::move(p);
     });
 }
@@ -276,7 +301,7 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     return stopping_at_bad_input(file, [&] {
         CsvRows rows(
             *p.source, p.plan.columns, p.plan.rows, o, *p.encoder,
-            [&](const InputError& warning) { say(std::cerr, describe(file, warning)); },
+            [&](const InputError& warning) { say_warning(o, describe(file, warning)); },
             p.plan.input_fields, p.plan.spool.get());
         return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
     });
@@ -284,6 +309,19 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
 
 std::string counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The run's last word under --summary json.
+std::string outcome_line(const Options& o, const Prepared& p, std::optional<std::string> output,
+                         std::size_t files = 1) {
+    RunOutcome r;
+    r.input = display_name(o.dataset ? *o.dataset : o.input);
+    r.output = std::move(output);
+    r.files = files;
+    r.rows = p.plan.rows;
+    r.columns = selected_columns(p.plan.data_set);
+    r.calendar_columns = p.plan.calendar_columns;
+    return outcome_json(r);
 }
 
 std::string summary(const Prepared& p) {
@@ -320,6 +358,13 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
                                         "; no part is written"};
     if (!outcome.refusal.empty()) throw ExitWith{exit_failed, "wk3export: " + outcome.refusal};
     if (o.quiet) return;
+    if (o.summary_json) {
+        for (const WrittenPart& part : outcome.parts)
+            std::cout << part_json(part.path, part.rows) << "\n";
+        for (const std::string& stale : outcome.removed) std::cout << removed_json(stale) << "\n";
+        std::cout << outcome_line(o, p, p.plan.data_set.name, outcome.parts.size()) << "\n";
+        return;
+    }
     for (const WrittenPart& part : outcome.parts)
         say(std::cout, part.path + ": " + counted(part.rows, "row", "rows"));
     for (const std::string& stale : outcome.removed)
@@ -331,19 +376,20 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
 int export_data_set(Options o) {
     Prepared p = o.dataset ? from_dataset_file(*o.dataset) : from_csv(o);
     if (p.plan.dropped > 0)
-        std::cerr
-            << describe(
+        say_warning(
+            o, describe(
                    display_name(o.input),
                    InputError(
                        "warning: " +
                        (p.plan.dropped_counted ? std::to_string(p.plan.dropped) + " rows"
                                                : std::string("the rows")) +
                        " after the first " + std::to_string(p.plan.rows) + " dropped (--max-rows" +
-                       (p.plan.dropped_counted ? ")" : "; standard input is read no further)")))
-            << "\n";
+                       (p.plan.dropped_counted ? ")" : "; standard input is read no further)"))));
 
     if (o.dry_run) {
-        if (!o.quiet)
+        if (!o.quiet && o.summary_json)
+            std::cout << outcome_line(o, p, std::nullopt) << "\n";
+        else if (!o.quiet)
             std::cout << display_name(o.dataset ? *o.dataset : o.input) << ": " << summary(p)
                       << "; nothing written (--dry-run)\n";
         return exit_ok;
@@ -383,10 +429,12 @@ int export_data_set(Options o) {
         throw ExitWith{exit_failed, "wk3export: " + line};
     }
     if (to_stdout) send_to_stdout(host);
-    if (!o.quiet)
+    const std::string written = to_stdout ? "<stdout>" : outcome.resolved_name;
+    if (!o.quiet && o.summary_json)
+        json_stream(o) << outcome_line(o, p, written) << "\n";
+    else if (!o.quiet)
         (to_stdout ? std::cerr : std::cout)
-            << common::escaped_controls(to_stdout ? "<stdout>" : outcome.resolved_name) << ": "
-            << summary(p) << "\n";
+            << common::escaped_controls(written) << ": " << summary(p) << "\n";
     return exit_ok;
 }
 
@@ -436,7 +484,7 @@ int convert_into_directory(const Options& o) {
     const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir, o.split);
     if (files.size() == 1) return convert(file_options(o, files[0]));
     if (!o.dry_run) sweep_once(*o.output_dir);
-    return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet},
+    return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet, o.summary_json},
                      [&](const BatchFile& f) { return convert(file_options(o, f)); });
 }
 

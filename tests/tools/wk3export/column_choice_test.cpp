@@ -192,7 +192,8 @@ TEST_F(ColumnChoice, EveryOptionNamesAColumnByNameOrNumber) {
         if (c.exit_code != 0) {
             EXPECT_EQ(r.err.rfind(c.said, 0), 0u) << c.name << ": " << r.err;
         } else {
-            EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
+            // Every line of the summary on one stream, standard output.
+            EXPECT_NE(r.out.find(c.said), std::string::npos) << c.name << ": " << r.out;
         }
     }
     // Read as the summary says.
@@ -260,9 +261,12 @@ TEST_F(ColumnChoice, RenamedAndFixedNamesAreTheWorksheetsAndTheSummarySaysSo) {
 
     r = exporter({"--summary", "json", "--columns", "5", "--rename", "old=new", "in.csv", "out4"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err,
-              "{\"field\":5,\"name\":\"old\",\"worksheet_name\":\"new\",\"type\":\"number\","
-              "\"format\":\"general\",\"width\":8,\"missing\":0,\"markers\":[],\"reason\":null}\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(
+                  "\n{\"field\":5,\"name\":\"old\",\"worksheet_name\":\"new\",\"type\":\"number\","
+                  "\"format\":\"general\",\"width\":8,\"missing\":0,\"markers\":[],\"reason\":null}\n"),
+              std::string::npos)
+        << r.out;
 }
 
 // What is wrong with a column left out does not stop the run; what is

@@ -42,6 +42,8 @@ int report(std::size_t converted, std::size_t failed, int worst, const BatchSett
                              std::to_string(failed) + " failed";
     if (failed > 0)
         std::cerr << "wk3export: " << line << "\n";
+    else if (!settings.quiet && settings.json)
+        std::cout << "{\"files\":" << converted << ",\"failed\":0}\n";
     else if (!settings.quiet)
         std::cout << line << "\n";
     return worst;

@@ -14,6 +14,7 @@ struct BatchSettings {
     unsigned jobs = 1;
     bool dry_run = false;  // the last line says "checked", not "converted"
     bool quiet = false;    // no last line when every file went through
+    bool json = false;     // --summary json: the last line on standard output is an object
 };
 
 // Runs `convert` for every file, which prints its lines to standard output
