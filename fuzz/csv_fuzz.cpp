@@ -5,7 +5,9 @@
 // the code page of labels and the input's encoding. The body may be repeated
 // past a 64 KiB read block, and is handed out in reads of at most that much,
 // as a file or a pipe gives it. Pass one is also made in blocks of a few
-// records on threads, which must survey what one thread does.
+// records on threads, which must survey what one thread does. The dialect
+// step may decide the delimiter, decimal comma, lines above the header and
+// row names first, as the tool does without -d.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/output/engine_run.h"
 #include "tools/wk3export/output/part_names.h"
@@ -41,12 +44,13 @@ struct Picked {
     const wk3export::TextEncoder* encoder;
     const char* input_encoding;
     bool repeat;
+    bool sniff;  // the dialect step decides what it may
 };
 
 Picked pick(std::string& bytes) {
     static const auto cp850 = wk3export::make_encoder(wk3export::default_encoding);
     static const auto none = wk3export::make_encoder("none");
-    Picked p{{}, cp850.get(), "UTF-8", false};
+    Picked p{{}, cp850.get(), "UTF-8", false, false};
     wk3export::Options& o = p.options;
     const auto byte = [&](std::size_t k) {
         return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0u;
@@ -76,6 +80,8 @@ Picked pick(std::string& bytes) {
     if (third & 4) o.columns = {(third & 8) ? "3,1" : "2-"};
     if ((third & 12) == 8) o.excluded = {"1"};
     if (third & 16) o.fix_names = true;
+    p.sniff = (third & 32) != 0;
+    if (third & 64) o.skip = third >> 7;
     bytes.erase(0, std::min<std::size_t>(3, bytes.size()));
     return p;
 }
@@ -108,6 +114,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Blocks of 64 bytes to 2 KiB, so that even a short input has several;
     // a repeated body is left to the rest, for three passes over it would
     // take most of the fuzzer's time.
+    if (p.sniff) {
+        const std::unique_ptr<wk3export::ByteSource> sample_source = source_of(bytes, p);
+        wk3export::Dialect dialect;
+        std::string sample;
+        try {
+            bool whole = false;
+            sample = wk3export::dialect_sample(*sample_source, whole);
+            dialect =
+                wk3export::sniff_dialect(sample, whole, wk3export::dialect_given(p.options));
+        } catch (const wk3export::DecodingError&) {
+            return 0;
+        }
+        if (dialect.ambiguous[0]) return 0;  // refused, naming both
+        const std::uint64_t at = dialect.preamble.bytes;
+        if (at > sample.size() ||
+            (at > 0 && at < sample.size() && sample[at - 1] != '\n' && sample[at - 1] != '\r'))
+            wk3fuzz::broken("the lines above the header end elsewhere than at a line's end");
+        if (std::string_view(",;\t| ").find(dialect.delimiter) == std::string_view::npos)
+            wk3fuzz::broken("a delimiter found that is none of the candidates");
+        wk3export::set_dialect(dialect, p.options);
+    }
     const wk3export::BlockPlan few_records{2, std::size_t{64} << size % 6};
     if (!p.repeat && surveyed(bytes, p, std::nullopt) != surveyed(bytes, p, few_records))
         wk3fuzz::broken("pass one in blocks surveyed otherwise than one thread");

@@ -161,14 +161,7 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
 // The dialect found in the first records, set into the options. Explicit
 // options have fixed their part already.
 Dialect find_dialect(const std::string& file, ByteSource& source, Options& o) {
-    DialectGiven given;
-    given.delimiter = o.delimiter;
-    given.delimiter_given = o.delimiter_given;
-    given.decimal_comma = o.decimal == DecimalSeparator::comma;
-    given.ragged = o.ragged;
-    given.header = o.input_header;
-    given.skip = o.skip;
-    given.comment = o.comment;
+    const DialectGiven given = dialect_given(o);
     const Dialect d = stopping_at_bad_input(file, [&] {
         bool whole = false;
         const std::string sample = dialect_sample(source, whole);
@@ -181,10 +174,7 @@ Dialect find_dialect(const std::string& file, ByteSource& source, Options& o) {
                                                  delimiter_word(d.ambiguous[1]) + ": give " +
                                                  delimiter_option(d.ambiguous[0]) + " or " +
                                                  delimiter_option(d.ambiguous[1])))};
-    o.delimiter = d.delimiter;
-    if (d.decimal_comma_found) o.decimal = DecimalSeparator::comma;
-    o.preamble = d.preamble;
-    o.row_names = d.row_names;
+    set_dialect(d, o);
     return d;
 }
 

@@ -43,6 +43,25 @@ void resolve_delimiter(Options& o) {
         o.delimiter = ';';
 }
 
+DialectGiven dialect_given(const Options& o) {
+    DialectGiven given;
+    given.delimiter = o.delimiter;
+    given.delimiter_given = o.delimiter_given;
+    given.decimal_comma = o.decimal == DecimalSeparator::comma;
+    given.ragged = o.ragged;
+    given.header = o.input_header;
+    given.skip = o.skip;
+    given.comment = o.comment;
+    return given;
+}
+
+void set_dialect(const Dialect& d, Options& o) {
+    o.delimiter = d.delimiter;
+    if (d.decimal_comma_found) o.decimal = DecimalSeparator::comma;
+    o.preamble = d.preamble;
+    o.row_names = d.row_names;
+}
+
 std::string output_in_directory(const std::string& input, const std::string& directory) {
     const std::string name = worksheet_name(input);
     const std::string::size_type base = name.find_last_of("/\\");

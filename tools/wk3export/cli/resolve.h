@@ -13,6 +13,11 @@ namespace wk3export {
 // Without -d: tab for a file named as tab-separated, ';' beside decimal commas.
 void resolve_delimiter(Options& options);
 
+// What the command line fixed of the dialect (input/dialect_sniffer.h).
+DialectGiven dialect_given(const Options& options);
+// The dialect found, into the options it stands for.
+void set_dialect(const Dialect& dialect, Options& options);
+
 // OUTPUT or -o as typed; else the input's name with its last extension
 // replaced by the worksheet's (with --dry-run, "-"). Throws UsageError when
 // there is none to take.

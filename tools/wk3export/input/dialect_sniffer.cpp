@@ -149,26 +149,24 @@ Fit fit(const Reading& r, const DialectGiven& g, bool may_skip, char delimiter) 
     return f;
 }
 
-// Whether some column holds a number in every row under `delimiter`: the
-// evidence a blank needs, which also splits words.
-bool numbers_in_a_column(std::string_view sample, char delimiter, const Preamble& pre) {
-    CsvReader reader(sample.substr(pre.bytes), delimiter, unlimited_fields);
-    std::vector<bool> all_numbers;
+// Whether every field of the rows apart by blanks is quoted, a number or
+// R's NA: the evidence a blank needs, as it splits words too.
+bool blank_separated_values(std::string_view sample, const Preamble& pre) {
+    CsvReader reader(sample.substr(pre.bytes), ' ', unlimited_fields);
     std::size_t seen = 0;
     try {
         while (const Record* r = reader.next()) {
             if (r->blank()) continue;
             if (seen++ == 0) continue;  // the header
-            if (all_numbers.empty()) all_numbers.assign(r->fields.size(), true);
-            for (std::size_t k = 0; k < r->fields.size() && k < all_numbers.size(); ++k)
-                if (r->fields[k].quoted || number_shape(r->fields[k].text) == Shape::other)
-                    all_numbers[k] = false;
+            for (const FieldView& f : r->fields)
+                if (!f.quoted && f.text != "NA" && number_shape(f.text) == Shape::other)
+                    return false;
             if (seen > dialect_sample_records) break;
         }
     } catch (const InputError&) {
         return false;
     }
-    return std::find(all_numbers.begin(), all_numbers.end(), true) != all_numbers.end();
+    return seen > 1;
 }
 
 // Numbers with a decimal comma and none with a point.
@@ -288,16 +286,20 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
         Fit fit;
     };
     // Read from the first line on, then with lines above; a blank splits
-    // words too: it is taken only where nothing else is. What read as one
+    // words too: it is taken only where nothing else is, and only over
+    // quoted values and numbers. What read as one
     // column becomes another only with a header as wide as the rows at the
-    // top: "address" over "12 High St" is neither lines above nor row names.
+    // top and a row below it: "address" over "12 High St" is neither lines
+    // above nor row names, and a header alone shows no rows alike.
     std::vector<Candidate> at_top, below;
     for (char c : candidates) {
         if (c == g.delimiter) continue;
         Reading r = reading(c);
         Fit f = fit(r, g, may_skip, c);
         if (!f.consistent) continue;
-        if (one_column && (f.header > 0 || f.row_names == RowNames::short_header)) continue;
+        if (one_column && (f.header > 0 || f.row_names == RowNames::short_header ||
+                           r.records.size() < 2))
+            continue;
         (f.header == 0 ? at_top : below).push_back(Candidate{c, std::move(r), f});
     }
     for (auto* found : {&at_top, &below}) {
@@ -314,7 +316,7 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
         if (found->empty()) continue;
         const Candidate& c = found->front();
         const Preamble pre = preamble_of(c.reading, c.fit.header, above);
-        if (c.delimiter == ' ' && one_column && !numbers_in_a_column(sample, ' ', pre)) return d;
+        if (c.delimiter == ' ' && !blank_separated_values(sample, pre)) return d;
         take(c.delimiter, c.reading, c.fit);
         d.delimiter_found = true;
         d.decimal_comma_found =

@@ -87,6 +87,42 @@ TEST(InputDecoding, AUtf16OrUtf32MarkNamesItsEncoding) {
     }
 }
 
+// Without a mark, ASCII text in units of two or four bytes shows its
+// encoding by where the NUL bytes stand; a stray NUL or a NUL character
+// shows none.
+TEST(InputDecoding, TheNulBytesOfUnicodeWithoutAMarkNameItsEncoding) {
+    auto units = [](const std::string& ascii, std::size_t unit, bool little) {
+        std::string out;
+        for (char c : ascii) {
+            std::string u(unit, '\0');
+            u[little ? 0 : unit - 1] = c;
+            out += u;
+        }
+        return out;
+    };
+    struct Case {
+        std::string bytes;
+        const char* encoding;
+    };
+    const Case cases[] = {{units("a,b\n1,2\n", 2, true), "UTF-16LE"},
+                          {units("a,b\n1,2\n", 2, false), "UTF-16BE"},
+                          {units("a,b\n1,2\n", 4, true), "UTF-32LE"},
+                          {units("a,b\n1,2\n", 4, false), "UTF-32BE"},
+                          {units("a,b\n", 2, true) + std::string("\xE9\0", 2), "UTF-16LE"},
+                          {units("a,b\n", 2, true) + std::string("\0\0", 2), ""},
+                          {std::string("a,b\n1,\0\n", 8), ""},
+                          {"a,b\n1,2\n", ""},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        MemorySource source(c.bytes);
+        EXPECT_EQ(nul_pattern_encoding(source), c.encoding);
+        if (c.bytes.empty()) continue;
+        char first = 0;
+        ASSERT_EQ(source.read(&first, 1), 1u);  // rewound
+        EXPECT_EQ(first, c.bytes[0]);
+    }
+}
+
 TEST(InputDecoding, Utf8IsPassedThroughUnchecked) {
     auto decoder = make_input_decoder("UTF-8");
     EXPECT_TRUE(decoder->pass_through());
