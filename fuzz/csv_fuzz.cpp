@@ -121,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             bool whole = false;
             sample = wk3export::dialect_sample(*sample_source, whole);
-            dialect =
-                wk3export::sniff_dialect(sample, whole, wk3export::dialect_given(p.options));
+            dialect = wk3export::sniff_dialect(sample, whole, wk3export::dialect_given(p.options));
         } catch (const wk3export::DecodingError&) {
             return 0;
         }

@@ -168,12 +168,13 @@ Dialect find_dialect(const std::string& file, ByteSource& source, Options& o) {
         return sniff_dialect(sample, whole, given);
     });
     if (d.ambiguous[0])
-        throw ExitWith{exit_bad_input,
-                       describe(file, InputError("the first records read alike with the delimiter " +
-                                                 delimiter_word(d.ambiguous[0]) + " and with " +
-                                                 delimiter_word(d.ambiguous[1]) + ": give " +
-                                                 delimiter_option(d.ambiguous[0]) + " or " +
-                                                 delimiter_option(d.ambiguous[1])))};
+        throw ExitWith{
+            exit_bad_input,
+            describe(file, InputError("the first records read alike with the delimiter " +
+                                      delimiter_word(d.ambiguous[0]) + " and with " +
+                                      delimiter_word(d.ambiguous[1]) + ": give " +
+                                      delimiter_option(d.ambiguous[0]) + " or " +
+                                      delimiter_option(d.ambiguous[1])))};
     set_dialect(d, o);
     return d;
 }
@@ -239,7 +240,8 @@ Prepared from_csv(Options& o) {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
         std::unique_ptr<ByteSource> input = open_input(o.input);
         marked = o.input_encoding ? std::string() : byte_order_mark_encoding(*input);
-        patterned = o.input_encoding || !marked.empty() ? std::string() : nul_pattern_encoding(*input);
+        patterned =
+            o.input_encoding || !marked.empty() ? std::string() : nul_pattern_encoding(*input);
         encoding = !marked.empty()      ? marked
                    : !patterned.empty() ? patterned
                                         : o.input_encoding.value_or(default_input_encoding);

@@ -51,22 +51,25 @@ TEST_F(CheckingRuns, SummaryAsJsonIsOneObjectPerColumn) {
         "\"delimiter_found\":false,\"decimal_comma\":false,\"decimal_comma_found\":false,"
         "\"lines_skipped\":0,\"row_names\":null}}\n";
     const std::string outcome = "\"rows\":2,\"columns\":3,\"calendar_columns\":1}\n";
-    EXPECT_EQ(r.out,
-              dialect +
-              "{\"field\":1,\"name\":\"zip\",\"type\":\"text\",\"format\":\"general\",\"width\":5,"
-              "\"missing\":0,\"markers\":[],\"reason\":\"because of '02134' on line 2 (a leading "
-              "zero, as identifiers have: --type zip=N reads numbers)\"}\n"
-              "{\"field\":2,\"name\":\"Ozone\",\"type\":\"number\",\"format\":\"general\","
-              "\"width\":8,\"missing\":1,\"markers\":[\"NA\"],\"reason\":null}\n"
-              "{\"field\":3,\"name\":\"when\",\"type\":\"date\",\"format\":\"date\",\"width\":8,"
-              "\"missing\":0,\"markers\":[],\"two_digit_years_from\":1930,\"reason\":null}\n"
-              "{\"input\":\"in.csv\",\"output\":\"" + path("out.WK3").string() + "\"," + outcome);
+    EXPECT_EQ(
+        r.out,
+        dialect +
+            "{\"field\":1,\"name\":\"zip\",\"type\":\"text\",\"format\":\"general\",\"width\":5,"
+            "\"missing\":0,\"markers\":[],\"reason\":\"because of '02134' on line 2 (a leading "
+            "zero, as identifiers have: --type zip=N reads numbers)\"}\n"
+            "{\"field\":2,\"name\":\"Ozone\",\"type\":\"number\",\"format\":\"general\","
+            "\"width\":8,\"missing\":1,\"markers\":[\"NA\"],\"reason\":null}\n"
+            "{\"field\":3,\"name\":\"when\",\"type\":\"date\",\"format\":\"date\",\"width\":8,"
+            "\"missing\":0,\"markers\":[],\"two_digit_years_from\":1930,\"reason\":null}\n"
+            "{\"input\":\"in.csv\",\"output\":\"" +
+            path("out.WK3").string() + "\"," + outcome);
     EXPECT_TRUE(fs::exists(path("out.WK3")));
     r = run(tool, {"--engine", engine, "--summary", "json", "in.csv", "-"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, read_file(path("out.WK3")));
     EXPECT_EQ(r.err.substr(0, dialect.size()), dialect);
-    EXPECT_NE(r.err.find("\n{\"input\":\"in.csv\",\"output\":\"<stdout>\"," + outcome), std::string::npos)
+    EXPECT_NE(r.err.find("\n{\"input\":\"in.csv\",\"output\":\"<stdout>\"," + outcome),
+              std::string::npos)
         << r.err;
 }
 

@@ -262,10 +262,11 @@ TEST_F(ColumnChoice, RenamedAndFixedNamesAreTheWorksheetsAndTheSummarySaysSo) {
     r = exporter({"--summary", "json", "--columns", "5", "--rename", "old=new", "in.csv", "out4"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find(
-                  "\n{\"field\":5,\"name\":\"old\",\"worksheet_name\":\"new\",\"type\":\"number\","
-                  "\"format\":\"general\",\"width\":8,\"missing\":0,\"markers\":[],\"reason\":null}\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "\n{\"field\":5,\"name\":\"old\",\"worksheet_name\":\"new\",\"type\":\"number\","
+            "\"format\":\"general\",\"width\":8,\"missing\":0,\"markers\":[],\"reason\":null}\n"),
+        std::string::npos)
         << r.out;
 }
 

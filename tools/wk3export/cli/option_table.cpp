@@ -143,8 +143,10 @@ constexpr OptionSpec table[] = {
      "left out)",
      [](O o, V) { o.dry_run = true; }},
     {"--summary", 0, "text|json",
-     "the column summary as lines of text (the default)\nor, on standard output, everything the run "
-     "says as\nJSON Lines: the dialect, warnings, one object per\ncolumn (field, name, type, format, "
+     "the column summary as lines of text (the default)\nor, on standard output, everything the "
+     "run "
+     "says as\nJSON Lines: the dialect, warnings, one object per\ncolumn (field, name, type, "
+     "format, "
      "width, missing,\nmarkers, reason), the outcome",
      set_summary},
     {"--output", 'o', "NAME", "the output name, the same as the OUTPUT operand",

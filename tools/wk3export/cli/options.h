@@ -32,14 +32,14 @@ struct Options {
     std::optional<char> comment;                // --comment C: lines above it starting with C
     // Decided by the dialect step (input/dialect_sniffer.h), with the
     // delimiter and the decimal separator above:
-    Preamble preamble;                  // the bytes and lines above the header
-    RowNames row_names = RowNames::none;  // a nameless first column, named row_names
-    bool input_header = true;                   // the first line holds the column names
-    bool names_row = true;                      // the worksheet's first row holds them
-    bool na = false;                            // missing numbers as NA cells, not empty ones
-    bool announce_rows = true;                  // the row count told to the engine before the rows
-    bool split = false;                         // more rows than a worksheet holds: several files
-    std::optional<std::size_t> row_limit;       // --max-rows: keep the first N rows
+    Preamble preamble;                     // the bytes and lines above the header
+    RowNames row_names = RowNames::none;   // a nameless first column, named row_names
+    bool input_header = true;              // the first line holds the column names
+    bool names_row = true;                 // the worksheet's first row holds them
+    bool na = false;                       // missing numbers as NA cells, not empty ones
+    bool announce_rows = true;             // the row count told to the engine before the rows
+    bool split = false;                    // more rows than a worksheet holds: several files
+    std::optional<std::size_t> row_limit;  // --max-rows: keep the first N rows
     bool sync = true;          // the finished file forced to the disk before it replaces the target
     Assignments host_options;  // --host-option
     Assignments types;         // --type COL=N|C

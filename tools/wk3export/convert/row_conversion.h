@@ -24,7 +24,7 @@ struct ColumnPlan {
     std::string name;                               // as the CSV has it, for messages
     std::size_t field = 0;                          // the index of its field in the records
     std::shared_ptr<const DateFormat> date_format;  // the form its values have, if named
-    bool unquoted_markers_missing = false;  // a text column's unquoted markers are missing
+    bool unquoted_markers_missing = false;          // a text column's unquoted markers are missing
 };
 
 // How the values are written, as the command line says.

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/byte_scan.h"
-#include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/inference/worksheet_limits.h"
+#include "tools/wk3export/input/dialect_sniffer.h"
 
 namespace wk3export {
 namespace {
@@ -231,8 +231,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
                 if (count >= max_fields_) refuse_field(i);
                 continue;
             }
-            if (i < n && b[i] == '\0')
-                throw InputError(at(i), field(), "", nul_byte);
+            if (i < n && b[i] == '\0') throw InputError(at(i), field(), "", nul_byte);
             if (i >= n && more) return Parse::need_more;
             add(std::string_view(b + s, i - s), s - from, false);
         }

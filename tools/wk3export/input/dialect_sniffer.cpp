@@ -266,11 +266,10 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
     };
     const Reading base = reading(g.delimiter);
     const Fit base_fit = fit(base, g, may_skip, g.delimiter);
-    const bool one_column = base_fit.as_before && !base.records.empty() &&
-                            base.records[0].fields == 1;
+    const bool one_column =
+        base_fit.as_before && !base.records.empty() && base.records[0].fields == 1;
     if (base_fit.as_before && !one_column) {
-        if (base_fit.consistent && base_fit.header == 0 &&
-            base_fit.row_names == RowNames::unnamed)
+        if (base_fit.consistent && base_fit.header == 0 && base_fit.row_names == RowNames::unnamed)
             d.row_names = RowNames::unnamed;
         return d;
     }
@@ -297,8 +296,8 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
         Reading r = reading(c);
         Fit f = fit(r, g, may_skip, c);
         if (!f.consistent) continue;
-        if (one_column && (f.header > 0 || f.row_names == RowNames::short_header ||
-                           r.records.size() < 2))
+        if (one_column &&
+            (f.header > 0 || f.row_names == RowNames::short_header || r.records.size() < 2))
             continue;
         (f.header == 0 ? at_top : below).push_back(Candidate{c, std::move(r), f});
     }

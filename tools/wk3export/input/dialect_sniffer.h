@@ -33,11 +33,11 @@ constexpr const char* row_names_name = "row_names";
 
 // What the command line has fixed; the sniffer decides only the rest.
 struct DialectGiven {
-    char delimiter = ',';          // the default as resolved, or -d
-    bool delimiter_given = false;  // -d
-    bool decimal_comma = false;    // --decimal-comma
-    bool ragged = false;           // --ragged: short rows are no inconsistency
-    bool header = true;            // not --no-header
+    char delimiter = ',';             // the default as resolved, or -d
+    bool delimiter_given = false;     // -d
+    bool decimal_comma = false;       // --decimal-comma
+    bool ragged = false;              // --ragged: short rows are no inconsistency
+    bool header = true;               // not --no-header
     std::optional<std::size_t> skip;  // --skip N
     std::optional<char> comment;      // --comment C
 };

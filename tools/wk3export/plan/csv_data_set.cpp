@@ -171,8 +171,9 @@ ColumnDecision decision(const ColumnFacts& c, ColumnType type, std::size_t width
     const ColumnSurvey& survey = c.survey;
     const bool unquoted = type == ColumnType::character && survey.unquoted_markers_missing();
     const bool markers_count = type != ColumnType::character || o.markers().in_text() || unquoted;
-    d.missing = survey.empty_fields() +
-                (unquoted ? survey.unquoted_markers() : markers_count ? survey.marker_fields() : 0);
+    d.missing = survey.empty_fields() + (unquoted        ? survey.unquoted_markers()
+                                         : markers_count ? survey.marker_fields()
+                                                         : 0);
     for (std::size_t m = 1; markers_count && m <= o.markers().size() && m <= 64; ++m)
         if (survey.markers_met() & (MarkersMet{1} << (m - 1)))
             d.markers.push_back(o.markers().marker(static_cast<int>(m)));
@@ -224,8 +225,8 @@ std::optional<std::string> unmatched_date_format(const CsvSurvey& s, const Optio
             return std::nullopt;
         if (!first && survey.format_mismatch())
             first = "the first value that does not match is '" + survey.format_mismatch()->text +
-                    "' on line " + std::to_string(survey.format_mismatch()->at.line) +
-                    ", column " + std::to_string(s.selection.fields[c] + 1) + " (" +
+                    "' on line " + std::to_string(survey.format_mismatch()->at.line) + ", column " +
+                    std::to_string(s.selection.fields[c] + 1) + " (" +
                     s.csv_names[s.selection.fields[c]] + ")";
     }
     return "warning: --date-format " + *format + " matched no column" +
@@ -278,10 +279,9 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
         std::size_t label_width = std::max<std::size_t>(1, s.columns[c].label_bytes());
         if (o.names_row) label_width = std::max(label_width, names[c].size());
         ds.columns.push_back(column_of(type, format, names[c], label_width));
-        plan.columns.push_back(ColumnPlan{type, label_width, csv_name, field,
-                                          formatted ? s.columns[c].date_format() : nullptr,
-                                          type == ColumnType::character &&
-                                              s.columns[c].unquoted_markers_missing()});
+        plan.columns.push_back(ColumnPlan{
+            type, label_width, csv_name, field, formatted ? s.columns[c].date_format() : nullptr,
+            type == ColumnType::character && s.columns[c].unquoted_markers_missing()});
         plan.decisions.push_back(decision(facts, type, ds.columns.back().length, o));
         if (s.sheet_names[c] != csv_name) plan.decisions.back().worksheet_name = s.sheet_names[c];
         plan.decisions.back().format = format_word(format);

@@ -21,7 +21,6 @@ std::string fields_word(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " field" : " fields");
 }
 
-
 }  // namespace
 
 const char* first_line_word(const Options& o) {

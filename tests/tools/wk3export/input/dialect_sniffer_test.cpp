@@ -5,6 +5,7 @@
 #include "tools/wk3export/input/dialect_sniffer.h"
 
 namespace wk3export {
+namespace sniffer_cases {
 namespace {
 
 struct Case {
@@ -64,22 +65,32 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, Sniffer,
     testing::Values(
         Case{"comma_as_before", "a,b\n1,2\n", {}, ',', false, false, 0, none},
-        Case{"quoted_delimiters_count_once", "a;b\n\"1;2\";3\n\"4;5\";6\n", {}, ';', true, false,
-             0, none},
-        Case{"blank_over_quoted_values_numbers_and_na", "\"x\" \"y\"\n\"a b\" 1\n\"c\" NA\n", {},
-             ' ', true, false, 0, none},
+        Case{"quoted_delimiters_count_once",
+             "a;b\n\"1;2\";3\n\"4;5\";6\n",
+             {},
+             ';',
+             true,
+             false,
+             0,
+             none},
+        Case{"blank_over_quoted_values_numbers_and_na",
+             "\"x\" \"y\"\n\"a b\" 1\n\"c\" NA\n",
+             {},
+             ' ',
+             true,
+             false,
+             0,
+             none},
         Case{"a_quoted_line_break", "a|b\n\"x\ny\"|1\n", {}, '|', true, false, 0, none},
         Case{"given_delimiter_wins", "a|b\n1|2\n", given_delimiter(','), ',', false, false, 0,
              none},
         Case{"a_header_alone_stays_one_column", "a|b\n", {}, ',', false, false, 0, none},
         Case{"no_header_one_column_stays", "x y\nz w\n", no_header(), ',', false, false, 0, none},
-        Case{"ragged_rows_read_as_before", "a,b,c\n1,2\n3\n", ragged(), ',', false, false, 0,
-             none},
+        Case{"ragged_rows_read_as_before", "a,b,c\n1,2\n3\n", ragged(), ',', false, false, 0, none},
         Case{"ragged_takes_no_row_names", "a;b\nx;1;2\ny;3;4\n", ragged(), ',', false, false, 0,
              none},
         Case{"semicolon_with_points_keeps_them", "a;b\n1.5;2,5\n", {}, ';', true, false, 0, none},
-        Case{"tab_file_named_so_keeps_tab",
-             "a\tb\n1\t2\n",
+        Case{"tab_file_named_so_keeps_tab", "a\tb\n1\t2\n",
              [] {
                  DialectGiven g;
                  g.delimiter = '\t';
@@ -87,16 +98,40 @@ INSTANTIATE_TEST_SUITE_P(
              }(),
              '\t', false, false, 0, none},
         Case{"skip_given", "junk;x\na,b\n1,2\n", skip(1), ',', false, false, 1, none},
-        Case{"row_names_counting", "a,b\n1,x,2\n2,y,3\n", {}, ',', false, false, 0,
+        Case{"row_names_counting",
+             "a,b\n1,x,2\n2,y,3\n",
+             {},
+             ',',
+             false,
+             false,
+             0,
              RowNames::short_header},
         // "Smith, John" is a value holding the delimiter, not a row name.
-        Case{"unquoted_names_are_no_row_names", "name,n\nSmith, John,3\nDoe, Jane,4\n", {}, ',',
-             false, false, 0, none},
-        Case{"repeated_first_fields_are_no_row_names", "a\tb\nx\t1\t2\nx\t3\t4\n", {}, ',', false,
-             false, 0, none},
+        Case{"unquoted_names_are_no_row_names",
+             "name,n\nSmith, John,3\nDoe, Jane,4\n",
+             {},
+             ',',
+             false,
+             false,
+             0,
+             none},
+        Case{"repeated_first_fields_are_no_row_names",
+             "a\tb\nx\t1\t2\nx\t3\t4\n",
+             {},
+             ',',
+             false,
+             false,
+             0,
+             none},
         // The lines skipped are lines of the file, the blank one too.
-        Case{"a_title_and_a_blank_line", "Sales 2024\n\nregion,q1\nnorth,1\n", {}, ',', false,
-             false, 2, none}));
+        Case{"a_title_and_a_blank_line",
+             "Sales 2024\n\nregion,q1\nnorth,1\n",
+             {},
+             ',',
+             false,
+             false,
+             2,
+             none}));
 
 TEST(Sniffer, SaysTwoDelimitersThatReadAlike) {
     const Dialect d = sniff_dialect("a;b|c\n1;2|3\n", true, {});
@@ -129,4 +164,5 @@ TEST(Sniffer, SaysWhatItFound) {
 }
 
 }  // namespace
+}  // namespace sniffer_cases
 }  // namespace wk3export

@@ -4,6 +4,7 @@
 #include "tools/wk3export/plan/calendar_columns.h"
 
 namespace wk3export {
+namespace calendar_cases {
 namespace {
 
 TEST(CalendarFormatName, IsEveryNameTheEngineClassifiesAndNoOther) {
@@ -29,4 +30,5 @@ TEST(CalendarColumns, CountsSelectedNumericColumnsOnly) {
 }
 
 }  // namespace
+}  // namespace calendar_cases
 }  // namespace wk3export
