@@ -476,7 +476,7 @@ int convert_into_directory(const Options& o) {
     const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir, o.split);
     if (files.size() == 1) return convert(file_options(o, files[0]));
     if (!o.dry_run) sweep_once(*o.output_dir);
-    return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet, o.summary_json},
+    return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet, o.summary_json, !o.quiet},
                      [&](const BatchFile& f) { return convert(file_options(o, f)); });
 }
 

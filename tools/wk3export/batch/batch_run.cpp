@@ -9,6 +9,7 @@
 #include "host/signal_cleanup.h"
 #include "tools/wk3export/batch/held_output.h"
 #include "tools/wk3export/batch/labelled_lines.h"
+#include "tools/wk3export/batch/progress_line.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -262,6 +263,7 @@ int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings
     std::vector<Run> runs(files.size());
     std::size_t next = 0, shown = 0, running = 0, failed = 0;
     int worst = 0, stopped_by = 0;
+    ProgressLine progress(std::cerr, settings.progress && ::isatty(STDERR_FILENO) == 1);
     while (shown < files.size()) {
         while (stopped_by == 0 && running < settings.jobs && next < files.size()) {
             if (start(runs, next, files, convert)) {
@@ -274,6 +276,7 @@ int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings
         }
         for (; shown < next && runs[shown].finished; ++shown) {
             Run& r = runs[shown];
+            progress.clear();
             print_labelled(std::cerr, files[shown].input, r.err_text);
             print_labelled(std::cout, files[shown].input, r.out_text);
             // Shown: its memory and its share of the spool go now, not with the batch.
@@ -284,6 +287,8 @@ int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings
         }
         if (running == 0 && (stopped_by != 0 || shown == files.size())) break;
         if (running == 0) continue;
+        progress.show(
+            batch_progress(shown, files.size(), failed, files[shown].input, settings.dry_run));
 
         std::vector<pollfd> watched{{signal_pipe[0], POLLIN, 0}};
         std::vector<std::pair<std::size_t, bool>> whose;  // run, its error pipe
@@ -319,6 +324,7 @@ int run_batch(const std::vector<BatchFile>& files, const BatchSettings& settings
                 --running;
             }
     }
+    progress.clear();
     if (stopped_by != 0) {
         std::cout.flush();
         std::cerr.flush();

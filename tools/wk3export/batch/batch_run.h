@@ -15,6 +15,7 @@ struct BatchSettings {
     bool dry_run = false;  // the last line says "checked", not "converted"
     bool quiet = false;    // no last line when every file went through
     bool json = false;     // --summary json: the last line on standard output is an object
+    bool progress = true;  // a progress line where standard error is a terminal (not -q)
 };
 
 // Runs `convert` for every file, which prints its lines to standard output

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
 
 namespace wk3export_test {
@@ -379,6 +380,32 @@ TEST_F(Batch, ARunEndsWhenItsBatchIsKilled) {
     EXPECT_TRUE(in_out().empty());
 }
 #endif
+// On a terminal the batch keeps a line of its progress, each time written
+// over and taken away before the files' lines and at the end; through pipes
+// (every other test here) and with -q there is none. `script` gives the run
+// a terminal.
+TEST_F(Batch, ATerminalShowsTheProgressAndNothingElseDoes) {
+    WK3_REQUIRE(wk3test::on_path("script"), "script (Debian: bsdutils)");
+    const std::string command =
+        shell_quoted(tool) + " --engine " + shell_quoted(engine) + " -O out a.csv b.tsv 2>&1";
+    ToolResult r = run("script", {"-qec", command, "/dev/null"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\r\033[Kwk3export: 0 of 2 files, 0 failed; converting a.csv"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\033[Kb.tsv: column 1 (x)"), std::string::npos) << r.out;
+    const std::size_t last = r.out.find("2 files converted, 0 failed");
+    ASSERT_NE(last, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\033[K", last), std::string::npos) << r.out;
+    r = run("script", {"-qec",
+                       shell_quoted(tool) + " --engine " + shell_quoted(engine) +
+                           " -q -O out a.csv b.tsv 2>&1",
+                       "/dev/null"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("\033[K"), std::string::npos) << r.out;
+    r = exporter({"-O", "out", "a.csv", "b.tsv"});
+    EXPECT_EQ(r.err.find("\033[K"), std::string::npos) << r.err;
+}
 
 }  // namespace
 }  // namespace wk3export_test
