@@ -167,6 +167,13 @@ Dialect find_dialect(const std::string& file, ByteSource& source, Options& o) {
         const std::string sample = dialect_sample(source, whole);
         return sniff_dialect(sample, whole, given);
     });
+    if (d.preamble_past_sample)
+        throw ExitWith{exit_bad_input,
+                       describe(file, InputError(std::string(o.skip ? "--skip" : "--comment") +
+                                                 " skips all of the first " +
+                                                 std::to_string(dialect_sample_bytes >> 10) +
+                                                 " KiB, as far as lines above the header are "
+                                                 "looked for"))};
     if (d.ambiguous[0])
         throw ExitWith{
             exit_bad_input,

@@ -252,6 +252,8 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
     const bool given_preamble = g.skip || g.comment;
     const Preamble above = lines_above(sample, g.skip, g.comment);
     d.preamble = above;
+    d.preamble_past_sample = !whole && above.lines > 0 && above.bytes >= sample.size();
+    if (d.preamble_past_sample) return d;
     const bool may_skip = !given_preamble && g.header;
     auto reading = [&](char delimiter) {
         return read_sample(sample, above.bytes, above.lines + 1, delimiter);

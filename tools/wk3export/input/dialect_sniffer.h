@@ -59,6 +59,9 @@ struct Dialect {
     bool decimal_comma_found = false;  // a found ';' whose numbers have commas
     Preamble preamble;
     bool preamble_found = false;  // not by --skip or --comment
+    // --skip or --comment skip all of a sample that is not the whole input:
+    // where they end is not known.
+    bool preamble_past_sample = false;
     RowNames row_names = RowNames::none;
     // Two delimiters equally consistent: both, for the refusal; else 0.
     char ambiguous[2] = {0, 0};

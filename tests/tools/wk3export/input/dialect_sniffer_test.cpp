@@ -150,6 +150,15 @@ TEST(Sniffer, ReadsACutSampleToItsLastWholeRecord) {
     EXPECT_TRUE(d.delimiter_found);
 }
 
+TEST(Sniffer, SaysWhereSkippedLinesEndBeyondTheSample) {
+    std::string sample;
+    while (sample.size() < dialect_sample_bytes) sample += "# note\n";
+    DialectGiven g;
+    g.comment = '#';
+    EXPECT_TRUE(sniff_dialect(sample, false, g).preamble_past_sample);
+    EXPECT_FALSE(sniff_dialect(sample + "a,b\n", true, g).preamble_past_sample);
+}
+
 TEST(Sniffer, SaysWhatItFound) {
     Dialect d;
     EXPECT_EQ(dialect_said(d), "");
