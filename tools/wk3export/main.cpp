@@ -30,6 +30,7 @@
 #include "tools/wk3export/output/engine_run.h"
 #include "tools/wk3export/output/json_report.h"
 #include "tools/wk3export/output/part_names.h"
+#include "tools/wk3export/output/run_progress.h"
 #include "tools/wk3export/output/split_run.h"
 #include "tools/wk3export/plan/calendar_columns.h"
 #include "tools/wk3export/plan/csv_data_set.h"
@@ -118,8 +119,45 @@ void check_output_directory(const std::string& name) {
 // (host/stale_temporaries.h); a batch sweeps its one directory once instead.
 bool sweep_each_output = true;
 
+// The line of progress on the terminal, while a run shows one: the lines
+// said meanwhile take it away first.
+RunProgress* progress_shown = nullptr;
+
+// A line of text, its control characters escaped as say() does.
+void tell(std::ostream& out, const std::string& line) {
+    if (progress_shown)
+        progress_shown->print(out, common::escaped_controls(line));
+    else
+        say(out, line);
+}
+
+// A line of JSON, which escapes its own.
+void tell_json(std::ostream& out, const std::string& line) {
+    if (progress_shown)
+        progress_shown->print(out, line);
+    else
+        out << line << "\n";
+}
+
+struct StopProgress {
+    void operator()(RunProgress* p) const {
+        if (progress_shown == p) progress_shown = nullptr;
+        delete p;
+    }
+};
+
+bool standard_error_is_a_terminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
 // A data set ready to run: its settings and columns, and where its rows come from.
 struct Prepared {
+    // First, so that it outlives the source whose reads it counts.
+    std::unique_ptr<RunProgress, StopProgress> progress;
     CsvPlan plan;                        // of a data-set description: the set and its rows
     std::unique_ptr<ByteSource> source;  // a CSV file, read a second time for the rows
     std::unique_ptr<TextEncoder> encoder;
@@ -195,9 +233,9 @@ std::ostream& json_stream(const Options& o) {
 // A line the text summary puts on standard error.
 void say_warning(const Options& o, const std::string& line) {
     if (o.summary_json)
-        json_stream(o) << warning_json(line) << "\n";  // JSON escapes its own
+        tell_json(json_stream(o), warning_json(line));
     else
-        say(std::cerr, line);
+        tell(std::cerr, line);
 }
 
 // The output is a fileref's name, which the host resolves.
@@ -253,6 +291,12 @@ Prepared from_csv(Options& o) {
                    : !patterned.empty() ? patterned
                                         : o.input_encoding.value_or(default_input_encoding);
         p.source = decoded_source(std::move(input), encoding);
+        // Not over the worksheet's bytes where JSON goes to standard error.
+        if (!o.quiet && !(o.summary_json && name == "-") && standard_error_is_a_terminal()) {
+            p.progress.reset(new RunProgress(std::cerr, true, file));
+            progress_shown = p.progress.get();
+            p.source = std::make_unique<CountedSource>(std::move(p.source), *p.progress);
+        }
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
@@ -266,11 +310,10 @@ Prepared from_csv(Options& o) {
     const std::string found = dialect_said(dialect);
     if (!found.empty()) said += (said.empty() ? "" : ", ") + found;
     if (o.summary_json && !o.quiet)
-        json_stream(o) << dialect_json(encoding, encoding_found, dialect,
-                                       o.decimal == DecimalSeparator::comma)
-                       << "\n";
+        tell_json(json_stream(o), dialect_json(encoding, encoding_found, dialect,
+                                               o.decimal == DecimalSeparator::comma));
     else if (!said.empty() && !o.quiet)
-        say(std::cerr, file + ": " + said);
+        tell(std::cerr, file + ": " + said);
     return stopping_at_bad_input(file, [&] {
         p.plan = survey_csv(*p.source, o, *p.encoder);
         p.plan.data_set.name = name;
@@ -279,9 +322,9 @@ Prepared from_csv(Options& o) {
         if (!o.quiet)
             for (const ColumnDecision& column : p.plan.decisions) {
                 if (o.summary_json)
-                    json_stream(o) << summary_json(column) << "\n";  // JSON escapes its own
+                    tell_json(json_stream(o), summary_json(column));
                 else
-                    say(std::cerr, file + ": " + summary_line(column));
+                    tell(std::cerr, file + ": " + summary_line(column));
             }
         return std::move(p);
     });
@@ -297,12 +340,17 @@ int selected_columns(const DataSet& ds) {
 template <typename Drive>
 auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     const std::string file = display_name(o.input);
+    if (p.progress) p.progress->second_pass(p.plan.rows);
     return stopping_at_bad_input(file, [&] {
         CsvRows rows(
             *p.source, p.plan.columns, p.plan.rows, o, *p.encoder,
             [&](const InputError& warning) { say_warning(o, describe(file, warning)); },
             p.plan.input_fields, p.plan.spool.get());
-        return drive([&](std::vector<standin::Value>& row) { return rows.next(row); });
+        RunProgress* const progress = p.progress.get();
+        return drive([&](std::vector<standin::Value>& row) {
+            if (progress) progress->row_written();
+            return rows.next(row);
+        });
     });
 }
 
@@ -356,6 +404,7 @@ void write_split(const Options& o, Prepared& p, standin::Host& host,
                                         ": " + failure_line(host, outcome.status) +
                                         "; no part is written"};
     if (!outcome.refusal.empty()) throw ExitWith{exit_failed, "wk3export: " + outcome.refusal};
+    if (p.progress) p.progress->stop();
     if (o.quiet) return;
     if (o.summary_json) {
         for (const WrittenPart& part : outcome.parts)
@@ -386,6 +435,7 @@ int export_data_set(Options o) {
                        (p.plan.dropped_counted ? ")" : "; standard input is read no further)"))));
 
     if (o.dry_run) {
+        if (p.progress) p.progress->stop();
         if (!o.quiet && o.summary_json)
             std::cout << outcome_line(o, p, std::nullopt) << "\n";
         else if (!o.quiet)
@@ -427,6 +477,7 @@ int export_data_set(Options o) {
         if (!why.empty()) line += ": " + why;
         throw ExitWith{exit_failed, "wk3export: " + line};
     }
+    if (p.progress) p.progress->stop();
     if (to_stdout) send_to_stdout(host);
     const std::string written = to_stdout ? "<stdout>" : outcome.resolved_name;
     if (!o.quiet && o.summary_json)
