@@ -85,7 +85,6 @@ struct Fit {
     bool consistent = false;  // a header and rows of one count, more than one
     bool as_before = false;   // reads as the tool read it before: rows of the header's width
     std::size_t header = 0;   // index of the header among the records
-    std::size_t width = 0;    // the rows' count of fields
     RowNames row_names = RowNames::none;
 };
 
@@ -141,7 +140,6 @@ Fit fit(const Reading& r, const DialectGiven& g, bool may_skip, char delimiter) 
         if (!rec[i].comment && rec[i].fields >= rec[header].fields) return f;
     f.consistent = true;
     f.header = header;
-    f.width = width;
     if (header < p)
         f.row_names = RowNames::short_header;
     else if (g.header && rec[header].first_empty)
@@ -288,10 +286,10 @@ Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {
     };
     // Read from the first line on, then with lines above; a blank splits
     // words too: it is taken only where nothing else is, and only over
-    // quoted values and numbers. What read as one
-    // column becomes another only with a header as wide as the rows at the
-    // top and a row below it: "address" over "12 High St" is neither lines
-    // above nor row names, and a header alone shows no rows alike.
+    // quoted values and numbers. What read as one column becomes another
+    // only with a header as wide as the rows at the top and a row below it:
+    // "address" over "12 High St" is neither lines above nor row names, and
+    // a header alone shows no rows alike.
     std::vector<Candidate> at_top, below;
     for (char c : candidates) {
         if (c == g.delimiter) continue;
