@@ -160,13 +160,16 @@ Writes a CSV file (or an exact data set) as a WK3 worksheet through the
 kvlwk3db engine.
 
 INPUT is RFC 4180 CSV, UTF-8 unless --input-encoding says otherwise (a
-leading byte-order mark is skipped; one of UTF-16 or UTF-32 reads the file
-in that encoding, and a UTF-16 file whose first line has tabs and no comma
-is tab-separated unless -d is given), whose first line holds the column names
-(see --no-header); '-' reads standard input. Blank lines are skipped. A row
-with more fields than the header is an error; one with fewer is too, unless
---ragged is given. An input named *.tsv or *.tab is tab-separated unless -d
-is given.
+leading byte-order mark is skipped; one of UTF-16 or UTF-32, or their NUL
+bytes without one, reads the file in that encoding), whose first line holds
+the column names (see --no-header); '-' reads standard input. Blank lines are
+skipped. A row with more fields than the header is an error; one with fewer
+is too, unless --ragged is given. An input named *.tsv or *.tab is
+tab-separated unless -d is given. Where the delimiter does not read the first
+records alike, the one of ; tab | and blank that does is taken (a ';' with
+decimal commas reads them), lines above the header with fewer fields are
+skipped, and a nameless first column is named row_names; what was found is
+said before the column summary.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused; '-' writes the finished file to standard
