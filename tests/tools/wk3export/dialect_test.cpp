@@ -153,23 +153,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "women.txt",
                 "\"height\" \"weight\"\n\"1\" 58 115\n\"2\" 59 117\n",
                 {},
-                "delimiter ' ' (found), row names as column 1 'row_names' (the header is one name "
+                "delimiter ' ' (found), row names in column 1 (the header is one name "
                 "short)",
-                "row_names,height,weight\n1,58,115\n2,59,117\n",
+                ",height,weight\n1,58,115\n2,59,117\n",
                 nullptr},
         // write.table(USArrests, sep = "\t", quote = FALSE)
         Dialect{"r_write_table_tsv_with_row_names",
                 "arrests.tsv",
                 "Murder\tAssault\tUrbanPop\nAlabama\t13.2\t236\t58\nAlaska\t10\t263\t48\n",
                 {},
-                "row names as column 1 'row_names' (the header is one name short)",
-                "row_names,Murder,Assault,UrbanPop\nAlabama,13.2,236,58\nAlaska,10,263,48\n",
+                "row names in column 1 (the header is one name short)",
+                ",Murder,Assault,UrbanPop\nAlabama,13.2,236,58\nAlaska,10,263,48\n",
                 nullptr},
         Dialect{"r_row_names_renamed",
                 "arrests.tsv",
                 "Murder\tAssault\nAlabama\t13.2\t236\nAlaska\t10\t263\n",
                 {"--rename", "1=state"},
-                "row names as column 1 'row_names' (the header is one name short)",
+                "row names in column 1 (the header is one name short)",
                 "state,Murder,Assault\nAlabama,13.2,236\nAlaska,10,263\n",
                 nullptr},
         // write.csv(mtcars): the row names' column has an empty name.
@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "cars.csv",
                 "\"\",\"mpg\",\"cyl\"\n\"Mazda RX4\",21,6\n\"Datsun 710\",22.8,4\n",
                 {},
-                "row names as column 1 'row_names' (its name is empty)",
-                "row_names,mpg,cyl\nMazda RX4,21,6\nDatsun 710,22.8,4\n",
+                "row names in column 1 (its name is empty)",
+                ",mpg,cyl\nMazda RX4,21,6\nDatsun 710,22.8,4\n",
                 nullptr},
         // write.csv(penguins, row.names = FALSE): R's missing value unquoted
         // among quoted strings is missing; a quoted "NA" is the text.
@@ -199,15 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "name,sex\nAdelie,male\nGentoo,NA\n",
                 nullptr},
         // write.csv2(co2): ';' and decimal commas.
-        Dialect{
-            "r_write_csv2",
-            "co2.csv",
-            "\"\";\"year\";\"co2\"\n\"1\";1959;315,42\n\"2\";1960;316,91\n",
-            {},
-            "delimiter ';' (found), decimal comma (found), row names as column 1 'row_names' (its "
-            "name is empty)",
-            "row_names,year,co2\n1,1959,315.42\n2,1960,316.91\n",
-            nullptr},
+        Dialect{"r_write_csv2",
+                "co2.csv",
+                "\"\";\"year\";\"co2\"\n\"1\";1959;315,42\n\"2\";1960;316,91\n",
+                {},
+                "delimiter ';' (found), decimal comma (found), row names in column 1 (its "
+                "name is empty)",
+                ",year,co2\n1,1959,315.42\n2,1960,316.91\n",
+                nullptr},
         // write.table(x, sep = ";", row.names = FALSE): a point decimal stays.
         Dialect{"r_write_table_semicolon",
                 "x.csv",
@@ -221,10 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "x.csv",
                 utf16("\"\",\"a\"\n\"1\",2\n\"2\",3\n", true),
                 {},
-                "UTF-16LE by its NUL bytes (no byte-order mark), row names as column 1 'row_names' "
+                "UTF-16LE by its NUL bytes (no byte-order mark), row names in column 1 "
                 "(its "
                 "name is empty)",
-                "row_names,a\n1,2\n2,3\n",
+                ",a\n1,2\n2,3\n",
                 nullptr},
         Dialect{"utf16be_tabs_without_a_mark",
                 "x.txt",
@@ -247,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "x.csv",
                 ",when\n0,31/12/2024 13:45\n1,01/02/2024 08:00\n",
                 {"--date-order", "DMY"},
-                "row names as column 1 'row_names' (its name is empty)",
-                "row_names,when\n0,2024-12-31 13:45:00\n1,2024-02-01 08:00:00\n",
-                "row_names,when\n0,31-Dec-24\n1,1-Feb-24\n"},
+                "row names in column 1 (its name is empty)",
+                ",when\n0,2024-12-31 13:45:00\n1,2024-02-01 08:00:00\n",
+                ",when\n0,31-Dec-24\n1,1-Feb-24\n"},
         // A spreadsheet's export with ';' and quoting always.
         Dialect{"spreadsheet_semicolon_quoted_always",
                 "x.csv",

@@ -168,7 +168,7 @@ is too, unless --ragged is given. An input named *.tsv or *.tab is
 tab-separated unless -d is given. Where the delimiter does not read the first
 records alike, the one of ; tab | and blank that does is taken (a ';' with
 decimal commas reads them), lines above the header with fewer fields are
-skipped, and a nameless first column is named row_names; what was found is
+skipped, and a header one name short reads row names; what was found is
 said before the column summary.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,

@@ -333,9 +333,9 @@ std::string dialect_said(const Dialect& d) {
         said.push_back(std::to_string(d.preamble.lines) +
                        (d.preamble.lines == 1 ? " line" : " lines") + " skipped above the header");
     if (d.row_names != RowNames::none)
-        said.push_back(std::string("row names as column 1 '") + row_names_name + "'" +
-                       (d.row_names == RowNames::short_header ? " (the header is one name short)"
-                                                              : " (its name is empty)"));
+        said.push_back(d.row_names == RowNames::short_header
+                           ? "row names in column 1 (the header is one name short)"
+                           : "row names in column 1 (its name is empty)");
     std::string line;
     for (const std::string& s : said) line += (line.empty() ? "" : ", ") + s;
     return line;

@@ -1,6 +1,8 @@
 // The input's dialect, decided once from a sample of its first records before
 // any value is read: the delimiter, a decimal comma, lines above the header
-// and a nameless first column of row names. The sample is read as CSV with
+// and a nameless first column of row names. That column keeps the empty name
+// R's write.csv gives it, which the tool wrote before and R's write_wk3()
+// writes too. The sample is read as CSV with
 // each candidate delimiter, so quoted fields count as one whatever they hold.
 //
 // The default delimiter stands wherever it reads the sample as before (rows
@@ -27,9 +29,6 @@ constexpr std::size_t dialect_sample_records = 200;
 
 // Lines above a header found as such, at most.
 constexpr std::size_t most_preamble_lines = 20;
-
-// The name a nameless first column of row names gets.
-constexpr const char* row_names_name = "row_names";
 
 // What the command line has fixed; the sniffer decides only the rest.
 struct DialectGiven {

@@ -178,8 +178,6 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     for (std::size_t k = 0; k < width; ++k)
         csv_names.push_back(o.input_header ? std::string(first->fields[k].text)
                                            : column_letters(k));
-    if (o.input_header && o.row_names != RowNames::none && width > 1 && csv_names[0].empty())
-        csv_names[0] = row_names_name;
     const InputColumns input(csv_names, o.renames);
     CsvSurvey out;
     out.selection = select_columns(o, input);

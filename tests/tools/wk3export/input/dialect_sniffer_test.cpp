@@ -169,7 +169,7 @@ TEST(Sniffer, SaysWhatItFound) {
     d.row_names = RowNames::unnamed;
     EXPECT_EQ(dialect_said(d),
               "delimiter ';' (found), decimal comma (found), 1 line skipped above the header, row "
-              "names as column 1 'row_names' (its name is empty)");
+              "names in column 1 (its name is empty)");
 }
 
 }  // namespace
