@@ -74,15 +74,22 @@ windows wk3dump.exe --cells "$out/windows/staff.WK3" > "$out/windows/staff.cells
 cmp "$out/linux/staff.cells" "$out/windows/staff.cells"
 echo "wk3dump: Windows and Linux cell grids are identical"
 
-# A refused name: exit 1 with the engine's status, and nothing written.
-code=0
-"$wine" "$win/bin/wk3export.exe" examples/staff.csv "$out/windows/report.xlsx" \
-    > "$out/refused.txt" 2>&1 || code=$?
-if [[ $code -ne 1 ]] || ! grep -q 0x8002a805 "$out/refused.txt" ||
-   compgen -G "$out/windows/report*" >/dev/null; then
-    echo "refused name under wine: exit $code" >&2; cat "$out/refused.txt" >&2; exit 1
-fi
-echo "refused name: exit 1 with status 0x8002a805 under wine"
+# Refused names, nothing written: another extension by the tool (exit 2); a
+# name the tool takes, 240 bytes in the directory it runs in, by the engine,
+# whose whole path is longer than the host's (exit 1, with its status).
+refused() {  # refused NAME CODE TEXT: the tool, in out/windows, on NAME exits CODE saying TEXT
+    local name=$1 expected=$2 text=$3 code=0
+    (cd "$out/windows" &&
+        "$wine" "$root/$win/bin/wk3export.exe" "$root/examples/staff.csv" "$name") \
+        >"$out/refused.txt" 2>&1 || code=$?
+    if [[ $code -ne $expected ]] || ! grep -qF "$text" "$out/refused.txt" ||
+       compgen -G "$out/windows/${name:0:8}*" >/dev/null; then
+        echo "refused name under wine: exit $code" >&2; cat "$out/refused.txt" >&2; exit 1
+    fi
+    echo "refused name: exit $code, \"$text\" under wine"
+}
+refused report.xlsx 2 'only WK3 files are written'
+refused "$(printf 'n%.0s' {1..240})" 1 '(status 0x8002a874)'
 
 # Standard output, the parts of a split table put in place together, a
 # symlinked output written through, a replaced file's attributes kept.
