@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/byte_scan.h"
-#include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
+#include "wk3/limits.h"
 
 namespace wk3export {
 namespace {
@@ -173,7 +173,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
         const std::string text = stop < n ? std::string(b + at_byte, stop - at_byte) : "";
         throw InputError(at(at_byte), static_cast<int>(count + 1), text,
                          "more than " + std::to_string(max_fields_) + " fields: a worksheet has " +
-                             std::to_string(max_columns) +
+                             std::to_string(wk3::limits::columns) +
                              " columns (--columns or --exclude keeps fewer; a value that holds "
                              "the delimiter must be quoted)");
     };
