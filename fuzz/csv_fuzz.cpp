@@ -32,6 +32,7 @@
 #include "tools/wk3export/output/split_run.h"
 #include "tools/wk3export/plan/csv_data_set.h"
 #include "tools/wk3export/plan/csv_survey.h"
+#include "tools/wk3export/plan/host_settings.h"
 
 namespace {
 

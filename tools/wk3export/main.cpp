@@ -35,6 +35,7 @@
 #include "tools/wk3export/plan/calendar_columns.h"
 #include "tools/wk3export/plan/csv_data_set.h"
 #include "tools/wk3export/plan/dataset_file.h"
+#include "tools/wk3export/plan/host_settings.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -2,11 +2,9 @@
 // leaves open is decided here, once.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "tools/wk3export/cli/options.h"
-#include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
 
@@ -26,9 +24,5 @@ std::string output_name(const Options& options);
 // With -O: `input`'s own output name (as output_name gives it without OUTPUT)
 // in `directory`, which is not empty.
 std::string output_in_directory(const std::string& input, const std::string& directory);
-
-// The data set's host settings of a CSV of `rows` rows: the names row, the
-// announced row count, the filerefs and the host options.
-void set_host_settings(const Options& options, std::size_t rows, DataSet& data_set);
 
 }  // namespace wk3export

@@ -1,6 +1,6 @@
 #include "tools/wk3export/plan/csv_data_set.h"
-#include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
+#include "tools/wk3export/plan/host_settings.h"
 
 #include <gtest/gtest.h>
 

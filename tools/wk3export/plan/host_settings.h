@@ -1,0 +1,15 @@
+// What the command line asks of the host, into the data set it is to hold.
+#pragma once
+
+#include <cstddef>
+
+#include "tools/wk3export/cli/options.h"
+#include "tools/wk3export/plan/data_set.h"
+
+namespace wk3export {
+
+// The data set's host settings of a CSV of `rows` rows: the names row, the
+// announced row count, the filerefs and the host options.
+void set_host_settings(const Options& options, std::size_t rows, DataSet& data_set);
+
+}  // namespace wk3export
