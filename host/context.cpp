@@ -68,9 +68,6 @@ void Context::set_request(std::int32_t code) {
 void Context::set_output_count(std::int32_t count) {
     wk3::store_i32(context_.data(), ctx::output_count, count);
 }
-void Context::set_descriptor_count(std::int32_t count) {
-    wk3::store_i32(context_.data(), ctx::descriptor_count, count);
-}
 void Context::set_physical_name(const std::string& name) {
     put_padded(name_record_.data() + layout::name_record::text, layout::name_record::width, name);
 }

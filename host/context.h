@@ -26,7 +26,6 @@ public:
     void set_row_cap(std::uint32_t cap);
     void set_request(std::int32_t code);
     void set_output_count(std::int32_t count);        // defaults to the number of selected columns
-    void set_descriptor_count(std::int32_t count);    // defaults to the number of columns
     void set_physical_name(const std::string& name);  // blank padded to 256
 
     // Puts one row's values (one per output column) and their lengths into the context.

@@ -37,8 +37,6 @@ public:
     // Replaces the target. sync: the data reaches the disk before the rename
     // and the directory entry after it.
     bool commit(bool sync, std::string& error);
-    // The temporary exists under a name in the directory.
-    bool has_name() const;
 
     // Several files replace their targets together, or none does: each keeps
     // its old target's attributes as commit() gives them, and the names in

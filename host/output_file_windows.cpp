@@ -205,8 +205,6 @@ bool OutputFile::write(const char* bytes, std::size_t count, std::string& error)
     return write_all(system_->file.get(), bytes, count, error);
 }
 
-bool OutputFile::has_name() const { return true; }
-
 bool OutputFile::commit(bool sync, std::string& error) {
     System& s = *system_;
     TerminationSignalsHeld held;

@@ -104,10 +104,4 @@ bool ColumnInference::dates_in(DateOrder order) const {
     return false;
 }
 
-ColumnType infer_type(const std::vector<std::string_view>& values) {
-    ColumnInference inference;
-    for (std::string_view v : values) inference.add(v);
-    return inference.type();
-}
-
 }  // namespace wk3export

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "tools/wk3export/inference/missing_markers.h"
 #include "tools/wk3export/inference/value_syntax.h"
@@ -121,7 +120,5 @@ private:
     bool ordered_date_seen_ = false;  // a date not in ISO form
     bool two_digit_years_ = false;
 };
-
-ColumnType infer_type(const std::vector<std::string_view>& values);
 
 }  // namespace wk3export
