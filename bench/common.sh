@@ -1,7 +1,8 @@
+# shellcheck shell=bash
 # What the benchmark scripts share; sourced, after `set -euo pipefail`.
 # Sets `root` (the tree, also the working directory) and defines the helpers.
 root=$(cd "$(dirname "${BASH_SOURCE[1]}")/.." && pwd)
-cd "$root"
+cd "$root" || exit
 
 # The median of the numbers on standard input, one a line.
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

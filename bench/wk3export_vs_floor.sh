@@ -76,6 +76,7 @@ for kind in numeric text; do
                 echo "$start $EPOCHREALTIME" >>"$work/tool.walls"
                 [[ $target == fresh ]] && rm -f "$work/floor.out"
                 start=$EPOCHREALTIME
+                # shellcheck disable=SC2016 # the child shell expands its own arguments
                 on_cores "$cores" "$gnu_time" -f '' -o /dev/null \
                     sh -c 'cat "$1" >/dev/null; head -c "$2" /dev/zero >"$3"' floor "$csv" \
                     "$size" "$work/floor.out"

@@ -44,13 +44,13 @@ for i in "${!targets[@]}"; do
 done
 if [[ $failed -eq 0 && "${WK3_FUZZ_KEEP:-}" == 1 ]]; then
     for t in "${targets[@]}"; do
-        kept="$root/fuzz/found/$t" merged="$dir/merged/$t"
+        found="$root/fuzz/found/$t" merged="$dir/merged/$t"
         rm -rf "$merged" && mkdir -p "$merged"
-        mkdir -p "$kept"
+        mkdir -p "$found"
         "$dir/bin/${t}_fuzz" -merge=1 -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
-            "$merged" "$kept" "$dir/corpus/$t" >"$dir/$t.merge.log" 2>&1
-        rm -rf "$kept" && mv "$merged" "$kept"
-        echo "$t: $(find "$kept" -type f | wc -l) inputs kept in fuzz/found/$t"
+            "$merged" "$found" "$dir/corpus/$t" >"$dir/$t.merge.log" 2>&1
+        rm -rf "$found" && mv "$merged" "$found"
+        echo "$t: $(find "$found" -type f | wc -l) inputs kept in fuzz/found/$t"
     done
 fi
 exit $failed

@@ -14,11 +14,13 @@ build_packages=(cmake make g++ nlohmann-json3-dev)
 # git: the format check lists the tracked sources.
 # pkgconf and lintian: programs built against the C API as installed, and
 # Debian's checks of the packages.
+# The lint stage: shellcheck over the shell scripts, pyflakes3 over the Python.
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev gnumeric clang-format
                time dpkg-dev file strace git pkgconf lintian libreoffice-calc-nogui
                python3-pandas python3-venv python3-setuptools python3-wheel
-               r-base-dev r-cran-testthat r-cran-processx r-cran-tibble r-cran-hms)
+               r-base-dev r-cran-testthat r-cran-processx r-cran-tibble r-cran-hms
+               shellcheck pyflakes3)
 windows_packages=(mingw-w64 wine64)
 
 case "${1:-build}" in

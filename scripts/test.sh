@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Every test: installs what it needs, checks that the tree is formatted, then
-# builds and tests the project in each build of the matrix (GCC Debug,
-# RelWithDebInfo and Release, clang Release, and GCC and clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer), all with warnings fatal,
-# runs the libFuzzer targets (clang, all at once, a minute each), builds the
-# Windows DLL with mingw-w64 and checks it under wine, and builds the Debian
-# package from the Release build and converts the example with the tool as the
-# package installs it. Every build runs the unit and fault-injection tests;
-# the tests of the tools and the modules run in the builds marked so below.
+# Every test: installs what it needs, checks that the tree is formatted, lints
+# the shell scripts and the Python, then builds and tests the project in each
+# build of the matrix (GCC Debug, RelWithDebInfo and Release, clang Release,
+# and GCC and clang under AddressSanitizer and UndefinedBehaviorSanitizer),
+# all with warnings fatal, runs the libFuzzer targets (clang, all at once, a
+# minute each), builds the Windows DLL with mingw-w64 and checks it under wine,
+# and builds the Debian package from the Release build and converts the example
+# with the tool as the package installs it. Every build runs the unit and
+# fault-injection tests; the tests of the tools and the modules run in the
+# builds marked so below.
 #
 # Usage: scripts/test.sh            every stage (from anywhere; builds go to build-test/)
 #        scripts/test.sh NAME...    only those builds of the matrix and their tests
@@ -78,6 +79,15 @@ build_and_test() {  # build_and_test NAME COMPILER BUILD_TYPE TOOL_TESTS [FLAGS.
 }
 
 formatted() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; }
+# The shell scripts (the sourced bench/common.sh followed from its users) and
+# the Python; a warning the code is right to raise is disabled where it stands.
+linted() {
+    local status=0
+    git ls-files -z 'scripts/*.sh' 'bench/*.sh' r/configure r/cleanup '*/tests/run.sh' |
+        xargs -0 shellcheck -x -P SCRIPTDIR || status=1
+    git ls-files -z 'python/*.py' 'bench/*.py' | xargs -0 pyflakes3 || status=1
+    return $status
+}
 
 # The builds lie under a directory only its owner may enter, as a clone in a
 # home directory or under mktemp -d does: no test may depend on the
@@ -89,6 +99,7 @@ rm -f build-test/skipped.txt
 stage "install" bash scripts/install-deps.sh test
 if [[ ${#wanted[@]} -eq 0 ]]; then
     stage "format" formatted
+    stage "lint" linted
 fi
 for entry in "${matrix[@]}"; do
     read -r name compiler build_type tool_tests extra <<<"$entry"

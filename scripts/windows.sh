@@ -47,6 +47,7 @@ compare() {  # compare NAME ARGS...: the same conversion on both builds
 compare staff examples/staff.csv
 compare typed --na --no-count examples/staff.csv
 # The value forms, a day-first date order and a built-in input decoding.
+# shellcheck disable=SC2016 # the dollars are the data's currency signs
 printf 'rate,amount,when,at,name\n12.5%%,$1.50,31.12.2024,2024-05-07T17:42Z,caf\xe9\n3%%,($2.00),1.1.2024,5:30 PM,x\n' \
     > "$out/forms.csv"
 compare forms --date-order DMY --input-encoding CP1252 "$out/forms.csv"

@@ -50,6 +50,7 @@ grep -q "configure: error: the kvlwk3write library" "$work/no-pkgconfig.log" || 
     exit 1
 }
 cd "$work"
+# shellcheck disable=SC2016 # R code: its $ is R's
 R_LIBS="$work/library" WK3EXPORT="$wk3export" "$rscript" -e '
     options(testthat.progress.max_fails = 1000)
     testthat::test_dir(commandArgs(TRUE)[[1]], package = "kvlwk3db", load_package = "installed",
