@@ -15,6 +15,7 @@
 #endif
 
 #include "tools/wk3export/input/spool_file.h"
+#include "tools/wk3export/input/unfilled_bytes.h"
 
 namespace wk3export {
 namespace {
@@ -178,7 +179,7 @@ void FileSource::rewind() {
 }
 
 void FileSource::check_unchanged() {
-    std::vector<char> block(1u << 16);
+    UnfilledBytes block(1u << 16);
     while (read(block.data(), block.size()) > 0) {}
     check_identity();
     if (previous_pass_ && !(pass_ == *previous_pass_))

@@ -12,6 +12,7 @@
 
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/input_error.h"
+#include "tools/wk3export/input/unfilled_bytes.h"
 #include "wk3/limits.h"
 
 namespace wk3export {
@@ -79,7 +80,7 @@ private:
     ByteSource* source_;  // null for bytes held elsewhere
     char delimiter_;
     std::size_t max_fields_;
-    std::vector<char> buffer_;
+    UnfilledBytes buffer_;
     const char* bytes_;          // buffer_'s, or those held elsewhere
     std::size_t begin_ = 0;      // first byte not yet handed out
     std::size_t end_ = 0;        // bytes held

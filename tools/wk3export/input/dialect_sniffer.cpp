@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/input/unfilled_bytes.h"
 
 namespace wk3export {
 namespace {
@@ -226,7 +227,7 @@ std::string delimiter_word(char delimiter) {
 std::string delimiter_option(char delimiter) { return "-d " + delimiter_word(delimiter); }
 
 std::string dialect_sample(ByteSource& source, bool& whole) {
-    std::string bytes(dialect_sample_bytes, '\0');
+    UnfilledBytes bytes(dialect_sample_bytes);
     std::size_t n = 0;
     while (n < bytes.size())
         if (std::size_t got = source.read(bytes.data() + n, bytes.size() - n))
@@ -238,9 +239,8 @@ std::string dialect_sample(ByteSource& source, bool& whole) {
         char one;
         whole = source.read(&one, 1) == 0;
     }
-    bytes.resize(n);
     source.rewind();
-    return bytes;
+    return std::string(bytes.data(), n);
 }
 
 Dialect sniff_dialect(std::string_view all, bool whole, const DialectGiven& g) {

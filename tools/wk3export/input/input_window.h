@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/unfilled_bytes.h"
 
 namespace wk3export {
 
@@ -24,7 +25,7 @@ public:
 
 private:
     ByteSource& source_;
-    std::vector<char> buffer_;
+    UnfilledBytes buffer_;
     std::uint64_t base_ = 0;  // the input's offset of buffer_[0]
     std::size_t end_ = 0;     // bytes held
 };

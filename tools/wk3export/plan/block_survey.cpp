@@ -135,15 +135,17 @@ public:
             }
             if (ended_) break;
             const std::size_t held = carry_.size();
-            carry_.resize(held + read_size);
+            const std::size_t ask = next_read_;
+            carry_.resize(held + ask);
             std::size_t got = 0;
             try {
-                got = source_.read(carry_.data() + held, read_size);
+                got = source_.read(carry_.data() + held, ask);
             } catch (...) {
                 carry_.resize(held);
                 throw;
             }
             carry_.resize(held + got);
+            if (got == ask) next_read_ = std::min(2 * ask, read_size);
             if (got == 0) ended_ = true;
         }
         const std::size_t size = end == std::string::npos ? carry_.size() : end + 1;
@@ -163,6 +165,9 @@ public:
 
 private:
     static constexpr std::size_t read_size = 64u << 10;
+    // The string zero-fills what a read is given room for: reads start small
+    // and grow while they come back full, so that a small file touches little.
+    std::size_t next_read_ = 4u << 10;
     ByteSource& source_;
     std::string carry_;
     std::uint64_t at_;
