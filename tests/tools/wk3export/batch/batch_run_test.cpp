@@ -39,6 +39,20 @@ protected:
         args.insert(args.begin(), {"--engine", engine});
         return run(tool, args, input);
     }
+    // A batch of the two inputs into out/, two at once, in the scratch
+    // directory with its output thrown away; its process, or -1.
+    pid_t start_quiet_batch(const char* first, const char* second) const {
+        const pid_t batch = ::fork();
+        if (batch == 0) {
+            if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO), ::dup2(quiet, STDERR_FILENO);
+            ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-O", "out", "-j", "2",
+                    first, second, static_cast<char*>(nullptr));
+            ::_exit(121);
+        }
+        return batch;
+    }
     std::vector<std::string> in_out() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(path("out")))
@@ -301,16 +315,8 @@ TEST_F(Batch, ARunEndedByASignalIsAFailureThatSaysWhichSignal) {
 // must end too (the FIFO loses its reader), and the batch by the same signal.
 TEST_F(Batch, ATerminationSignalEndsEveryRunUnderWayAndThenTheBatch) {
     ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
-    const pid_t batch = ::fork();
+    const pid_t batch = start_quiet_batch("a.csv", "slow.csv");
     ASSERT_GE(batch, 0);
-    if (batch == 0) {
-        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO), ::dup2(quiet, STDERR_FILENO);
-        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-O", "out", "-j", "2",
-                "a.csv", "slow.csv", static_cast<char*>(nullptr));
-        ::_exit(121);
-    }
     // Opens once the run of slow.csv has opened it to read, which then waits
     // for its first bytes.
     const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
@@ -342,16 +348,8 @@ TEST_F(Batch, ARunEndsWhenItsBatchIsKilled) {
     for (const char* name : {"slow.csv", "slow2.csv"})
         ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0);
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned runs come to this process
-    const pid_t batch = ::fork();
+    const pid_t batch = start_quiet_batch("slow.csv", "slow2.csv");
     ASSERT_GE(batch, 0);
-    if (batch == 0) {
-        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO), ::dup2(quiet, STDERR_FILENO);
-        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-O", "out", "-j", "2",
-                "slow.csv", "slow2.csv", static_cast<char*>(nullptr));
-        ::_exit(121);
-    }
     // Both runs under way, each waiting to open the FIFO.
     const std::string id = std::to_string(batch);
     std::vector<pid_t> runs;
