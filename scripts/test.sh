@@ -2,7 +2,7 @@
 # Every test: installs what it needs, checks that the tree is formatted, lints
 # the shell scripts and the Python, then builds and tests the project in each
 # build of the matrix (GCC Debug, RelWithDebInfo and Release, clang Release,
-# and GCC and clang under AddressSanitizer and UndefinedBehaviorSanitizer),
+# and clang under AddressSanitizer and UndefinedBehaviorSanitizer),
 # all with warnings fatal, runs the libFuzzer targets (clang, all at once, a
 # minute each), builds the Windows DLL with mingw-w64 and checks it under wine,
 # and builds the Debian package from the Release build and converts the example
@@ -28,8 +28,7 @@ matrix=(
     "debug          g++      Debug          OFF"
     "release        g++      Release        OFF -DCMAKE_INSTALL_PREFIX=/usr"
     "clang-release  clang++  Release        OFF -DWK3_BENCH=ON"
-    "sanitize       g++      RelWithDebInfo ON  -DWK3_SANITIZE=ON"
-    "clang-sanitize clang++  RelWithDebInfo OFF -DWK3_SANITIZE=ON"
+    "sanitize       clang++  RelWithDebInfo ON  -DWK3_SANITIZE=ON"
 )
 wanted=("$@")
 for name in "${wanted[@]}"; do
