@@ -6,8 +6,8 @@
 
 #include "api/typed_cells.h"
 #include "api/writer.h"
+#include "core/reading/cell_grid.h"
 #include "include/kvlwk3/write.h"
-#include "tools/wk3dump/cell_grid.h"
 
 namespace kvlwk3api {
 

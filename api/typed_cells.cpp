@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "api/writer.h"
+#include "core/encoding/label_decoding.h"
+#include "core/reading/column_formats.h"
+#include "core/reading/serial_text.h"
 #include "include/kvlwk3/write.h"
-#include "tools/wk3dump/column_formats.h"
-#include "tools/wk3dump/label_decoding.h"
-#include "tools/wk3dump/serial_text.h"
 
 namespace kvlwk3api {
 

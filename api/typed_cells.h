@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/wk3dump/label_decoding.h"
-#include "tools/wk3dump/wk3_reader.h"
+#include "core/encoding/label_decoding.h"
+#include "core/reading/wk3_reader.h"
 
 namespace kvlwk3api {
 

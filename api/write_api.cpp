@@ -14,8 +14,8 @@
 #include "api/library_location.h"
 #include "api/typed_cells.h"
 #include "api/writer.h"
+#include "core/run/part_names.h"
 #include "include/kvlwk3/write.h"
-#include "tools/wk3export/output/part_names.h"
 
 struct kvlwk3_writer {
     kvlwk3api::Writer writer;

@@ -11,16 +11,16 @@
 #include <pthread.h>
 #endif
 
+#include "core/calendar/calendar.h"
+#include "core/data_set/worksheet_limits.h"
+#include "core/loader/engine_library.h"
+#include "core/names/name_check.h"
+#include "core/names/name_problem.h"
+#include "core/run/engine_run.h"
+#include "core/run/part_names.h"
+#include "core/run/split_run.h"
 #include "engine/status.h"
 #include "include/kvlwk3/write.h"
-#include "tools/loader/engine_library.h"
-#include "tools/wk3export/cli/name_problem.h"
-#include "tools/wk3export/inference/calendar.h"
-#include "tools/wk3export/output/engine_run.h"
-#include "tools/wk3export/output/part_names.h"
-#include "tools/wk3export/output/split_run.h"
-#include "tools/wk3export/plan/csv_data_set.h"
-#include "tools/wk3export/plan/name_check.h"
 
 namespace kvlwk3api {
 namespace {

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_set/data_set.h"
+#include "core/encoding/text_encoding.h"
+#include "core/formats/formats.h"
 #include "host/host.h"
-#include "tools/encoding/text_encoding.h"
-#include "tools/wk3export/cli/formats.h"
-#include "tools/wk3export/plan/data_set.h"
 
 namespace kvlwk3api {
 

@@ -16,12 +16,12 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "core/reading/wk3_reader.h"
+#include "core/run/engine_run.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "host/host.h"
 #include "tests/support/files.h"
-#include "tools/wk3dump/wk3_reader.h"
-#include "tools/wk3export/output/engine_run.h"
 
 namespace wk3fuzz {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/wk3dump/cell_grid.h"
-#include "tools/wk3dump/column_formats.h"
-#include "tools/wk3dump/label_decoding.h"
-#include "tools/wk3dump/record_listing.h"
-#include "tools/wk3dump/wk3_reader.h"
+#include "core/encoding/label_decoding.h"
+#include "core/reading/cell_grid.h"
+#include "core/reading/column_formats.h"
+#include "core/reading/record_listing.h"
+#include "core/reading/wk3_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto labels = wk3dump::make_label_decoder(wk3dump::default_label_encoding);

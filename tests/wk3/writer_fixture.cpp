@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/reading/wk3_reader.h"
 #include "destination/control_block.h"
 #include "engine/host_calls.h"
 #include "engine/methods.h"
-#include "tools/wk3dump/wk3_reader.h"
 
 namespace wk3test {
 

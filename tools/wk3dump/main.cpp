@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/standard_descriptors.h"
-#include "tools/wk3dump/cell_grid.h"
-#include "tools/wk3dump/record_listing.h"
-#include "tools/wk3dump/wk3_reader.h"
+#include "core/reading/cell_grid.h"
+#include "core/reading/record_listing.h"
+#include "core/reading/wk3_reader.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

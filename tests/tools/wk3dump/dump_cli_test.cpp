@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/reading/wk3_reader.h"
+#include "tests/core/reading/wk3_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
-#include "tests/tools/wk3dump/wk3_bytes.h"
-#include "tools/wk3dump/wk3_reader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Short names for the kinds of cell in the tables of cells the tests expect.
 #pragma once
 
-#include "tools/wk3dump/wk3_reader.h"
+#include "core/reading/wk3_reader.h"
 
 namespace wk3export_test {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/reading/wk3_reader.h"
 #include "tests/tools/wk3export/cell_kinds.h"
 #include "tests/tools/wk3export/tool_run.h"
-#include "tools/wk3dump/wk3_reader.h"
 
 namespace wk3export_test {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/reading/wk3_reader.h"
 #include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/cell_kinds.h"
 #include "tests/tools/wk3export/tool_run.h"
-#include "tools/wk3dump/wk3_reader.h"
 #include "wk3/record_types.h"
 
 namespace wk3export_test {

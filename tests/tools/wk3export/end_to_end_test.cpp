@@ -10,10 +10,10 @@
 
 #include "tests/support/hex.h"
 
+#include "core/reading/wk3_reader.h"
 #include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/cell_kinds.h"
 #include "tests/tools/wk3export/tool_run.h"
-#include "tools/wk3dump/wk3_reader.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/csv_reader.h"
 

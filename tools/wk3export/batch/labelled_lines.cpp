@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/text.h"
-#include "tools/encoding/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 
 namespace wk3export {
 

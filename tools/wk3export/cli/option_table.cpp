@@ -1,7 +1,7 @@
 #include "tools/wk3export/cli/option_table.h"
 
 #include "common/text.h"
-#include "tools/wk3export/cli/formats.h"
+#include "core/formats/formats.h"
 #include "tools/wk3export/inference/date_format.h"
 
 namespace wk3export {

@@ -1,7 +1,7 @@
 #include "tools/wk3export/cli/options.h"
 
 #include "common/text.h"
-#include "tools/wk3export/cli/formats.h"
+#include "core/formats/formats.h"
 #include "tools/wk3export/cli/option_table.h"
 #include "tools/wk3export/cli/resolve.h"
 #include "wk3/limits.h"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/usage_error.h"
 #include "tools/wk3export/inference/missing_markers.h"
 #include "tools/wk3export/inference/value_forms.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
@@ -65,11 +66,6 @@ struct Options {
     const MissingMarkers& markers() const {
         return missing ? *missing : MissingMarkers::standard();
     }
-};
-
-// Misuse of the command line (exit code 2).
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 // The output name, once: the OUTPUT operand or -o.

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/data_set/worksheet_limits.h"
 #include "tools/wk3export/convert/row_conversion.h"
-#include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/input/input_window.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/encoding/text_encoding.h"
 #include "host/data_model.h"
-#include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/input/byte_source.h"

@@ -3,9 +3,9 @@
 #include <limits>
 #include <optional>
 
-#include "tools/wk3export/inference/calendar.h"
+#include "core/calendar/calendar.h"
+#include "core/data_set/worksheet_limits.h"
 #include "tools/wk3export/inference/value_syntax.h"
-#include "tools/wk3export/inference/worksheet_limits.h"
 
 namespace wk3export {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/text_encoding.h"
 #include "host/data_model.h"
-#include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/inference/column_inference.h"
 #include "tools/wk3export/inference/date_format.h"
 #include "tools/wk3export/input/csv_reader.h"

@@ -13,21 +13,6 @@ bool percent_or_currency(NumberStyle s) {
 
 }  // namespace
 
-const char* type_word(ColumnType type) {
-    switch (type) {
-        case ColumnType::numeric: return "numeric";
-        case ColumnType::date: return "date";
-        case ColumnType::time: return "time";
-        case ColumnType::datetime: return "datetime";
-        case ColumnType::character: return "character";
-    }
-    return "?";
-}
-
-bool calendar_type(ColumnType type) {
-    return type == ColumnType::date || type == ColumnType::time || type == ColumnType::datetime;
-}
-
 bool ColumnInference::number_fits(std::string_view v) {
     if (leading_zero(v) || inexact_integer(v)) return false;
     auto n = written_number_form(v, decimal_);

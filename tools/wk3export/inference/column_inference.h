@@ -4,15 +4,11 @@
 
 #include <string_view>
 
+#include "core/data_set/column_type.h"
 #include "tools/wk3export/inference/missing_markers.h"
 #include "tools/wk3export/inference/value_syntax.h"
 
 namespace wk3export {
-
-enum class ColumnType { numeric, date, time, datetime, character };
-
-const char* type_word(ColumnType type);
-bool calendar_type(ColumnType type);  // date, time or datetime
 
 // Numeric when every value that is not missing is a number as people write
 // it (so also when all are missing) and none is written as identifiers are:

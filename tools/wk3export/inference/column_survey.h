@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "tools/encoding/text_encoding.h"
+#include "core/data_set/worksheet_limits.h"
+#include "core/encoding/text_encoding.h"
 #include "tools/wk3export/inference/column_inference.h"
 #include "tools/wk3export/inference/date_format.h"
-#include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 
 namespace wk3export {

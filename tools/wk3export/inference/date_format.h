@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/wk3export/inference/calendar.h"
+#include "core/calendar/calendar.h"
 #include "tools/wk3export/inference/column_inference.h"
 
 namespace wk3export {

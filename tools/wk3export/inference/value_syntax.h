@@ -8,7 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tools/wk3export/inference/calendar.h"
+#include "core/calendar/calendar.h"
+#include "core/formats/number_style.h"
 #include "tools/wk3export/inference/field_number.h"
 #include "tools/wk3export/inference/value_forms.h"
 #include "tools/wk3export/input/csv_reader.h"
@@ -38,14 +39,6 @@ inline bool leading_zero(std::string_view text) {
 // An integer (an optional sign, digits) of more than 15 significant digits
 // whose value a double does not hold exactly: a key, not a measurement.
 bool inexact_integer(std::string_view text);
-
-// How a number was written.
-enum class NumberStyle {
-    plain,     // 1234.5, 1e3
-    grouped,   // 1,234.5: thousands separated
-    percent,   // 12.5%, its value 0.125
-    currency,  // $1,234.50, -$5.00, ($5.00)
-};
 
 struct WrittenNumber {
     double value = 0;

@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "common/text.h"
-#include "tools/encoding/cp1252.h"
-#include "tools/encoding/iconv_conversion.h"
-#include "tools/encoding/utf8.h"
+#include "core/encoding/cp1252.h"
+#include "core/encoding/iconv_conversion.h"
+#include "core/encoding/utf8.h"
 
 namespace wk3export {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/wk3export/inference/worksheet_limits.h"
+#include "core/data_set/worksheet_limits.h"
 #include "tools/wk3export/pipeline/ordered_work.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/csv_survey.h"

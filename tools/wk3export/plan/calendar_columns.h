@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/wk3export/plan/data_set.h"
+#include "core/data_set/data_set.h"
 
 namespace wk3export {
 

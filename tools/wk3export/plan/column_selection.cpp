@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "tools/wk3export/inference/worksheet_limits.h"
-#include "tools/wk3export/plan/name_check.h"
+#include "core/data_set/worksheet_limits.h"
+#include "core/names/name_check.h"
 
 namespace wk3export {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "tools/wk3export/cli/formats.h"
+#include "core/formats/formats.h"
 #include "tools/wk3export/inference/column_summary.h"
 #include "tools/wk3export/inference/column_survey.h"
 #include "tools/wk3export/plan/csv_survey.h"

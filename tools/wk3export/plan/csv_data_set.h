@@ -29,15 +29,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/data_set/data_set.h"
+#include "core/data_set/worksheet_limits.h"
+#include "core/encoding/text_encoding.h"
 #include "host/data_model.h"
-#include "tools/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/inference/column_summary.h"
-#include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/pipeline/cell_spool.h"
-#include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "core/data_set/worksheet_limits.h"
+#include "core/names/name_check.h"
+#include "core/names/name_fixing.h"
 #include "tools/wk3export/inference/value_syntax.h"
-#include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
@@ -16,8 +18,6 @@
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/block_survey.h"
 #include "tools/wk3export/plan/column_letters.h"
-#include "tools/wk3export/plan/name_check.h"
-#include "tools/wk3export/plan/name_fixing.h"
 #include "tools/wk3export/plan/record_survey.h"
 
 namespace wk3export {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/encoding/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/inference/column_survey.h"
 #include "tools/wk3export/input/byte_source.h"

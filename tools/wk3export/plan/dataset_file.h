@@ -14,8 +14,8 @@
 
 #include <string>
 
+#include "core/data_set/data_set.h"
 #include "tools/wk3export/input/input_error.h"
-#include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
 

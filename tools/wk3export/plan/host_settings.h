@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
+#include "core/data_set/data_set.h"
 #include "tools/wk3export/cli/options.h"
-#include "tools/wk3export/plan/data_set.h"
 
 namespace wk3export {
 

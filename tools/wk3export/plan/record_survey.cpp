@@ -1,7 +1,7 @@
 #include "tools/wk3export/plan/record_survey.h"
 
+#include "core/data_set/worksheet_limits.h"
 #include "tools/wk3export/inference/value_syntax.h"
-#include "tools/wk3export/inference/worksheet_limits.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
 
 namespace wk3export {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/wk3export/inference/calendar.h"
+#include "core/calendar/calendar.h"
 
 namespace wk3export {
 namespace {

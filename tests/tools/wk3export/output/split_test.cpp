@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/loader/engine_library.h"
+#include "core/reading/wk3_reader.h"
+#include "core/run/split_run.h"
 #include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
-#include "tools/loader/engine_library.h"
-#include "tools/wk3dump/wk3_reader.h"
-#include "tools/wk3export/output/split_run.h"
 
 namespace wk3export_test {
 namespace {
