@@ -8,6 +8,7 @@
 #include "engine/status.h"
 #include "engine/text/fixed_width.h"
 #include "wk3/column_walk.h"
+#include "wk3/format_bytes.h"
 #include "wk3/record_types.h"
 #include "wk3/record_writer.h"
 
@@ -16,7 +17,6 @@ namespace wk3 {
 namespace {
 
 constexpr std::uint8_t repeat_flag = 0x80;
-constexpr std::uint8_t default_format = 0x71;
 constexpr std::uint8_t label_left = 0x27;
 constexpr std::uint8_t label_number_column = 0x22;
 constexpr std::uint8_t label_other_column = 0x5E;
@@ -110,7 +110,7 @@ struct sheet_shape {
 [[nodiscard]] std::int32_t put_format_defaults(record_buffer& buffer, wk3_ctl* block) {
     unsigned char* body = buffer.begin(record::format, fields::format::defaults_size);
     store_u8(body, fields::format::form, record::format_defaults);
-    store_u8(body, fields::format::default_format, default_format);
+    store_u8(body, fields::format::default_format, format_byte::general);
     store_u8(body, fields::format::default_prefix, label_left);
     return put(block, buffer);
 }
@@ -195,12 +195,6 @@ std::int16_t wk3_row_cap(std::uint32_t cap_field, bool header_row) {
     std::uint32_t cap = cap_field;
     if (cap == 0) cap = header_row ? last_sheet_row : limits::rows;
     return static_cast<std::int16_t>(cap);
-}
-
-std::uint8_t wk3_format_byte(std::int16_t format_type, std::uint16_t decimals,
-                             std::uint16_t special) {
-    if (format_type == 7) return static_cast<std::uint8_t>(special - 16);
-    return static_cast<std::uint8_t>(16 * format_type + (decimals & 15) - 128);
 }
 
 std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, bool header_row) {

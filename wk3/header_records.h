@@ -26,10 +26,6 @@ std::uint16_t wk3_last_row(std::int32_t rows_expected, bool header_row);
 // 16 bits, signed.
 std::int16_t wk3_row_cap(std::uint32_t cap_field, bool header_row);
 
-// A column's format byte from the format-type, decimals and special-format words.
-std::uint8_t wk3_format_byte(std::int16_t format_type, std::uint16_t decimals,
-                             std::uint16_t special);
-
 // Row format records go to rows 1 .. the result (none when below 1), for
 // `rows` data rows under the row cap.
 std::int32_t wk3_last_formatted_row(std::int32_t rows, std::int16_t row_cap, bool header_row);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/wk3/writer_fixture.h"
+#include "wk3/format_bytes.h"
 
 namespace {
 
