@@ -5,20 +5,16 @@
 // The format name is what tells the engine that a column holds dates ("DATE",
 // days from 1960-01-01), times ("TIME", seconds) or datetimes ("DATETIME",
 // seconds from 1960-01-01 00:00:00), which it turns into worksheet serials.
-// The other three words make the worksheet's format byte: for format type 7
-// it is the low byte of special - 16 (Lotus' special formats: 0x72 D1
-// DD-MMM-YY, 0x73 D2 DD-MMM, 0x74 D3 MMM-YY, 0x77 D6 HH:MM:SS AM/PM, 0x78 D7
-// HH:MM, 0x79 D4 MM/DD/YY, 0x7A D5 DD/MM/YY, 0x71 general), else 0x80 | type
-// << 4 | decimals (0 fixed, 1 scientific, 2 currency, 3 percent, 4 comma).
-// Gnumeric shows all the date and time bytes above as dates or times; the
-// international time formats (0x7B, 0x7C) it shows as plain numbers, so they
-// are not offered.
+// The other three words make the worksheet's format byte
+// (wk3/format_bytes.h). The words and what each shows are the rows of
+// core/formats/format_table.h.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/data_set/column_type.h"
 #include "core/formats/number_style.h"
@@ -48,7 +44,15 @@ DisplayFormat written_format(NumberStyle style, int decimals);
 // "general", "comma.2").
 std::string format_word(const DisplayFormat& format);
 
-// The vocabulary, one line per word, for --help.
+// Every word, or form of words, with what it gives: "date" shows "dates, shown
+// DD-MMM-YY"; the number formats stand as "fixed[.D]" and "W.D or .D".
+struct FormatWord {
+    std::string word;
+    std::string shows;
+};
+std::vector<FormatWord> format_words();
+
+// The vocabulary, one line per word of format_words(), for --help.
 std::string format_vocabulary();
 
 }  // namespace wk3export

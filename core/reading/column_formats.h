@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "core/reading/wk3_reader.h"
+#include "wk3/format_bytes.h"
 
 namespace wk3dump {
 
 // The worksheet's "general" format, for columns no record describes.
-constexpr std::uint8_t general_format = 0x71;
+constexpr std::uint8_t general_format = wk3::format_byte::general;
 
 struct ColumnFormats {
     std::array<std::uint8_t, 256> byte;  // by column byte

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/formats/format_table.h"
+
 namespace wk3dump {
 namespace {
 
-constexpr std::uint8_t special_formats = 0x70;  // high half of a special format byte
 constexpr std::int64_t ms_per_day = 86'400'000;
 constexpr std::int64_t last_serial = 2'958'465;  // 9999-12-31
 constexpr std::int64_t missing_leap_day = 60;    // the 1900-02-29 the count holds
@@ -58,19 +59,15 @@ std::string time_text(std::int64_t ms) {
 }  // namespace
 
 FormatKind format_kind(std::uint8_t format_byte) {
-    if ((format_byte & 0xF0) != special_formats) return FormatKind::plain;
-    switch (format_byte & 0x0F) {
-        case 2:
-        case 3:
-        case 4:
-        case 9:
-        case 10: return FormatKind::date;
-        case 7:
-        case 8:
-        case 11:
-        case 12: return FormatKind::time;
-        default: return FormatKind::plain;
+    using wk3export::ColumnType;
+    switch (wk3export::values_of_format_byte(format_byte)) {
+        case ColumnType::date:
+        case ColumnType::datetime: return FormatKind::date;
+        case ColumnType::time: return FormatKind::time;
+        case ColumnType::numeric:
+        case ColumnType::character: break;
     }
+    return FormatKind::plain;
 }
 
 std::optional<SerialMoment> serial_moment(double serial, std::uint8_t format_byte) {

@@ -1,7 +1,7 @@
 // Numbers in the worksheet's date and time formats as ISO text. A worksheet
 // serial number counts days with 1900-01-01 as 1 and a 1900-02-29 as 60; its
-// fraction is the time of day. The format byte's low half names the special
-// format: 2, 3, 4, 9 and 10 are dates, 7, 8, 11 and 12 are times.
+// fraction is the time of day. Which format bytes are dates and which times
+// is core/formats/format_table.h's to say.
 #pragma once
 
 #include <cstdint>

@@ -87,5 +87,27 @@ TEST(Formats, WrittenStylesGiveTheirFormatAndDecimals) {
     }
 }
 
+// What the docs list is what --format takes: each word, and each number word
+// with and without decimals, is looked up as the format it names again.
+TEST(Formats, EveryListedWordIsTakenAndNamesItselfBack) {
+    for (const FormatWord& w : format_words()) {
+        SCOPED_TRACE(w.word);
+        EXPECT_FALSE(w.shows.empty());
+        const std::string::size_type form = w.word.find("[.D]");
+        if (w.word == "W.D or .D") continue;
+        if (form == std::string::npos) {
+            const auto f = lookup_format(w.word);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(lookup_format(format_word(*f))->special, f->special);
+            continue;
+        }
+        const std::string head = w.word.substr(0, form);
+        ASSERT_TRUE(lookup_format(head));
+        const auto f = lookup_format(head + ".7");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(format_word(*f), head + ".7");
+    }
+}
+
 }  // namespace
 }  // namespace wk3export

@@ -76,6 +76,17 @@ TEST(SerialText, DatesTimesAndDatetimesAsIsoText) {
     }
 }
 
+// Every byte: the special dates D1 to D5 and times D6 to D9, nothing else.
+TEST(SerialText, OnlyTheDateAndTimeFormatBytesAreDatesOrTimes) {
+    for (unsigned b = 0; b < 256; ++b) {
+        wk3dump::FormatKind expected = wk3dump::FormatKind::plain;
+        if (b == 0x72 || b == 0x73 || b == 0x74 || b == 0x79 || b == 0x7A)
+            expected = wk3dump::FormatKind::date;
+        if (b == 0x77 || b == 0x78 || b == 0x7B || b == 0x7C) expected = wk3dump::FormatKind::time;
+        EXPECT_EQ(wk3dump::format_kind(static_cast<std::uint8_t>(b)), expected) << b;
+    }
+}
+
 wk3dump::Record format_record(const Bytes& body) {
     return wk3dump::parse_records(bof() + record(19, body)).at(1);
 }

@@ -1,24 +1,11 @@
 #include "tools/wk3export/plan/calendar_columns.h"
 
-#include <string_view>
-
-#include "engine/host_layout.h"
-#include "wk3/format_names.h"
+#include "core/formats/format_table.h"
 
 namespace wk3export {
 
 bool calendar_format_name(const std::string& format) {
-    // As the descriptor holds it: cut to its width, trailing blanks dropped.
-    std::string_view name(format);
-    name = name.substr(0, wk3::layout::descriptor::format_width);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    auto listed = [&](const auto& list) {
-        for (const wk3::format_entry& e : list)
-            if (name == std::string_view(e.padded, e.length)) return true;
-        return false;
-    };
-    return listed(wk3::wk3_date_formats) || listed(wk3::wk3_time_formats) ||
-           listed(wk3::wk3_datetime_formats);
+    return calendar_type(values_of_format_name(format));
 }
 
 int calendar_columns(const DataSet& ds) {

@@ -1,7 +1,6 @@
 // The columns of a data set the engine writes as dates, times or datetimes:
 // numeric, selected, with a format name the engine classifies so
-// (wk3/format_names.h), by the engine's rule: trailing blanks aside, case
-// counting.
+// (values_of_format_name, core/formats/format_table.h).
 #pragma once
 
 #include <string>
