@@ -3,43 +3,25 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/calendar/calendar.h"
 #include "core/formats/format_table.h"
 
 namespace wk3dump {
 namespace {
 
 constexpr std::int64_t ms_per_day = 86'400'000;
-constexpr std::int64_t last_serial = 2'958'465;  // 9999-12-31
-constexpr std::int64_t missing_leap_day = 60;    // the 1900-02-29 the count holds
 
-struct Civil {
-    std::int64_t year;
-    unsigned month, day;
-};
-
-// Days from 1970-01-01 to a civil date, and back (proleptic Gregorian).
-Civil civil_from_days(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+// The last day read as a date: 9999-12-31.
+std::int64_t last_serial() {
+    static const std::int64_t last = wk3export::worksheet_serial_day({9999, 12, 31});
+    return last;
 }
-
-// 1899-12-31 is day 0 of the count up to the missing leap day, 1899-12-30 after it.
-constexpr std::int64_t day0_before = -25568;  // 1899-12-31 in days from 1970-01-01
-constexpr std::int64_t day0_after = -25569;   // 1899-12-30
 
 std::string date_text(std::optional<std::int64_t> days_since_1970) {
     if (!days_since_1970) return "1900-02-29";
-    Civil c = civil_from_days(*days_since_1970);
+    const wk3export::CivilDate c = wk3export::date_since_1970(*days_since_1970);
     char text[48];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(c.year), c.month,
-                  c.day);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
     return text;
 }
 
@@ -73,16 +55,15 @@ FormatKind format_kind(std::uint8_t format_byte) {
 std::optional<SerialMoment> serial_moment(double serial, std::uint8_t format_byte) {
     const FormatKind kind = format_kind(format_byte);
     if (kind == FormatKind::plain || !std::isfinite(serial)) return std::nullopt;
-    if (serial < 1 || serial >= static_cast<double>(last_serial + 1)) return std::nullopt;
+    if (serial < 1 || serial >= static_cast<double>(last_serial() + 1)) return std::nullopt;
     // Whole milliseconds, so that a time of day stored in binary reads as typed.
     const auto total = static_cast<std::int64_t>(std::llround(serial * ms_per_day));
     const std::int64_t day = total / ms_per_day;
     SerialMoment moment;
     moment.kind = kind;
     moment.ms_of_day = total % ms_per_day;
-    if (kind == FormatKind::date && day > last_serial) return std::nullopt;
-    if (day != missing_leap_day)
-        moment.days_since_1970 = day + (day < missing_leap_day ? day0_before : day0_after);
+    if (kind == FormatKind::date && day > last_serial()) return std::nullopt;
+    moment.days_since_1970 = wk3export::serial_days_since_1970(day);
     return moment;
 }
 

@@ -1,7 +1,7 @@
-// Numbers in the worksheet's date and time formats as ISO text. A worksheet
-// serial number counts days with 1900-01-01 as 1 and a 1900-02-29 as 60; its
-// fraction is the time of day. Which format bytes are dates and which times
-// is core/formats/format_table.h's to say.
+// Numbers in the worksheet's date and time formats as ISO text. A serial's
+// whole part is the day (core/calendar/calendar.h), its fraction the time of
+// day. Which format bytes are dates and which times is
+// core/formats/format_table.h's to say.
 #pragma once
 
 #include <cstdint>
