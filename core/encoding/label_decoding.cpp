@@ -30,6 +30,7 @@ public:
     std::string decode(std::string_view bytes) const override { return std::string(bytes); }
 };
 
+class IconvDecoder;  // where iconv is
 #if !defined(_WIN32)
 class IconvDecoder : public LabelDecoder {
 public:
@@ -65,17 +66,7 @@ private:
 }  // namespace
 
 std::unique_ptr<LabelDecoder> make_label_decoder(const std::string& name) {
-    using wk3export::CodePageChoice;
-    switch (wk3export::choose_code_page(name)) {
-        case CodePageChoice::bytes_as_they_are: return std::make_unique<PassThrough>();
-        case CodePageChoice::built_in_cp850: return std::make_unique<Cp850Decoder>();
-        case CodePageChoice::by_iconv: break;
-    }
-#if defined(_WIN32)
-    return nullptr;  // choose_code_page refuses iconv's names here
-#else
-    return std::make_unique<IconvDecoder>(name);
-#endif
+    return wk3export::make_coder<LabelDecoder, PassThrough, Cp850Decoder, IconvDecoder>(name);
 }
 
 }  // namespace wk3dump

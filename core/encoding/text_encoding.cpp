@@ -197,6 +197,7 @@ public:
     bool shared_by_threads() const override { return true; }
 };
 
+class IconvEncoder;  // where iconv is
 #if !defined(_WIN32)
 class IconvEncoder : public TextEncoder {
 public:
@@ -272,16 +273,7 @@ bool all_ascii(std::string_view text) {
 }
 
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {
-    switch (choose_code_page(name)) {
-        case CodePageChoice::bytes_as_they_are: return std::make_unique<PassThrough>();
-        case CodePageChoice::built_in_cp850: return std::make_unique<Cp850Encoder>();
-        case CodePageChoice::by_iconv: break;
-    }
-#if defined(_WIN32)
-    return nullptr;  // choose_code_page refuses iconv's names here
-#else
-    return std::make_unique<IconvEncoder>(name);
-#endif
+    return make_coder<TextEncoder, PassThrough, Cp850Encoder, IconvEncoder>(name);
 }
 
 }  // namespace wk3export
