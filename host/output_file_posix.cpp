@@ -1,6 +1,6 @@
 // The POSIX output file: created beside the file the target names, by a
 // directory handle, so the temporary's short name fits wherever the target's does;
-// several are put in place together by setting the old files aside first.
+// the names it is put in place by, several together (host/commit_sequence.h).
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/commit_sequence.h"
 #include "host/file_descriptor.h"
 #include "host/output_file.h"
 #include "host/signal_cleanup.h"
@@ -309,63 +310,82 @@ std::string OutputFile::obstacle(const fs::path& target) {
 
 namespace {
 
-// An old file moved out of a name's way during a commit of several files,
-// and put back when the commit fails. Linked where the file system allows,
-// so the name never stands empty.
-struct SetAside {
+// Where a name stands: in a directory held open.
+struct Place {
     int directory = -1;
     std::string name;
-    std::string aside;    // empty when nothing stood at the name
-    bool linked = false;  // aside is a second link; otherwise the file was moved
+};
 
-    bool make(std::string& error) {
-        struct stat st {};
-        if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) return true;
-            error = reason(errno);
-            return false;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            error = "is a directory";
-            return false;
-        }
-        for (int attempt = 0; attempt < name_attempts; ++attempt) {
-            std::string candidate = unlocked_name();
-            if (::linkat(directory, name.c_str(), directory, candidate.c_str(), 0) == 0) {
-                aside = std::move(candidate);
-                linked = true;
-                return true;
-            }
-            if (errno == EEXIST) continue;
-            // No second link here (another user's file, a file system without
-            // them): moved instead, unless a file with that name appeared.
-            if (::renameat2(directory, name.c_str(), directory, candidate.c_str(),
-                            RENAME_NOREPLACE) == 0) {
-                aside = std::move(candidate);
-                return true;
-            }
-            if (errno != EEXIST) break;
-        }
+// What commit_in_place (host/commit_sequence.h) does its work by.
+struct Names {
+    using File = OutputFile::System;
+    using Place = standin::Place;
+    std::vector<FileDescriptor> removed_directories;
+
+    static Attempt attempt(int result, std::string& error) {
+        if (result == 0) return Attempt::done;
+        const int e = errno;
+        error = reason(e);
+        return e == EEXIST ? Attempt::name_taken : Attempt::failed;
+    }
+    static bool succeeded(int result, std::string& error) {
+        if (result == 0) return true;
         error = reason(errno);
         return false;
     }
-    // The name as it was before the commit.
-    void restore() const {
-        if (!aside.empty())
-            (void)::renameat(directory, aside.c_str(), directory, name.c_str());
-        else
-            (void)::unlinkat(directory, name.c_str(), 0);
+
+    bool prepare(File& f, bool sync, std::string& error) { return f.prepare(sync, error); }
+    Place target(const File& f) { return {f.directory.get(), f.name}; }
+    std::string shown(const File& f) { return f.target.string(); }
+    bool place_of(const fs::path& removed, Place& place, std::string& error) {
+        const fs::path parent =
+            removed.parent_path().empty() ? fs::path(".") : removed.parent_path();
+        removed_directories.emplace_back(
+            ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!removed_directories.back().valid()) {
+            error = reason(errno);
+            return false;
+        }
+        place = {removed_directories.back().get(), removed.filename().string()};
+        return true;
     }
-    // Undoes make() alone, when nothing was put at the name yet.
-    void undo() const {
-        if (aside.empty()) return;
-        if (linked)
-            (void)::unlinkat(directory, aside.c_str(), 0);
-        else
-            (void)::renameat(directory, aside.c_str(), directory, name.c_str());
+    // Under a name no sweep of stale temporaries takes.
+    Place beside(const Place& place) { return {place.directory, unlocked_name()}; }
+    Presence presence(const Place& place, std::string& error) {
+        struct stat st {};
+        if (::fstatat(place.directory, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return Presence::absent;
+            error = reason(errno);
+            return Presence::unknown;
+        }
+        return S_ISDIR(st.st_mode) ? Presence::directory : Presence::file;
     }
-    void drop() const {
-        if (!aside.empty()) (void)::unlinkat(directory, aside.c_str(), 0);
+    Attempt link(const Place& from, const Place& to, std::string& error) {
+        return attempt(
+            ::linkat(from.directory, from.name.c_str(), to.directory, to.name.c_str(), 0), error);
+    }
+    Attempt move_new(const Place& from, const Place& to, std::string& error) {
+        return attempt(::renameat2(from.directory, from.name.c_str(), to.directory, to.name.c_str(),
+                                   RENAME_NOREPLACE),
+                       error);
+    }
+    void move_over(const Place& from, const Place& to) {
+        (void)::renameat(from.directory, from.name.c_str(), to.directory, to.name.c_str());
+    }
+    bool remove(const Place& place, std::string& error) {
+        return succeeded(::unlinkat(place.directory, place.name.c_str(), 0), error);
+    }
+    bool put(File& f, const Place& target, bool, std::string& error) {
+        return succeeded(::renameat(f.directory.get(), f.temporary.c_str(), target.directory,
+                                    target.name.c_str()),
+                         error);
+    }
+    void committed(File& f) {
+        f.committed = true;
+        f.forget_name();
+    }
+    bool sync_directory(const Place& place, std::string& error) {
+        return succeeded(::fsync(place.directory), error);
     }
 };
 
@@ -374,71 +394,10 @@ struct SetAside {
 bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
                                  const std::vector<fs::path>& removed, bool sync,
                                  std::string& error, bool& in_place) {
-    in_place = false;
-    TerminationSignalsHeld held;
-    for (OutputFile* f : files)
-        if (!f->system_->prepare(sync, error)) {
-            error = f->system_->target.string() + ": " + error;
-            return false;
-        }
-    std::vector<FileDescriptor> removed_directories;
-    std::vector<SetAside> asides;  // the files' targets, then the removed names
-    for (OutputFile* f : files)
-        asides.push_back({f->system_->directory.get(), f->system_->name, {}, false});
-    for (const fs::path& r : removed) {
-        const fs::path parent = r.parent_path().empty() ? fs::path(".") : r.parent_path();
-        removed_directories.emplace_back(
-            ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!removed_directories.back().valid()) {
-            error = r.string() + ": " + reason(errno);
-            return false;
-        }
-        asides.push_back({removed_directories.back().get(), r.filename().string(), {}, false});
-    }
-    auto shown = [&](std::size_t i) {
-        return i < files.size() ? files[i]->system_->target.string()
-                                : removed[i - files.size()].string();
-    };
-    for (std::size_t i = 0; i < asides.size(); ++i)
-        if (!asides[i].make(error)) {
-            error = shown(i) + ": " + error;
-            while (i-- > 0) asides[i].undo();
-            return false;
-        }
-    // The new files in place; then the removed names go.
-    std::size_t done = 0;
-    for (; done < asides.size(); ++done) {
-        SetAside& a = asides[done];
-        const bool ok = done < files.size()
-                            ? ::renameat(a.directory, files[done]->system_->temporary.c_str(),
-                                         a.directory, a.name.c_str()) == 0
-                            : (!a.linked || ::unlinkat(a.directory, a.name.c_str(), 0) == 0);
-        if (!ok) break;
-        if (commit_step_hook != nullptr) commit_step_hook();
-    }
-    if (done < asides.size()) {
-        error = shown(done) + ": " + reason(errno);
-        for (std::size_t i = 0; i < asides.size(); ++i)
-            if (i < done)
-                asides[i].restore();
-            else
-                asides[i].undo();
-        return false;
-    }
-    for (OutputFile* f : files) {
-        f->system_->committed = true;
-        f->system_->forget_name();
-    }
-    for (const SetAside& a : asides) a.drop();
-    in_place = true;
-    if (sync)
-        for (const SetAside& a : asides)
-            if (::fsync(a.directory) != 0) {
-                error = "the files are in place, but their directory did not reach the disk: " +
-                        reason(errno);
-                return false;
-            }
-    return true;
+    std::vector<System*> systems;
+    for (OutputFile* f : files) systems.push_back(f->system_.get());
+    Names names;
+    return commit_in_place(names, systems, removed, sync, error, in_place);
 }
 
 }  // namespace standin

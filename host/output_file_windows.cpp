@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "host/commit_sequence.h"
 #include "host/output_file.h"
 #include "host/signal_cleanup.h"
 
@@ -99,53 +100,6 @@ bool put_in_place(const fs::path& temporary, const fs::path& path, bool sync) {
     const DWORD how = MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
     return ::MoveFileExW(temporary.c_str(), path.c_str(), how) != 0;
 }
-
-// An old file moved out of a name's way during a commit of several files,
-// and put back when the commit fails; a second link where the file system
-// has them, so the name never stands empty.
-struct SetAside {
-    fs::path name;
-    fs::path aside;  // empty when nothing stood at the name
-    bool linked = false;
-
-    bool make(std::string& error) {
-        const DWORD attributes = ::GetFileAttributesW(name.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            error = "is a directory";
-            return false;
-        }
-        for (int attempt = 0; attempt < name_attempts; ++attempt) {
-            const fs::path candidate = name.parent_path() / temporary_name();
-            if (::CreateHardLinkW(candidate.c_str(), name.c_str(), nullptr) ||
-                ::MoveFileExW(name.c_str(), candidate.c_str(), 0)) {
-                linked = names_a_file(name);
-                aside = candidate;
-                return true;
-            }
-            if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
-                break;
-        }
-        error = reason(::GetLastError());
-        return false;
-    }
-    void restore() const {
-        if (!aside.empty())
-            ::MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
-        else
-            ::DeleteFileW(name.c_str());
-    }
-    void undo() const {
-        if (aside.empty()) return;
-        if (linked)
-            ::DeleteFileW(aside.c_str());
-        else
-            ::MoveFileExW(aside.c_str(), name.c_str(), 0);
-    }
-    void drop() const {
-        if (!aside.empty()) ::DeleteFileW(aside.c_str());
-    }
-};
 
 }  // namespace
 
@@ -249,51 +203,69 @@ std::string OutputFile::obstacle(const fs::path& target) {
     return fs::is_directory(written_path(target), ec) ? "is a directory" : std::string();
 }
 
+namespace {
+
+// What commit_in_place (host/commit_sequence.h) does its work by; a place is
+// a file's path.
+struct Names {
+    using File = OutputFile::System;
+    using Place = fs::path;
+
+    static Attempt attempt(BOOL done, std::string& error) {
+        if (done) return Attempt::done;
+        const DWORD e = ::GetLastError();
+        error = reason(e);
+        return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? Attempt::name_taken
+                                                                   : Attempt::failed;
+    }
+    static bool succeeded(BOOL done, std::string& error) {
+        if (done) return true;
+        error = reason(::GetLastError());
+        return false;
+    }
+
+    bool prepare(File& f, bool sync, std::string& error) { return f.prepare(sync, error); }
+    Place target(const File& f) { return f.written; }
+    std::string shown(const File& f) { return f.target.string(); }
+    bool place_of(const fs::path& removed, Place& place, std::string&) {
+        place = removed;
+        return true;
+    }
+    Place beside(const Place& place) { return place.parent_path() / temporary_name(); }
+    Presence presence(const Place& place, std::string&) {
+        const DWORD attributes = ::GetFileAttributesW(place.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return Presence::absent;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Presence::directory : Presence::file;
+    }
+    Attempt link(const Place& from, const Place& to, std::string& error) {
+        return attempt(::CreateHardLinkW(to.c_str(), from.c_str(), nullptr), error);
+    }
+    Attempt move_new(const Place& from, const Place& to, std::string& error) {
+        return attempt(::MoveFileExW(from.c_str(), to.c_str(), 0), error);
+    }
+    void move_over(const Place& from, const Place& to) {
+        ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    bool remove(const Place& place, std::string& error) {
+        return succeeded(::DeleteFileW(place.c_str()), error);
+    }
+    bool put(File& f, const Place& target, bool sync, std::string& error) {
+        return succeeded(put_in_place(f.temporary, target, sync), error);
+    }
+    void committed(File& f) { f.committed = true; }
+    // No directory to sync: the moves are as durable as a single commit's.
+    bool sync_directory(const Place&, std::string&) { return true; }
+};
+
+}  // namespace
+
 bool OutputFile::commit_together(const std::vector<OutputFile*>& files,
                                  const std::vector<fs::path>& removed, bool sync,
                                  std::string& error, bool& in_place) {
-    in_place = false;
-    TerminationSignalsHeld held;
-    for (OutputFile* f : files)
-        if (!f->system_->prepare(sync, error)) {
-            error = f->system_->target.string() + ": " + error;
-            return false;
-        }
-    std::vector<SetAside> asides;  // the files' targets, then the removed names
-    for (OutputFile* f : files) asides.push_back({f->system_->written, {}, false});
-    for (const fs::path& r : removed) asides.push_back({r, {}, false});
-    auto shown = [&](std::size_t i) {
-        return i < files.size() ? files[i]->system_->target.string()
-                                : removed[i - files.size()].string();
-    };
-    for (std::size_t i = 0; i < asides.size(); ++i)
-        if (!asides[i].make(error)) {
-            error = shown(i) + ": " + error;
-            while (i-- > 0) asides[i].undo();
-            return false;
-        }
-    std::size_t done = 0;
-    for (; done < asides.size(); ++done) {
-        const SetAside& a = asides[done];
-        const bool ok = done < files.size()
-                            ? put_in_place(files[done]->system_->temporary, a.name, sync)
-                            : (!a.linked || ::DeleteFileW(a.name.c_str()));
-        if (!ok) break;
-        if (commit_step_hook != nullptr) commit_step_hook();
-    }
-    if (done < asides.size()) {
-        error = shown(done) + ": " + reason(::GetLastError());
-        for (std::size_t i = 0; i < asides.size(); ++i)
-            if (i < done)
-                asides[i].restore();
-            else
-                asides[i].undo();
-        return false;
-    }
-    for (OutputFile* f : files) f->system_->committed = true;
-    for (const SetAside& a : asides) a.drop();
-    in_place = true;
-    return true;
+    std::vector<System*> systems;
+    for (OutputFile* f : files) systems.push_back(f->system_.get());
+    Names names;
+    return commit_in_place(names, systems, removed, sync, error, in_place);
 }
 
 }  // namespace standin
