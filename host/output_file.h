@@ -69,6 +69,11 @@ private:
 // For tests: called after each name commit_together changes, with the
 // termination signals held.
 inline void (*commit_step_hook)() = nullptr;
+// For tests: the step of commit_together that fails as a failing system call
+// would (1-based, counting each file made ready, each removed name's
+// directory, each old file set aside, each name changed and each directory
+// synced), or 0 for none.
+inline int commit_failing_step = 0;
 
 // The fixed length of a temporary file's name: whatever the target's name,
 // the temporary fits in the same directory.

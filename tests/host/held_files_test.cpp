@@ -97,6 +97,66 @@ TEST_F(HeldFiles, AFailurePartWayPutsEveryOldFileBack) {
     }
 }
 
+// A failure at each step of the commit in turn, as a failing system call
+// there would give: every old file and name stands as it was, nothing set
+// aside is left behind; a failure once all is in place (syncing the
+// directory) leaves the whole new set.
+TEST_F(HeldFiles, AFailureAtAnyStepLeavesAllTheOldFilesOrAllTheNew) {
+    struct Case {
+        bool old_b;    // b.WK3 is replaced, else new
+        bool stale_c;  // c.WK3, to be removed, is there
+        bool sync;
+    };
+    const Case cases[] = {
+        {true, true, false}, {false, true, true}, {true, false, true}, {false, false, false}};
+    for (const Case& c : cases) {
+        int failures = 0;
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE(::testing::Message() << "old b " << c.old_b << ", stale c " << c.stale_c
+                                              << ", sync " << c.sync << ", step " << step);
+            for (const std::string& e : entries()) fs::remove_all(path(e));
+            std::vector<std::string> old_entries = {"a.WK3"};
+            write_file(path("a.WK3"), "old a");
+            if (c.old_b) {
+                write_file(path("b.WK3"), "old b");
+                old_entries.push_back("b.WK3");
+            }
+            if (c.stale_c) {
+                write_file(path("c.WK3"), "stale c");
+                old_entries.push_back("c.WK3");
+            }
+            host_.sync_output(c.sync);
+            ASSERT_EQ(write_out("a.WK3", "new a"), 0);
+            ASSERT_EQ(write_out("b.WK3", "new b"), 0);
+            standin::commit_failing_step = step;
+            std::string error;
+            bool in_place = false;
+            const bool done = host_.commit_held({path("c.WK3")}, error, in_place);
+            standin::commit_failing_step = 0;
+            if (done || in_place) {
+                EXPECT_EQ(sorted_entries(), (std::vector<std::string>{"a.WK3", "b.WK3"}));
+                EXPECT_EQ(read_file(path("a.WK3")), "new a");
+                EXPECT_EQ(read_file(path("b.WK3")), "new b");
+                if (done) break;
+                EXPECT_NE(error.find("in place"), std::string::npos) << error;
+                continue;
+            }
+            ++failures;
+            EXPECT_NE(error.find("step " + std::to_string(step)), std::string::npos) << error;
+            EXPECT_EQ(sorted_entries(), old_entries);
+            EXPECT_EQ(read_file(path("a.WK3")), "old a");
+            if (c.old_b) {
+                EXPECT_EQ(read_file(path("b.WK3")), "old b");
+            }
+            if (c.stale_c) {
+                EXPECT_EQ(read_file(path("c.WK3")), "stale c");
+            }
+        }
+        // Each file made ready, the removed name's directory, three set aside, three changed.
+        EXPECT_EQ(failures, 9) << c.old_b << c.stale_c << c.sync;
+    }
+}
+
 TEST_F(HeldFiles, ReplacedFilesKeepTheirModeAndSymlinksAreWrittenThrough) {
     write_file(path("a.WK3"), "old a");
     ASSERT_EQ(::chmod(path("a.WK3").c_str(), 0600), 0);
