@@ -2,7 +2,7 @@
 // names removed in the same step: all of it or none. Every old file is set
 // aside first (a second link where the system has them, so a name never
 // stands empty, else moved), then the new files go in and the removed names
-// go; a failure part-way puts every old file back. Written once over each
+// go; a failure halfway puts every old file back. Written once over each
 // platform's primitives (host/output_file_posix.cpp,
 // host/output_file_windows.cpp), which give, for a Place (where a name
 // stands) and a File (an OutputFile's system):

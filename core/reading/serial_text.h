@@ -1,5 +1,5 @@
 // Numbers in the worksheet's date and time formats as ISO text. A serial's
-// whole part is the day (core/calendar/calendar.h), its fraction the time of
+// integer is the day (core/calendar/calendar.h), its fraction the time of
 // day. Which format bytes are dates and which times is
 // core/formats/format_table.h's to say.
 #pragma once
