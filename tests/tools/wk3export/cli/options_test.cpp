@@ -1,7 +1,11 @@
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/cli/option_table.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
+
+#include "core/command_line/help_layout.h"
 
 namespace wk3export {
 namespace {
@@ -207,6 +211,18 @@ TEST(Options, HelpNamesEveryOption) {
         }
     }
     for (const char* o : {"//TRANSLIT", "UTC"}) EXPECT_NE(help.find(o), std::string::npos) << o;
+}
+
+// The help is laid out by code: a string with a line break of its own would
+// start a line at the left margin, and one too long would overrun.
+TEST(Options, HelpStringsAreParagraphsLaidOutWithinTheWidth) {
+    for (const OptionSpec& spec : option_table())
+        EXPECT_EQ(std::string(spec.help).find('\n'), std::string::npos) << spec.name;
+    const std::string help = help_text();
+    const std::string list = help.substr(help.find("\nOptions:\n"));
+    std::istringstream lines(list.substr(0, list.find("\n\n", 1)));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), command_line::help_width) << line;
 }
 
 // A flag takes no value, an option with a value needs one.
