@@ -29,8 +29,10 @@ std::string wrapped(std::string_view text, std::size_t first_column, std::size_t
 }
 
 std::string option_lines(char short_name, std::string_view name, const char* value_name,
-                         std::string_view help, std::size_t help_column) {
-    std::string names = short_name ? std::string("  -") + short_name + ", " : "      ";
+                         std::string_view help, std::size_t help_column, bool short_names) {
+    std::string names = short_name    ? std::string("  -") + short_name + ", "
+                        : short_names ? "      "
+                                      : "  ";
     names += name;
     if (value_name) names += std::string(" ") + value_name;
     names.append(names.size() < help_column ? help_column - names.size() : 2, ' ');

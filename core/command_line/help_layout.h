@@ -22,16 +22,20 @@ std::string wrapped(std::string_view text, std::size_t first_column, std::size_t
                     std::size_t width = help_width);
 
 // One option's lines: "  -d, --delimiter C" and the help beside it from
-// column `help_column`, or two blanks after names that reach it.
+// column `help_column`, or two blanks after names that reach it. The long
+// name stands after room for a short one where the table has short names.
 std::string option_lines(char short_name, std::string_view name, const char* value_name,
-                         std::string_view help, std::size_t help_column);
+                         std::string_view help, std::size_t help_column, bool short_names);
 
 // The table's options as --help lists them, in the table's order.
 template <typename Options>
 std::string option_list(std::span<const OptionSpec<Options>> table, std::size_t help_column) {
+    bool short_names = false;
+    for (const OptionSpec<Options>& spec : table) short_names = short_names || spec.short_name;
     std::string list;
     for (const OptionSpec<Options>& spec : table)
-        list += option_lines(spec.short_name, spec.name, spec.value_name, spec.help, help_column);
+        list += option_lines(spec.short_name, spec.name, spec.value_name, spec.help, help_column,
+                             short_names);
     return list;
 }
 

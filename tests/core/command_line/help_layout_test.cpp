@@ -73,12 +73,13 @@ TEST(HelpLayout, ALongWordStandsOnALineOfItsOwn) {
 
 // The help starts at its column, or two blanks after names that reach it.
 TEST(HelpLayout, OptionNamesInAColumnOfTheirOwn) {
-    EXPECT_EQ(option_lines('d', "--delimiter", "C", "one two", 25),
+    EXPECT_EQ(option_lines('d', "--delimiter", "C", "one two", 25, true),
               "  -d, --delimiter C      one two\n");
-    EXPECT_EQ(option_lines(0, "--ragged", nullptr, "x", 25), "      --ragged           x\n");
-    EXPECT_EQ(option_lines(0, "--date-format", "[COL=]FORMAT", "x", 25),
+    EXPECT_EQ(option_lines(0, "--ragged", nullptr, "x", 25, true), "      --ragged           x\n");
+    EXPECT_EQ(option_lines(0, "--raw", nullptr, "x", 19, false), "  --raw            x\n");
+    EXPECT_EQ(option_lines(0, "--date-format", "[COL=]FORMAT", "x", 25, true),
               "      --date-format [COL=]FORMAT  x\n");
-    const std::string lines = option_lines(0, "--century-pivot", "YEAR", long_help, 25);
+    const std::string lines = option_lines(0, "--century-pivot", "YEAR", long_help, 25, true);
     const std::vector<std::string> split = lines_of(lines);
     ASSERT_GT(split.size(), 1u);
     EXPECT_EQ(split[0].rfind("      --century-pivot YEAR  the fields", 0), 0u) << split[0];
