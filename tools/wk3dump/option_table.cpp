@@ -1,5 +1,7 @@
 #include "tools/wk3dump/option_table.h"
 
+#include "core/encoding/code_page_choice.h"
+
 namespace wk3dump {
 namespace {
 
@@ -21,7 +23,7 @@ constexpr OptionSpec table[] = {
     {"--encoding", 0, "NAME",
      "with --cells: the code page of the labels, decoded to UTF-8: CP850 (default, built in), "
      "none (the bytes as stored), or any name iconv knows",
-     [](O o, V v) { o.encoding = v; }},
+     [](O o, V v) { o.encoding = v; }, wk3export::built_in_code_pages},
     {"--help", 0, nullptr, "show this text", [](O o, V) { o.help = true; }},
     {"--version", 0, nullptr, "show the version", [](O o, V) { o.version = true; }},
 };

@@ -1,12 +1,47 @@
 #include "tools/wk3export/cli/option_table.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/text.h"
 #include "core/command_line/option_parser.h"
+#include "core/encoding/code_page_choice.h"
 #include "core/formats/formats.h"
+#include "tools/wk3export/cli/format_words.h"
 #include "tools/wk3export/inference/date_format.h"
+#include "tools/wk3export/input/input_decoding.h"
 
 namespace wk3export {
 namespace {
+
+using command_line::Words;
+
+// The values of the options whose value is one of a few words, or offered
+// by the documentation (the delimiters the dialect step looks for; the
+// word for no markers besides the empty field).
+constexpr std::string_view summaries[] = {"text", "json"};
+constexpr std::string_view date_orders[] = {"DMY", "MDY", "YMD"};
+constexpr DateOrder date_order_of[] = {DateOrder::dmy, DateOrder::mdy, DateOrder::ymd};
+static_assert(std::size(date_orders) == std::size(date_order_of));
+constexpr std::string_view column_types[] = {"N", "C"};
+constexpr std::string_view delimiters[] = {",", ";", "tab", "|"};
+constexpr std::string_view no_markers[] = {"none"};
+
+// "A, B or C", for a refusal.
+std::string one_of(Words words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+    return text;
+}
+
+// The place of `text` among `words`, case aside, or words.size().
+std::size_t place(Words words, const std::string& text) {
+    const std::string u = common::upper(text);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (common::upper(std::string(words[i])) == u) return i;
+    return words.size();
+}
 
 std::pair<std::string, std::string> assignment(const std::string& option, const std::string& text) {
     std::string::size_type eq = text.find('=');
@@ -25,11 +60,10 @@ char delimiter(const std::string& text) {
 }
 
 DateOrder date_order(const std::string& text) {
-    const std::string u = common::upper(text);
-    if (u == "YMD") return DateOrder::ymd;
-    if (u == "DMY") return DateOrder::dmy;
-    if (u == "MDY") return DateOrder::mdy;
-    throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
+    const std::size_t i = place(date_orders, text);
+    if (i == std::size(date_orders))
+        throw UsageError("--date-order " + text + ": the order is " + one_of(date_orders));
+    return date_order_of[i];
 }
 
 // The first year of the hundred that two-digit years name; the window stays
@@ -76,8 +110,8 @@ char comment_char(const std::string& text) {
 }
 
 void set_summary(Options& o, const std::string& v) {
-    if (v != "text" && v != "json")
-        throw UsageError("--summary " + v + ": the summary is text or json");
+    if (std::find(std::begin(summaries), std::end(summaries), v) == std::end(summaries))
+        throw UsageError("--summary " + v + ": the summary is " + one_of(summaries));
     o.summary_json = v == "json";
 }
 
@@ -114,12 +148,10 @@ std::size_t row_count(const std::string& option, const std::string& text) {
 
 void set_type(Options& o, const std::string& v) {
     auto a = assignment("--type", v);
-    if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
-        throw UsageError("--type " + v + ": the type is N or C");
-    // Assigned as a character: GCC 12 misreads the assignment of a literal
-    // here as an overlapping copy (a false -Wrestrict).
-    const char type = a.second == "n" || a.second == "N" ? 'N' : 'C';
-    a.second.assign(1, type);
+    const std::size_t i = place(column_types, a.second);
+    if (i == std::size(column_types))
+        throw UsageError("--type " + v + ": the type is " + one_of(column_types));
+    a.second = column_types[i];
     o.types.push_back(a);
 }
 
@@ -147,7 +179,7 @@ constexpr OptionSpec table[] = {
      "the column summary as lines of text (the default) or, on standard output, everything the "
      "run says as JSON Lines: the dialect, warnings, one object per column (field, name, type, "
      "format, width, missing, markers, reason), the outcome",
-     set_summary},
+     set_summary, [] { return Words(summaries); }},
     {"--output", 'o', "NAME", "the output name, the same as the OUTPUT operand",
      [](O o, V v) { set_output(o, v); }},
     {"--output-dir", 'O', "DIR",
@@ -161,14 +193,15 @@ constexpr OptionSpec table[] = {
      "field delimiter (default ','; 'tab' or '\\t' for a tab; tab for *.tsv and *.tab, ';' with "
      "--decimal-comma; where the default reads the first records wrongly, the one of ; tab | and "
      "blank that reads them alike)",
-     [](O o, V v) { o.delimiter = delimiter(v), o.delimiter_given = true; }},
+     [](O o, V v) { o.delimiter = delimiter(v), o.delimiter_given = true; },
+     [] { return Words(delimiters); }},
     {"--decimal-comma", 0, nullptr,
      "numbers have a decimal comma and '.' between thousands: 1,99 and 1.234,56",
      [](O o, V) { o.decimal = DecimalSeparator::comma; }},
     {"--date-order", 0, "ORDER",
      "DMY (31.12.2024, 31/12/2024, 31.12.24), MDY (12/31/2024, 12/31/24) or YMD (the default: "
      "year-first dates only)",
-     [](O o, V v) { o.date_order = date_order(v); }},
+     [](O o, V v) { o.date_order = date_order(v); }, [] { return Words(date_orders); }},
     {"--date-format", 0, "[COL=]FORMAT",
      "column COL's dates, times or datetimes are written in FORMAT (a value that does not match "
      "is an error); without COL, every column whose values all match. Directives: %Y %y %m %d "
@@ -193,7 +226,8 @@ constexpr OptionSpec table[] = {
     {"--input-encoding", 0, "NAME",
      "the input's encoding: UTF-8 (default), ISO-8859-1, CP1252 (built in), or any name iconv "
      "knows",
-     [](O o, V v) { o.input_encoding = encoding_name("--input-encoding", v); }},
+     [](O o, V v) { o.input_encoding = encoding_name("--input-encoding", v); },
+     built_in_input_encodings},
     {"--no-header", 0, nullptr,
      "the input has no header line: every line is data, the columns are named A, B, ... IV (the "
      "worksheet's column letters, also for --type and --format) and no row of names is written",
@@ -205,7 +239,7 @@ constexpr OptionSpec table[] = {
     {"--missing", 0, "LIST",
      "the fields that are missing values, comma-separated ('' for the empty field), in every "
      "column, text columns too; 'none': only the empty field",
-     set_missing},
+     set_missing, [] { return Words(no_markers); }},
     {"--no-count", 0, nullptr, "do not announce the number of rows in advance",
      [](O o, V) { o.announce_rows = false; }},
     {"--split", 0, nullptr,
@@ -221,10 +255,10 @@ constexpr OptionSpec table[] = {
     {"--type", 0, "COL=N|C",
      "numeric or character column COL (N: not for dates or times, which are numbers already); "
      "COL is the input's name of the column or its number from 1",
-     set_type},
+     set_type, [] { return Words(column_types); }},
     {"--format", 0, "COL=FMT",
      "display format of column COL (below); not for a text column, where it would change nothing",
-     set_format},
+     set_format, format_words},
     {"--columns", 0, "LIST",
      "keep only these columns, in this order: names or numbers counted from 1 in the input, "
      "ranges 2-5 and 7- (to the last), comma-separated",
@@ -245,7 +279,7 @@ constexpr OptionSpec table[] = {
     {"--encoding", 0, "NAME",
      "code page of labels: CP850 (default, built in), none (UTF-8 bytes as they are), or any name "
      "iconv knows; NAME//TRANSLIT replaces what the page cannot hold",
-     [](O o, V v) { o.encoding = encoding_name("--encoding", v); }},
+     [](O o, V v) { o.encoding = encoding_name("--encoding", v); }, built_in_code_pages},
     {"--engine", 0, "PATH",
      "the engine library (default: ../lib/libkvlwk3db.so from the program's directory; "
      "kvlwk3db.dll beside it on Windows)",
