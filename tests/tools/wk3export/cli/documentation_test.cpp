@@ -91,15 +91,19 @@ std::string troff_bold(const std::string& value) {
     return "\\fB" + escaped + "\\fR";
 }
 
-// Whether `word` stands in `text` with no letter or digit against it.
+// Whether `word` stands in `text` as a word of its own: no letter or digit
+// against a letter or digit of its edge, and a mark such as ',' or '|'
+// between blanks, quotes, brackets, '=' or '|' (not any comma of the prose).
 bool has_word(const std::string& text, const std::string& word) {
     const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        const bool before = at > 0 && alnum(text[at - 1]) && alnum(word.front());
-        const std::size_t end = at + word.size();
-        const bool after = end < text.size() && alnum(text[end]) && alnum(word.back());
-        if (!before && !after) return true;
-    }
+    const auto apart = [&](std::size_t at, char edge) {
+        if (at >= text.size()) return true;
+        if (alnum(edge)) return !alnum(text[at]);
+        return std::string(" '\"()[]=|").find(text[at]) != std::string::npos;
+    };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        if ((at == 0 || apart(at - 1, word.front())) && apart(at + word.size(), word.back()))
+            return true;
     return false;
 }
 
