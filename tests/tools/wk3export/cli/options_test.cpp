@@ -261,6 +261,26 @@ TEST(Options, NewValueOptionsAreReadOrRefusedWithWhatWorks) {
     expect_refusals(refusals);
 }
 
+// A value that is one of a few words: the words in any case but the
+// summary's, and a refusal that names them all.
+TEST(Options, WordValuesAndTheirRefusals) {
+    Options o = parse_options(
+        {"--date-order", "dmy", "--type", "a=c", "--type=b=N", "--summary", "json", "in.csv"});
+    EXPECT_EQ(o.date_order, DateOrder::dmy);
+    EXPECT_EQ(o.types, (Assignments{{"a", "C"}, {"b", "N"}}));
+    EXPECT_TRUE(o.summary_json);
+    EXPECT_EQ(parse_options({"--date-order=Mdy", "in.csv"}).date_order, DateOrder::mdy);
+    EXPECT_EQ(parse_options({"--date-order=YMD", "in.csv"}).date_order, DateOrder::ymd);
+    EXPECT_FALSE(parse_options({"--summary=text", "in.csv"}).summary_json);
+    const Refusal refusals[] = {
+        {{"--summary", "JSON", "a"}, "--summary JSON: the summary is text or json"},
+        {{"--date-order", "DM", "a"}, "--date-order DM: the order is DMY, MDY or YMD"},
+        {{"--type", "a=NC", "a"}, "--type a=NC: the type is N or C"},
+        {{"--type", "a=", "a"}, "--type a=: the type is N or C"},
+    };
+    expect_refusals(refusals);
+}
+
 TEST(Options, NoSyncIsAFlag) {
     EXPECT_TRUE(parse_options({"in.csv"}).sync);
     EXPECT_FALSE(parse_options({"--no-sync", "in.csv"}).sync);
