@@ -19,4 +19,9 @@ CodePageChoice choose_code_page(const std::string& name) {
 #endif
 }
 
+std::span<const std::string_view> built_in_code_pages() {
+    static constexpr std::string_view names[] = {"CP850", "none"};
+    return names;
+}
+
 }  // namespace wk3export

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace wk3export {
 
@@ -33,5 +35,8 @@ std::unique_ptr<Coder> make_coder(const std::string& name) {
     return std::make_unique<Iconv>(name);
 #endif
 }
+// A name of each page chosen without iconv, as the tools' documentation
+// offers them: "CP850", "none".
+std::span<const std::string_view> built_in_code_pages();
 
 }  // namespace wk3export

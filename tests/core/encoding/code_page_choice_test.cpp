@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/encoding/label_decoding.h"
@@ -50,6 +51,17 @@ TEST(CodePageChoice, ANameOneRefusesTheOtherRefuses) {
         EXPECT_THROW(wk3export::make_encoder(name), std::runtime_error);
         EXPECT_THROW(wk3dump::make_label_decoder(name), std::runtime_error);
     }
+}
+
+// What the documentation offers works in every build, iconv or not.
+TEST(CodePageChoice, TheOfferedNamesNeedNoIconv) {
+    using wk3export::CodePageChoice;
+    ASSERT_FALSE(wk3export::built_in_code_pages().empty());
+    for (std::string_view name : wk3export::built_in_code_pages())
+        EXPECT_NE(wk3export::choose_code_page(std::string(name)), CodePageChoice::by_iconv)
+            << name;
+    EXPECT_EQ(wk3export::choose_code_page("None"), CodePageChoice::bytes_as_they_are);
+    EXPECT_EQ(wk3export::choose_code_page("ibm850"), CodePageChoice::built_in_cp850);
 }
 
 }  // namespace

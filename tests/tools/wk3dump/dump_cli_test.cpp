@@ -112,6 +112,48 @@ TEST_F(DumpTool, ExitCodesTellUnreadableFromMalformed) {
     }
 }
 
+// Each refusal of the command line, whole: one line and the hint, exit code 2.
+TEST_F(DumpTool, CommandLineRefusals) {
+    const std::string file = shell_quoted(dir_.write("tiny.WK3", tiny_file()));
+    const struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"", "no file given"},
+        {"--cells", "no file given"},
+        {"--bogus " + file, "unknown option --bogus"},
+        {"-x " + file, "unknown option -x"},
+        {"--cells=1 " + file, "unknown option --cells=1"},
+        {"--help=1", "unknown option --help=1"},
+        {file + " --encoding", "--encoding needs a value"},
+        {file + " " + file, "one file at a time"},
+        {"--raw " + file, "--raw and --encoding go with --cells"},
+        {"--encoding=none " + file, "--raw and --encoding go with --cells"},
+        {"--cells --encoding NO-SUCH-PAGE-NAME " + file,
+         "unknown encoding NO-SUCH-PAGE-NAME (iconv knows no such code page)"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, "wk3dump: " + std::string(c.message) + "\nTry 'wk3dump --help'.\n")
+            << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+// Every way of giving the options reads the file the same.
+TEST_F(DumpTool, OptionsInEveryPlaceAndSpelling) {
+    const std::string file = shell_quoted(dir_.write("tiny.WK3", tiny_file()));
+    const Outcome expected = run("--cells --raw --encoding CP850 " + file);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    for (const std::string& args :
+         {file + " --raw --encoding=CP850 --cells", "--encoding=cp850 --raw --cells -- " + file}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.out, expected.out) << args;
+    }
+}
+
 TEST_F(DumpTool, DashReadsStandardInput) {
     const std::string file = shell_quoted(dir_.write("tiny.WK3", tiny_file()));
     const Outcome listing = run(file);

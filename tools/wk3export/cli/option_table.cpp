@@ -1,11 +1,47 @@
 #include "tools/wk3export/cli/option_table.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/text.h"
+#include "core/command_line/option_parser.h"
+#include "core/encoding/code_page_choice.h"
 #include "core/formats/formats.h"
+#include "tools/wk3export/cli/format_words.h"
 #include "tools/wk3export/inference/date_format.h"
+#include "tools/wk3export/input/input_decoding.h"
 
 namespace wk3export {
 namespace {
+
+using command_line::Words;
+
+// The values of the options whose value is one of a few words, or offered
+// by the documentation (the delimiters the dialect step looks for; the
+// word for no markers besides the empty field).
+constexpr std::string_view summaries[] = {"text", "json"};
+constexpr std::string_view date_orders[] = {"DMY", "MDY", "YMD"};
+constexpr DateOrder date_order_of[] = {DateOrder::dmy, DateOrder::mdy, DateOrder::ymd};
+static_assert(std::size(date_orders) == std::size(date_order_of));
+constexpr std::string_view column_types[] = {"N", "C"};
+constexpr std::string_view delimiters[] = {",", ";", "tab", "|"};
+constexpr std::string_view no_markers[] = {"none"};
+
+// "A, B or C", for a refusal.
+std::string one_of(Words words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+    return text;
+}
+
+// The place of `text` among `words`, case aside, or words.size().
+std::size_t place(Words words, const std::string& text) {
+    const std::string u = common::upper(text);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (common::upper(std::string(words[i])) == u) return i;
+    return words.size();
+}
 
 std::pair<std::string, std::string> assignment(const std::string& option, const std::string& text) {
     std::string::size_type eq = text.find('=');
@@ -24,11 +60,10 @@ char delimiter(const std::string& text) {
 }
 
 DateOrder date_order(const std::string& text) {
-    const std::string u = common::upper(text);
-    if (u == "YMD") return DateOrder::ymd;
-    if (u == "DMY") return DateOrder::dmy;
-    if (u == "MDY") return DateOrder::mdy;
-    throw UsageError("--date-order " + text + ": the order is DMY, MDY or YMD");
+    const std::size_t i = place(date_orders, text);
+    if (i == std::size(date_orders))
+        throw UsageError("--date-order " + text + ": the order is " + one_of(date_orders));
+    return date_order_of[i];
 }
 
 // The first year of the hundred that two-digit years name; the window stays
@@ -75,8 +110,8 @@ char comment_char(const std::string& text) {
 }
 
 void set_summary(Options& o, const std::string& v) {
-    if (v != "text" && v != "json")
-        throw UsageError("--summary " + v + ": the summary is text or json");
+    if (std::find(std::begin(summaries), std::end(summaries), v) == std::end(summaries))
+        throw UsageError("--summary " + v + ": the summary is " + one_of(summaries));
     o.summary_json = v == "json";
 }
 
@@ -113,12 +148,10 @@ std::size_t row_count(const std::string& option, const std::string& text) {
 
 void set_type(Options& o, const std::string& v) {
     auto a = assignment("--type", v);
-    if (a.second != "N" && a.second != "C" && a.second != "n" && a.second != "c")
-        throw UsageError("--type " + v + ": the type is N or C");
-    // Assigned as a character: GCC 12 misreads the assignment of a literal
-    // here as an overlapping copy (a false -Wrestrict).
-    const char type = a.second == "n" || a.second == "N" ? 'N' : 'C';
-    a.second.assign(1, type);
+    const std::size_t i = place(column_types, a.second);
+    if (i == std::size(column_types))
+        throw UsageError("--type " + v + ": the type is " + one_of(column_types));
+    a.second = column_types[i];
     o.types.push_back(a);
 }
 
@@ -136,109 +169,107 @@ using V = const std::string&;
 constexpr OptionSpec table[] = {
     {"--help", 'h', nullptr, "this text", [](O o, V) { o.help = true; }},
     {"--version", 0, nullptr, "the version", [](O o, V) { o.version = true; }},
-    {"--quiet", 'q', nullptr, "no line on success and no column summary: only\nerrors and warnings",
+    {"--quiet", 'q', nullptr, "no line on success and no column summary: only errors and warnings",
      [](O o, V) { o.quiet = true; }},
     {"--dry-run", 0, nullptr,
-     "read and check the whole input and print the summary,\nbut write nothing (OUTPUT may then be "
+     "read and check the whole input and print the summary, but write nothing (OUTPUT may then be "
      "left out)",
      [](O o, V) { o.dry_run = true; }},
     {"--summary", 0, "text|json",
-     "the column summary as lines of text (the default)\nor, on standard output, everything the "
-     "run "
-     "says as\nJSON Lines: the dialect, warnings, one object per\ncolumn (field, name, type, "
-     "format, "
-     "width, missing,\nmarkers, reason), the outcome",
-     set_summary},
+     "the column summary as lines of text (the default) or, on standard output, everything the "
+     "run says as JSON Lines: the dialect, warnings, one object per column (field, name, type, "
+     "format, width, missing, markers, reason), the outcome",
+     set_summary, [] { return Words(summaries); }},
     {"--output", 'o', "NAME", "the output name, the same as the OUTPUT operand",
      [](O o, V v) { set_output(o, v); }},
     {"--output-dir", 'O', "DIR",
-     "every operand is an input, written to DIR/NAME.WK3\n(NAME from the input, as without "
-     "OUTPUT); "
-     "DIR must\nexist: -O . for the current directory",
+     "every operand is an input, written to DIR/NAME.WK3 (NAME from the input, as without "
+     "OUTPUT); DIR must exist: -O . for the current directory",
      [](O o, V v) { o.output_dir = v; }},
     {"--jobs", 'j', "N",
-     "with several inputs, convert N files at once, each in\na process of its own (default 1)",
+     "with several inputs, convert N files at once, each in a process of its own (default 1)",
      [](O o, V v) { o.jobs = job_count(v); }},
     {"--delimiter", 'd', "C",
-     "field delimiter (default ','; 'tab' or '\\t' for a tab;\ntab for *.tsv and *.tab, ';' with "
-     "--decimal-comma;\nwhere the default reads the first records wrongly,\nthe one of ; tab | and "
+     "field delimiter (default ','; 'tab' or '\\t' for a tab; tab for *.tsv and *.tab, ';' with "
+     "--decimal-comma; where the default reads the first records wrongly, the one of ; tab | and "
      "blank that reads them alike)",
-     [](O o, V v) { o.delimiter = delimiter(v), o.delimiter_given = true; }},
+     [](O o, V v) { o.delimiter = delimiter(v), o.delimiter_given = true; },
+     [] { return Words(delimiters); }},
     {"--decimal-comma", 0, nullptr,
-     "numbers have a decimal comma and '.' between\nthousands: 1,99 and 1.234,56",
+     "numbers have a decimal comma and '.' between thousands: 1,99 and 1.234,56",
      [](O o, V) { o.decimal = DecimalSeparator::comma; }},
     {"--date-order", 0, "ORDER",
-     "DMY (31.12.2024, 31/12/2024, 31.12.24), MDY (12/31/2024,\n12/31/24) or YMD (the default: "
+     "DMY (31.12.2024, 31/12/2024, 31.12.24), MDY (12/31/2024, 12/31/24) or YMD (the default: "
      "year-first dates only)",
-     [](O o, V v) { o.date_order = date_order(v); }},
+     [](O o, V v) { o.date_order = date_order(v); }, [] { return Words(date_orders); }},
     {"--date-format", 0, "[COL=]FORMAT",
-     "column COL's dates, times or datetimes are\nwritten in FORMAT (a value that does not match "
-     "is "
-     "an\nerror); without COL, every column whose values all\nmatch. Directives: %Y %y %m %d %e %b "
-     "%B %j %H %I %M\n%S %f %p %z %% (20241231: %Y%m%d; 2024-365: %Y-%j)",
+     "column COL's dates, times or datetimes are written in FORMAT (a value that does not match "
+     "is an error); without COL, every column whose values all match. Directives: %Y %y %m %d "
+     "%e %b %B %j %H %I %M %S %f %p %z %% (20241231: %Y%m%d; 2024-365: %Y-%j)",
      [](O o, V v) { o.date_formats.push_back(date_format_setting(v)); }},
     {"--century-pivot", 0, "YEAR",
-     "two-digit years are YEAR to YEAR+99 (default 1930:\n00-29 are 2000-2029, 30-99 are "
+     "two-digit years are YEAR to YEAR+99 (default 1930: 00-29 are 2000-2029, 30-99 are "
      "1930-1999)",
      [](O o, V v) { o.century_pivot = century_pivot(v); }},
     {"--ragged", 0, nullptr,
-     "rows with fewer fields than the header get missing\nvalues for the rest (a warning counts "
+     "rows with fewer fields than the header get missing values for the rest (a warning counts "
      "them)",
      [](O o, V) { o.ragged = true; }},
     {"--skip", 0, "N",
-     "the first N lines are no table: the header is line N+1\n(without it, lines above the "
-     "header that have fewer\nfields than the rows are found and skipped)",
+     "the first N lines are no table: the header is line N+1 (without it, lines above the "
+     "header that have fewer fields than the rows are found and skipped)",
      [](O o, V v) { o.skip = row_count("--skip", v); }},
     {"--comment", 0, "C",
-     "lines above the header that start with C are skipped\n(as '#' lines are found when they "
+     "lines above the header that start with C are skipped (as '#' lines are found when they "
      "have fewer fields)",
      [](O o, V v) { o.comment = comment_char(v); }},
     {"--input-encoding", 0, "NAME",
-     "the input's encoding: UTF-8 (default), ISO-8859-1,\nCP1252 (built in), or any name iconv "
+     "the input's encoding: UTF-8 (default), ISO-8859-1, CP1252 (built in), or any name iconv "
      "knows",
-     [](O o, V v) { o.input_encoding = encoding_name("--input-encoding", v); }},
+     [](O o, V v) { o.input_encoding = encoding_name("--input-encoding", v); },
+     built_in_input_encodings},
     {"--no-header", 0, nullptr,
-     "the input has no header line: every line is data, the\ncolumns are named A, B, ... IV (the "
-     "worksheet's column\nletters, also for --type and --format) and no row of\nnames is written",
+     "the input has no header line: every line is data, the columns are named A, B, ... IV (the "
+     "worksheet's column letters, also for --type and --format) and no row of names is written",
      [](O o, V) { o.input_header = false, o.names_row = false; }},
     {"--no-names-row", 0, nullptr, "no first worksheet row of column names",
      [](O o, V) { o.names_row = false; }},
     {"--na", 0, nullptr, "missing numbers are written as NA cells, not left empty",
      [](O o, V) { o.na = true; }},
     {"--missing", 0, "LIST",
-     "the fields that are missing values, comma-separated\n('' for the empty field), in every "
-     "column, text\ncolumns too; 'none': only the empty field",
-     set_missing},
+     "the fields that are missing values, comma-separated ('' for the empty field), in every "
+     "column, text columns too; 'none': only the empty field",
+     set_missing, [] { return Words(no_markers); }},
     {"--no-count", 0, nullptr, "do not announce the number of rows in advance",
      [](O o, V) { o.announce_rows = false; }},
     {"--split", 0, nullptr,
-     "a table with more rows than a worksheet holds is\nwritten as NAME.WK3, NAME_2.WK3, "
-     "NAME_3.WK3, ...,\neach with the names row; all of them or none",
+     "a table with more rows than a worksheet holds is written as NAME.WK3, NAME_2.WK3, "
+     "NAME_3.WK3, ..., each with the names row; all of them or none",
      [](O o, V) { o.split = true; }},
     {"--max-rows", 0, "N", "keep the first N rows (a warning counts those dropped)",
      [](O o, V v) { o.row_limit = row_count("--max-rows", v); }},
     {"--no-sync", 0, nullptr,
-     "do not wait for the file to reach the disk before it\nreplaces OUTPUT (faster; a power loss "
+     "do not wait for the file to reach the disk before it replaces OUTPUT (faster; a power loss "
      "may lose it)",
      [](O o, V) { o.sync = false; }},
     {"--type", 0, "COL=N|C",
-     "numeric or character column COL (N: not for dates or\ntimes, which are numbers already); "
-     "COL is the\ninput's name of the column or its number from 1",
-     set_type},
+     "numeric or character column COL (N: not for dates or times, which are numbers already); "
+     "COL is the input's name of the column or its number from 1",
+     set_type, [] { return Words(column_types); }},
     {"--format", 0, "COL=FMT",
-     "display format of column COL (below); not for a text\ncolumn, where it would change nothing",
-     set_format},
+     "display format of column COL (below); not for a text column, where it would change nothing",
+     set_format, documented_format_words},
     {"--columns", 0, "LIST",
-     "keep only these columns, in this order: names or\nnumbers counted from 1 in the input, "
-     "ranges 2-5 and\n7- (to the last), comma-separated",
+     "keep only these columns, in this order: names or numbers counted from 1 in the input, "
+     "ranges 2-5 and 7- (to the last), comma-separated",
      [](O o, V v) { o.columns.push_back(v); }},
     {"--exclude", 0, "LIST", "leave these columns out (a LIST as for --columns)",
      [](O o, V v) { o.excluded.push_back(v); }},
     {"--rename", 0, "OLD=NEW",
-     "the worksheet names column OLD (a COL, as the input\nnames or numbers it) NEW",
+     "the worksheet names column OLD (a COL, as the input names or numbers it) NEW",
      [](O o, V v) { o.renames.push_back(assignment("--rename", v)); }},
     {"--fix-names", 0, nullptr,
-     "names longer than 40 bytes are cut, and a repeated\nname gets _2, _3, ... (the summary "
+     "names longer than 40 bytes are cut, and a repeated name gets _2, _3, ... (the summary "
      "says each change)",
      [](O o, V) { o.fix_names = true; }},
     {"--host-option", 0, "NAME=VALUE", "sets a host option before the data set",
@@ -246,12 +277,12 @@ constexpr OptionSpec table[] = {
     {"--fileref", 0, "NAME=PATH", "assigns a fileref before the data set",
      [](O o, V v) { o.filerefs.push_back(assignment("--fileref", v)); }},
     {"--encoding", 0, "NAME",
-     "code page of labels: CP850 (default, built in), none\n(UTF-8 bytes as they are), or any name "
-     "iconv knows;\nNAME//TRANSLIT replaces what the page cannot hold",
-     [](O o, V v) { o.encoding = encoding_name("--encoding", v); }},
+     "code page of labels: CP850 (default, built in), none (UTF-8 bytes as they are), or any name "
+     "iconv knows; NAME//TRANSLIT replaces what the page cannot hold",
+     [](O o, V v) { o.encoding = encoding_name("--encoding", v); }, built_in_code_pages},
     {"--engine", 0, "PATH",
-     "the engine library (default: ../lib/libkvlwk3db.so\nfrom the program's directory; "
-     "kvlwk3db.dll beside it\non Windows)",
+     "the engine library (default: ../lib/libkvlwk3db.so from the program's directory; "
+     "kvlwk3db.dll beside it on Windows)",
      [](O o, V v) { o.engine = v; }},
     {"--dataset", 0, "FILE", "drives the engine with the exact data set in FILE (JSON)",
      [](O o, V v) { o.dataset = v; }},
@@ -262,12 +293,7 @@ constexpr OptionSpec table[] = {
 std::span<const OptionSpec> option_table() { return table; }
 
 const OptionSpec* find_option(const std::string& name) {
-    for (const OptionSpec& spec : table) {
-        const bool short_form =
-            spec.short_name && name.size() == 2 && name[0] == '-' && name[1] == spec.short_name;
-        if (name == spec.name || short_form) return &spec;
-    }
-    return nullptr;
+    return command_line::find_option(option_table(), name);
 }
 
 }  // namespace wk3export

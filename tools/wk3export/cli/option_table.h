@@ -6,17 +6,12 @@
 #include <span>
 #include <string>
 
+#include "core/command_line/option_spec.h"
 #include "tools/wk3export/cli/options.h"
 
 namespace wk3export {
 
-struct OptionSpec {
-    const char* name;        // "--delimiter"
-    char short_name;         // 'd', or 0
-    const char* value_name;  // "C" for an option that takes a value, nullptr for a flag
-    const char* help;        // its --help text, lines apart by '\n'
-    void (*effect)(Options& options, const std::string& value);  // value empty for a flag
-};
+using OptionSpec = command_line::OptionSpec<Options>;
 
 std::span<const OptionSpec> option_table();
 

@@ -1,6 +1,8 @@
 #include "tools/wk3export/cli/options.h"
 
 #include "common/text.h"
+#include "core/command_line/help_layout.h"
+#include "core/command_line/option_parser.h"
 #include "core/formats/formats.h"
 #include "tools/wk3export/cli/option_table.h"
 #include "tools/wk3export/cli/resolve.h"
@@ -9,57 +11,8 @@
 namespace wk3export {
 namespace {
 
-class Arguments {
-public:
-    explicit Arguments(const std::vector<std::string>& args) : args_(args) {}
-    bool done() const { return i_ >= args_.size(); }
-    std::string next() { return args_[i_++]; }
-    // The value of an option: after '=' in the same word, attached to a short
-    // option, or the next word.
-    std::string value(const std::string& option, const std::optional<std::string>& inline_value) {
-        if (inline_value) return *inline_value;
-        if (done()) throw UsageError(option + " needs a value");
-        return next();
-    }
-
-private:
-    const std::vector<std::string>& args_;
-    std::size_t i_ = 0;
-};
-
-void option(Options& o, Arguments& in, const std::string& word) {
-    std::string name = word;
-    std::optional<std::string> inline_value;
-    if (word.rfind("--", 0) == 0) {
-        std::string::size_type eq = word.find('=');
-        if (eq != std::string::npos) name = word.substr(0, eq), inline_value = word.substr(eq + 1);
-    } else if (word.size() > 2) {
-        name = word.substr(0, 2), inline_value = word.substr(2);
-    }
-    const OptionSpec* spec = find_option(name);
-    if (!spec || (!spec->value_name && inline_value))
-        throw UsageError("unknown option " + word + " (see --help)");
-    spec->effect(o, spec->value_name ? in.value(name, inline_value) : std::string());
-}
-
-// The table's options as --help lists them: the names in a column of their
-// own, the help beside them.
-std::string option_list() {
-    constexpr std::size_t help_column = 25;
-    std::string list;
-    for (const OptionSpec& spec : option_table()) {
-        std::string names =
-            spec.short_name ? std::string("  -") + spec.short_name + ", " : "      ";
-        names += spec.name;
-        if (spec.value_name) names += std::string(" ") + spec.value_name;
-        names.append(names.size() < help_column ? help_column - names.size() : 2, ' ');
-        list += names;
-        for (const char* c = spec.help; *c; ++c)
-            list += *c == '\n' ? "\n" + std::string(help_column, ' ') : std::string(1, *c);
-        list += '\n';
-    }
-    return list;
-}
+// Where --help's text beside the option names starts.
+constexpr std::size_t help_column = 25;
 
 // What a second operand meant as another input ends in: it would otherwise be
 // taken for the output and refused only after the first input is read.
@@ -80,18 +33,8 @@ void set_output(Options& o, const std::string& name) {
 
 Options parse_options(const std::vector<std::string>& args) {
     Options o;
-    Arguments in(args);
-    std::vector<std::string> operands;
-    bool options_end = false;
-    while (!in.done()) {
-        std::string word = in.next();
-        if (!options_end && word == "--")
-            options_end = true;
-        else if (!options_end && word.size() > 1 && word[0] == '-')
-            option(o, in, word);
-        else
-            operands.push_back(word);
-    }
+    const std::vector<std::string> operands =
+        command_line::parse_words(option_table(), args, o, " (see --help)");
     if (o.help || o.version) return o;
     if (o.dataset) {
         if (!operands.empty() || o.output || o.output_dir)
@@ -173,9 +116,10 @@ said before the column summary.
 OUTPUT (or -o NAME) is the output name handed to the engine as typed:
 'report' becomes report.WK3, a fileref name given with --fileref works,
 another extension is refused; '-' writes the finished file to standard
-output; an existing device, FIFO or directory is refused. Without OUTPUT the input's name with its last extension replaced by
-.WK3 is used (sales.2024.csv gives sales.2024.WK3). A second operand named
-*.csv, *.tsv, *.tab or *.txt is refused: -O DIR converts several files.
+output; an existing device, FIFO or directory is refused. Without OUTPUT
+the input's name with its last extension replaced by .WK3 is used
+(sales.2024.csv gives sales.2024.WK3). A second operand named *.csv,
+*.tsv, *.tab or *.txt is refused: -O DIR converts several files.
 With -O every operand is an input and each file's lines carry its name;
 the last line counts the files converted and failed, and the exit code is
 the worst of theirs.
@@ -205,7 +149,7 @@ cell (see --na). What each column became, and for a text column the value
 that made it text, is said on standard error (see -q).
 
 Options:
-)" + option_list() +
+)" + command_line::option_list(option_table(), help_column) +
            R"(
 Formats (FMT, case-insensitive):
 )" + format_vocabulary() +

@@ -257,6 +257,11 @@ std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name) {
 #endif
 }
 
+std::span<const std::string_view> built_in_input_encodings() {
+    static constexpr std::string_view names[] = {"UTF-8", "ISO-8859-1", "CP1252"};
+    return names;
+}
+
 std::string byte_order_mark_encoding(ByteSource& source) {
     unsigned char b[4] = {};
     std::size_t n = 0;

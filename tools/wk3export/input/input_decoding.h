@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ constexpr const char* default_input_encoding = "UTF-8";
 // in), or any name iconv knows. Throws std::runtime_error
 // for a name that cannot be used here.
 std::unique_ptr<InputDecoder> make_input_decoder(const std::string& name);
+
+// The names of the encodings built in that --input-encoding offers (those
+// of Unicode other than UTF-8 a byte-order mark shows): "UTF-8",
+// "ISO-8859-1", "CP1252".
+std::span<const std::string_view> built_in_input_encodings();
 
 // The source's bytes decoded on the way, for a reader of UTF-8; each pass
 // decodes afresh. A UTF-8 source is handed back as it is.

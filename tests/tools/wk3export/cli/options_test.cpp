@@ -1,7 +1,11 @@
 #include "tools/wk3export/cli/options.h"
 #include "tools/wk3export/cli/option_table.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
+
+#include "core/command_line/help_layout.h"
 
 namespace wk3export {
 namespace {
@@ -209,6 +213,18 @@ TEST(Options, HelpNamesEveryOption) {
     for (const char* o : {"//TRANSLIT", "UTC"}) EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 
+// The help is laid out by code: a string with a line break of its own would
+// start a line at the left margin, and one too long would overrun.
+TEST(Options, HelpStringsAreParagraphsLaidOutWithinTheWidth) {
+    for (const OptionSpec& spec : option_table())
+        EXPECT_EQ(std::string(spec.help).find('\n'), std::string::npos) << spec.name;
+    const std::string help = help_text();
+    const std::string list = help.substr(help.find("\nOptions:\n"));
+    std::istringstream lines(list.substr(0, list.find("\n\n", 1)));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), command_line::help_width) << line;
+}
+
 // A flag takes no value, an option with a value needs one.
 TEST(Options, TheTableSaysWhichOptionsTakeAValue) {
     for (const OptionSpec& spec : option_table()) {
@@ -241,6 +257,26 @@ TEST(Options, NewValueOptionsAreReadOrRefusedWithWhatWorks) {
          "--missing " + std::string(65, 'x') + ": a marker of more than 64 bytes: '" +
              std::string(65, 'x') + "'"},
         {{"--missing"}, "--missing needs a value"},
+    };
+    expect_refusals(refusals);
+}
+
+// A value that is one of a few words: the words in any case but the
+// summary's, and a refusal that names them all.
+TEST(Options, WordValuesAndTheirRefusals) {
+    Options o = parse_options(
+        {"--date-order", "dmy", "--type", "a=c", "--type=b=N", "--summary", "json", "in.csv"});
+    EXPECT_EQ(o.date_order, DateOrder::dmy);
+    EXPECT_EQ(o.types, (Assignments{{"a", "C"}, {"b", "N"}}));
+    EXPECT_TRUE(o.summary_json);
+    EXPECT_EQ(parse_options({"--date-order=Mdy", "in.csv"}).date_order, DateOrder::mdy);
+    EXPECT_EQ(parse_options({"--date-order=YMD", "in.csv"}).date_order, DateOrder::ymd);
+    EXPECT_FALSE(parse_options({"--summary=text", "in.csv"}).summary_json);
+    const Refusal refusals[] = {
+        {{"--summary", "JSON", "a"}, "--summary JSON: the summary is text or json"},
+        {{"--date-order", "DM", "a"}, "--date-order DM: the order is DMY, MDY or YMD"},
+        {{"--type", "a=NC", "a"}, "--type a=NC: the type is N or C"},
+        {{"--type", "a=", "a"}, "--type a=: the type is N or C"},
     };
     expect_refusals(refusals);
 }

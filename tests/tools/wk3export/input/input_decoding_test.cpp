@@ -32,6 +32,13 @@ TEST(InputDecoding, EncodingsGiveUtf8) {
     for (const Case& c : cases) EXPECT_EQ(decoded(c.encoding, c.bytes), c.utf8) << c.encoding;
 }
 
+// What --input-encoding offers is built in, also where there is no iconv.
+TEST(InputDecoding, TheOfferedEncodingsAreBuiltIn) {
+    ASSERT_FALSE(built_in_input_encodings().empty());
+    for (std::string_view name : built_in_input_encodings())
+        EXPECT_EQ(decoded(std::string(name), "id,x\n"), "id,x\n") << name;
+}
+
 // UTF-16 and UTF-32 are built in, also where there is no iconv: surrogate
 // pairs, a unit or a pair cut between pieces, the mark dropped.
 TEST(InputDecoding, Utf16AndUtf32InEitherOrder) {

@@ -1,0 +1,17 @@
+// Every option of wk3dump, once: its name, its value, its help and what it
+// does. The parser and --help are made from this table; a test checks the
+// manual page and the completion against it.
+#pragma once
+
+#include <span>
+
+#include "core/command_line/option_spec.h"
+#include "tools/wk3dump/options.h"
+
+namespace wk3dump {
+
+using OptionSpec = wk3export::command_line::OptionSpec<Options>;
+
+std::span<const OptionSpec> option_table();
+
+}  // namespace wk3dump
