@@ -58,8 +58,7 @@ TEST(CodePageChoice, TheOfferedNamesNeedNoIconv) {
     using wk3export::CodePageChoice;
     ASSERT_FALSE(wk3export::built_in_code_pages().empty());
     for (std::string_view name : wk3export::built_in_code_pages())
-        EXPECT_NE(wk3export::choose_code_page(std::string(name)), CodePageChoice::by_iconv)
-            << name;
+        EXPECT_NE(wk3export::choose_code_page(std::string(name)), CodePageChoice::by_iconv) << name;
     EXPECT_EQ(wk3export::choose_code_page("None"), CodePageChoice::bytes_as_they_are);
     EXPECT_EQ(wk3export::choose_code_page("ibm850"), CodePageChoice::built_in_cp850);
 }
