@@ -30,7 +30,7 @@
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/input/input_decoding.h"
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_plan.h"
 #include "tools/wk3export/plan/csv_survey.h"
 #include "tools/wk3export/plan/host_settings.h"
 

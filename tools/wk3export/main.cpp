@@ -33,7 +33,7 @@
 #include "tools/wk3export/output/json_report.h"
 #include "tools/wk3export/output/run_progress.h"
 #include "tools/wk3export/plan/calendar_columns.h"
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_plan.h"
 #include "tools/wk3export/plan/dataset_file.h"
 #include "tools/wk3export/plan/host_settings.h"
 

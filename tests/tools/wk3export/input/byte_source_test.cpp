@@ -11,7 +11,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_checksum.h"
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_plan.h"
 
 namespace wk3export {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_plan.h"
 
 #include <algorithm>
 #include <cctype>
