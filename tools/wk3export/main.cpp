@@ -16,9 +16,7 @@
 #include "core/loader/engine_location.h"
 #include "core/names/name_problem.h"
 #include "core/run/engine_run.h"
-#include "core/run/part_names.h"
 #include "core/run/split_run.h"
-#include "engine/host_layout.h"
 #include "engine/status.h"
 #include "host/output_file.h"
 #include "host/signal_cleanup.h"
@@ -31,6 +29,7 @@
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/output/json_report.h"
+#include "tools/wk3export/output/output_target.h"
 #include "tools/wk3export/output/run_progress.h"
 #include "tools/wk3export/plan/calendar_columns.h"
 #include "tools/wk3export/plan/csv_plan.h"
@@ -83,37 +82,6 @@ std::string display_name(const std::string& path) {
 // neither end it early nor reach the terminal as a command.
 void say(std::ostream& to, const std::string& line) {
     to << common::escaped_controls(line) << "\n";
-}
-
-// The directory an output name puts the file in, as typed, when it names one.
-std::string output_directory(const std::string& typed) {
-    const std::string name = common::without_quotes(typed);
-    std::string::size_type base = name.find_last_of("/\\");
-    return base == std::string::npos ? std::string() : name.substr(0, base + 1);
-}
-
-void refuse_bare_extension(const std::string& typed) {
-    if (extension_alone(typed))
-        throw UsageError("the output " + typed +
-                         " has no name before its extension: give one, such as out.WK3");
-}
-
-// A missing directory is named before any input is read; the engine would
-// only say that it cannot be opened.
-void check_directory(const std::string& dir) {  // as typed, with its last separator
-    // Without that separator, which would make a file there fail as missing.
-    const std::string named = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(named, ec);
-    if (!std::filesystem::exists(st))
-        throw ExitWith{exit_failed, "wk3export: directory " + dir + " does not exist"};
-    if (!std::filesystem::is_directory(st))
-        throw ExitWith{exit_failed, "wk3export: " + named + " is not a directory"};
-}
-
-void check_output_directory(const std::string& name) {
-    const std::string dir = output_directory(name);
-    if (!dir.empty()) check_directory(dir);
 }
 
 // Whether each output's directory is swept for what killed runs left
@@ -239,47 +207,10 @@ void say_warning(const Options& o, const std::string& line) {
         tell(std::cerr, line);
 }
 
-// The output is a fileref's name, which the host resolves.
-bool names_fileref(const std::string& typed, const Options& o) {
-    for (const auto& [fileref, path] : o.filerefs)
-        if (common::upper(fileref) == common::upper(typed)) return true;
-    return false;
-}
-
-// An existing name that is no regular file (a device, a FIFO, a directory)
-// would be written through, or get a worksheet beside it under another name.
-void check_output_kind(const std::string& typed, const Options& o) {
-    if (names_fileref(typed, o)) return;
-    const std::string name = common::without_quotes(typed);
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(name, ec);
-    if (ec || !std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) return;
-    const char* kind =
-        std::filesystem::is_directory(st) ? "a directory"
-        : std::filesystem::is_fifo(st)    ? "a FIFO"
-        : std::filesystem::is_character_file(st) || std::filesystem::is_block_file(st)
-            ? "a device"
-            : "not a regular file";
-    throw UsageError("the output " + typed + " is " + kind +
-                     ": give a file name, - for standard output, or --dry-run to check the "
-                     "input without writing");
-}
-
 Prepared from_csv(Options& o) {
     std::string file = display_name(o.input);
     std::string name = output_name(o);
-    if (name.size() > wk3::layout::name_record::width)
-        throw UsageError("the output name is longer than the host's 256 bytes: " + name);
-    if (!o.dry_run) refuse_bare_extension(name);
-    if (!o.dry_run && name != "-") {
-        check_output_kind(name, o);
-        check_output_directory(name);
-    }
-    if (o.split && !o.dry_run) part_name(name, 1);  // another extension is refused before reading
-    if (!o.split && !o.dry_run && name != "-" && !names_fileref(name, o))
-        if (const std::string extension = refused_extension(name); !extension.empty())
-            throw UsageError("the output " + name + " has the extension \"" + extension +
-                             "\": only WK3 files are written");
+    check_output_target(name, o);
     Prepared p;
     std::string marked, patterned, encoding;
     try {
@@ -510,12 +441,6 @@ int convert(const Options& o) {
     return saying_failures([&] { return export_data_set(o); });
 }
 
-// -O DIR: the directory must be there, so that a slip in its name does not
-// scatter the files elsewhere.
-void check_output_dir(const std::string& dir) {
-    check_directory(dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/");
-}
-
 // The temporaries killed runs left in DIR, removed once for a batch, so that
 // its conversions need not each read the directory again.
 void sweep_once(const std::string& dir) {
@@ -531,7 +456,7 @@ void sweep_once(const std::string& dir) {
 }
 
 int convert_into_directory(const Options& o) {
-    check_output_dir(*o.output_dir);
+    check_output_directory(*o.output_dir);
     const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir, o.split);
     if (files.size() == 1) return convert(file_options(o, files[0]));
     if (!o.dry_run) sweep_once(*o.output_dir);
