@@ -74,12 +74,14 @@ inline std::string described(const wk3export::CsvSurvey& s) {
     return out.str();
 }
 
-// Pass one from the source's place, as described(), or what it refused.
+// Pass one from the source's place, as described(), or what it refused;
+// where there are no blocks, on every thread it may take.
 inline std::string surveyed(wk3export::ByteSource& source, const wk3export::Options& o,
                             const wk3export::TextEncoder& encoder,
                             const std::optional<wk3export::BlockPlan>& blocks) {
     try {
-        return described(wk3export::survey_records(source, o, encoder, blocks));
+        return described(
+            wk3export::survey_records(source, o, encoder, wk3export::thread_plan(4), blocks));
     } catch (const wk3export::InputError& e) {
         return "refused: " + wk3export::describe("f", e) + " [" + e.field_name + "]";
     } catch (const wk3export::DecodingError& e) {

@@ -31,6 +31,8 @@
 #include "tools/wk3export/output/json_report.h"
 #include "tools/wk3export/output/output_target.h"
 #include "tools/wk3export/output/run_progress.h"
+#include "tools/wk3export/pipeline/cores.h"
+#include "tools/wk3export/pipeline/thread_plan.h"
 #include "tools/wk3export/plan/calendar_columns.h"
 #include "tools/wk3export/plan/csv_plan.h"
 #include "tools/wk3export/plan/dataset_file.h"
@@ -130,6 +132,7 @@ struct Prepared {
     CsvPlan plan;                        // of a data-set description: the set and its rows
     std::unique_ptr<ByteSource> source;  // a CSV file, read a second time for the rows
     std::unique_ptr<TextEncoder> encoder;
+    ThreadPlan threads = thread_plan(cores_available());
 };
 
 Prepared from_dataset_file(const std::string& path) {
@@ -247,7 +250,7 @@ Prepared from_csv(Options& o) {
     else if (!said.empty() && !o.quiet)
         tell(std::cerr, file + ": " + said);
     return stopping_at_bad_input(file, [&] {
-        p.plan = survey_csv(*p.source, o, *p.encoder);
+        p.plan = survey_csv(*p.source, o, *p.encoder, p.threads);
         p.plan.data_set.name = name;
         set_host_settings(o, p.plan.rows, p.plan.data_set);
         for (const std::string& warning : p.plan.warnings) say_warning(o, file + ": " + warning);
@@ -275,7 +278,7 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     if (p.progress) p.progress->second_pass(p.plan.rows);
     return stopping_at_bad_input(file, [&] {
         CsvRows rows(
-            *p.source, p.plan.columns, p.plan.rows, o, *p.encoder,
+            *p.source, p.plan.columns, p.plan.rows, o, p.threads, *p.encoder,
             [&](const InputError& warning) { say_warning(o, describe(file, warning)); },
             p.plan.input_fields, p.plan.spool.get());
         RunProgress* const progress = p.progress.get();

@@ -235,8 +235,9 @@ std::optional<std::string> unmatched_date_format(const CsvSurvey& s, const Optio
 
 }  // namespace
 
-CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
-    CsvSurvey s = survey_records(source, o, encoder);
+CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder,
+                   const ThreadPlan& threads) {
+    CsvSurvey s = survey_records(source, o, encoder, threads);
     const std::vector<std::string>& names = s.names;
     const std::size_t width = s.selection.fields.size();
 

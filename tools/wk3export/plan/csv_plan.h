@@ -38,6 +38,7 @@
 #include "tools/wk3export/inference/column_summary.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/pipeline/cell_spool.h"
+#include "tools/wk3export/pipeline/thread_plan.h"
 
 namespace wk3export {
 
@@ -57,9 +58,10 @@ struct CsvPlan {
 };
 
 // Pass one and the plan made of it, from the source's current place to its
-// end. The first record holds the column names. Throws InputError for what
+// end, on the threads `threads` plans. The first record holds the column names. Throws InputError for what
 // the worksheet cannot take, UsageError for --type and --format naming no
 // column or not fitting it.
-CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder);
+CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder,
+                   const ThreadPlan& threads);
 
 }  // namespace wk3export

@@ -13,7 +13,6 @@
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
-#include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/pipeline/record_batch.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/block_survey.h"
@@ -146,21 +145,13 @@ std::string encoding_advice(const EncodingError& e, const Options& o) {
     return ": give --encoding " + page + "//TRANSLIT to replace what the code page lacks";
 }
 
-std::optional<BlockPlan> default_block_plan() {
-    // The calling thread reads and joins the blocks: beyond three surveying
-    // threads it is the one the others wait for, and more only cost CPU and
-    // memory (bench/README.md).
-    const std::size_t cores = cores_available();
-    if (cores < 3) return std::nullopt;
-    return BlockPlan{std::min<std::size_t>(cores - 1, 3)};
-}
-
-CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder) {
-    return survey_records(source, o, encoder, default_block_plan());
+CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder,
+                         const ThreadPlan& threads) {
+    return survey_records(source, o, encoder, threads, block_plan(threads));
 }
 
 CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder,
-                         const std::optional<BlockPlan>& blocks) {
+                         const ThreadPlan& threads, const std::optional<BlockPlan>& blocks) {
     CsvReader reader(source, o.delimiter, input_fields_read(o));
     start_after_lines(source, reader, o.preamble.bytes, o.preamble.lines);
     const Record* read_first = next_record(reader, 0);
@@ -212,16 +203,13 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     // Standard input may have no end: it is read no further than the rows
     // the worksheet is to hold, and the first beyond them.
     const bool endless = o.input == "-";
-    const std::size_t cores = cores_available();
     auto survey_rest = [&](CsvReader& reader) {
-        // On one core a thread of its own only adds the copy of the records
-        // for it: they are taken here as read.
-        if (cores < 2) {
+        if (!threads.records_ahead) {
             while (const Record* r = next_record(reader, width)) {
                 s.add(*r);
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;
             }
-        } else if (s.spool && s.point && cores > 2) {
+        } else if (s.spool && s.point && threads.numbers_ahead) {
             // Three threads: one splits the records, one reads them as
             // numbers, this one surveys them and keeps their cells.
             RecordsAhead records(reader, width, false);

@@ -15,6 +15,7 @@
 #include "tools/wk3export/inference/column_survey.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/pipeline/cell_spool.h"
+#include "tools/wk3export/pipeline/thread_plan.h"
 #include "tools/wk3export/plan/block_survey.h"
 #include "tools/wk3export/plan/column_selection.h"
 
@@ -41,14 +42,14 @@ struct CsvSurvey {
     std::unique_ptr<CellSpool> spool;
 };
 
-// From the source's current place to its end. Throws InputError.
-CsvSurvey survey_records(ByteSource& source, const Options& options, const TextEncoder& encoder);
-// The same with the data records surveyed in blocks on threads as `blocks`
-// plans (plan/block_survey.h) where the input allows, or without them.
+// From the source's current place to its end, on the threads `threads`
+// plans. Throws InputError.
 CsvSurvey survey_records(ByteSource& source, const Options& options, const TextEncoder& encoder,
-                         const std::optional<BlockPlan>& blocks);
-// Blocks on threads where the cores allow: none below three.
-std::optional<BlockPlan> default_block_plan();
+                         const ThreadPlan& threads);
+// The same with the data records surveyed in blocks as `blocks` plans
+// (plan/block_survey.h) where the input allows, or without them.
+CsvSurvey survey_records(ByteSource& source, const Options& options, const TextEncoder& encoder,
+                         const ThreadPlan& threads, const std::optional<BlockPlan>& blocks);
 
 // The most fields the reader takes in a record: a worksheet's columns,
 // unless --columns or --exclude choose among more.
