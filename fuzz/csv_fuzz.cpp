@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool refused_midway = false;
     try {
         wk3export::CsvRows rows(
-            *source, plan.columns, plan.rows, options, threads, *p.encoder,
+            *source, plan.conversions(), plan.rows, options, threads, *p.encoder,
             [](const wk3export::InputError&) {}, plan.input_fields, plan.spool.get());
         const standin::NextRow next = [&](std::vector<standin::Value>& row) {
             return rows.next(row);

@@ -25,10 +25,10 @@ inline std::string described(const wk3export::CsvSurvey& s) {
     std::ostringstream out;
     out << "rows " << s.rows << " dropped " << s.dropped << " short " << s.short_rows << '@'
         << s.first_short_line << '\n';
-    for (std::size_t j = 0; j < s.columns.size(); ++j) {
-        const ColumnSurvey& c = s.columns[j];
+    for (const KeptColumn& kept : s.columns) {
+        const ColumnSurvey& c = kept.survey;
         const ColumnInference& i = c.inference();
-        out << s.names[j] << ": " << type_word(i.type());
+        out << kept.name << ": " << type_word(i.type());
         for (ColumnType t :
              {ColumnType::numeric, ColumnType::date, ColumnType::time, ColumnType::datetime})
             out << i.possible(t);

@@ -255,11 +255,11 @@ Prepared from_csv(Options& o) {
         set_host_settings(o, p.plan.rows, p.plan.data_set);
         for (const std::string& warning : p.plan.warnings) say_warning(o, file + ": " + warning);
         if (!o.quiet)
-            for (const ColumnDecision& column : p.plan.decisions) {
+            for (const PlannedColumn& column : p.plan.columns) {
                 if (o.summary_json)
-                    tell_json(json_stream(o), summary_json(column));
+                    tell_json(json_stream(o), summary_json(column.decision));
                 else
-                    tell(std::cerr, file + ": " + summary_line(column));
+                    tell(std::cerr, file + ": " + summary_line(column.decision));
             }
         return std::move(p);
     });
@@ -278,7 +278,7 @@ auto with_csv_rows(const Options& o, Prepared& p, Drive drive) {
     if (p.progress) p.progress->second_pass(p.plan.rows);
     return stopping_at_bad_input(file, [&] {
         CsvRows rows(
-            *p.source, p.plan.columns, p.plan.rows, o, p.threads, *p.encoder,
+            *p.source, p.plan.conversions(), p.plan.rows, o, p.threads, *p.encoder,
             [&](const InputError& warning) { say_warning(o, describe(file, warning)); },
             p.plan.input_fields, p.plan.spool.get());
         RunProgress* const progress = p.progress.get();

@@ -173,10 +173,20 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     CsvSurvey out;
     out.selection = select_columns(o, input);
     const std::size_t kept = out.selection.fields.size();
-    for (const std::size_t k : out.selection.fields) out.cols.push_back(input.col(k));
-    out.types = column_settings(o.types, "--type", input, out.selection);
-    out.formats = column_settings(o.formats, "--format", input, out.selection);
-    out.date_formats = column_settings(o.date_formats, "--date-format", input, out.selection);
+    const std::vector<const std::string*> types =
+        column_settings(o.types, "--type", input, out.selection);
+    const std::vector<const std::string*> formats =
+        column_settings(o.formats, "--format", input, out.selection);
+    const std::vector<const std::string*> date_formats =
+        column_settings(o.date_formats, "--date-format", input, out.selection);
+    for (std::size_t j = 0; j < kept; ++j) {
+        KeptColumn& c = out.columns.emplace_back();
+        c.field = out.selection.fields[j];
+        c.col = input.col(c.field);
+        c.type = types[j];
+        c.format = formats[j];
+        c.date_format = date_formats[j];
+    }
     SheetNames names;
     std::optional<InputError> names_fault;
     try {
@@ -188,12 +198,17 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     RecordSurvey s(width, o, csv_names, encoder, out.selection);
     if (!names_fault) {
         s.columns.assign(kept, ColumnSurvey(o.decimal, o.date_forms(), o.markers()));
-        for (const auto& [column, text] : o.date_formats) {
-            auto format = std::make_shared<const DateFormat>(text, o.century_pivot);
-            for (std::size_t j = 0; j < kept; ++j)
-                if (column.empty() ? !out.date_formats[j] : out.date_formats[j] == &text)
-                    s.columns[j].read_with(format);
-        }
+        // Each column reads with its own --date-format, else with the one for
+        // every column, which those columns share.
+        std::shared_ptr<const DateFormat> for_every;
+        for (const auto& [column, text] : o.date_formats)
+            if (column.empty())
+                for_every = std::make_shared<const DateFormat>(text, o.century_pivot);
+        for (std::size_t j = 0; j < kept; ++j)
+            if (const std::string* named = out.columns[j].date_format)
+                s.columns[j].read_with(std::make_shared<const DateFormat>(*named, o.century_pivot));
+            else if (for_every)
+                s.columns[j].read_with(for_every);
     }
     // The kept cells stand at the input's fields: a choice of columns reads
     // the file again instead.
@@ -261,9 +276,11 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     if (names_fault) throw *names_fault;
     if (s.rows_fault) throw *s.rows_fault;
     out.csv_names = std::move(csv_names);
-    out.names = std::move(names.encoded);
-    out.sheet_names = std::move(names.text);
-    out.columns = std::move(s.columns);
+    for (std::size_t j = 0; j < kept; ++j) {
+        out.columns[j].name = std::move(names.encoded[j]);
+        out.columns[j].sheet_name = std::move(names.text[j]);
+        out.columns[j].survey = std::move(s.columns[j]);
+    }
     out.rows = s.rows;
     out.dropped = s.dropped;
     out.dropped_counted = !endless;

@@ -21,21 +21,29 @@
 
 namespace wk3export {
 
+// A column the worksheet gets: where the input has it, its names, what the
+// command line says of it, and its survey.
+struct KeptColumn {
+    std::size_t field = 0;   // its index among the input's columns
+    std::string name;        // as the worksheet holds it
+    std::string sheet_name;  // the same in UTF-8, after --rename and --fix-names
+    std::string col;         // what names it in advice (InputColumns::col)
+    // Its --type, --format and --date-format COL= in the options, or null.
+    const std::string* type = nullptr;
+    const std::string* format = nullptr;
+    const std::string* date_format = nullptr;
+    ColumnSurvey survey;
+};
+
 struct CsvSurvey {
     std::vector<std::string> csv_names;  // of every input column, as the CSV has them, or the
                                          // column letters
     ColumnSelection selection;           // the columns kept, in the worksheet's order
-    // Per kept column:
-    std::vector<std::string> names;        // as the worksheet holds them
-    std::vector<std::string> sheet_names;  // the same in UTF-8, after --rename and --fix-names
-    std::vector<std::string> cols;         // what names it in advice (InputColumns::col)
-    std::vector<const std::string*> types, formats, date_formats;  // its --type, --format and
-                                                                   // --date-format COL=, or null
-    std::vector<ColumnSurvey> columns;
-    std::size_t rows = 0;         // kept (all, or the first --max-rows)
-    std::size_t dropped = 0;      // after them, left out by --max-rows
-    bool dropped_counted = true;  // false: standard input, read only to the first of them
-    std::size_t short_rows = 0;   // padded under --ragged
+    std::vector<KeptColumn> columns;     // the same, one each
+    std::size_t rows = 0;                // kept (all, or the first --max-rows)
+    std::size_t dropped = 0;             // after them, left out by --max-rows
+    bool dropped_counted = true;         // false: standard input, read only to the first of them
+    std::size_t short_rows = 0;          // padded under --ragged
     int first_short_line = 0;
     // The kept rows' cells, for the second pass; null under --dry-run, and
     // not holding when they passed its bound.

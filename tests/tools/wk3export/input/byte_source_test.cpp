@@ -72,7 +72,7 @@ protected:
             if (kept && !plan.spool) return "no cells kept";
             change(file);
             CsvRows rows(
-                *source, plan.columns, plan.rows, o, thread_plan(4), *encoder,
+                *source, plan.conversions(), plan.rows, o, thread_plan(4), *encoder,
                 [](const InputError&) {}, plan.input_fields, kept ? plan.spool.get() : nullptr);
             std::vector<standin::Value> row;
             while (rows.next(row)) {}

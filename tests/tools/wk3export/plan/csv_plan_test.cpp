@@ -28,7 +28,7 @@ Built second_pass(ByteSource& source, const CsvPlan& plan, const Options& o,
                   const ThreadPlan& threads, const TextEncoder& encoder, const CellSpool* kept) {
     Built out{plan.data_set, plan.calendar_columns, {}};
     CsvRows rows(
-        source, plan.columns, plan.rows, o, threads, encoder,
+        source, plan.conversions(), plan.rows, o, threads, encoder,
         [&](const InputError& warning) {
             out.warnings.emplace_back(warning.where, warning.what());
         },
@@ -461,7 +461,7 @@ TEST(CsvDataSet, ManyBatchesKeepRowsWarningsAndFaultsInTheirPlaces) {
         const Options o;
         const auto encoder = make_encoder(default_encoding);
         CsvPlan plan = survey_csv(changed, o, *encoder, all_threads);
-        CsvRows rows(changed, plan.columns, plan.rows, o, all_threads, *encoder,
+        CsvRows rows(changed, plan.conversions(), plan.rows, o, all_threads, *encoder,
                      [](const InputError&) {});
         while (rows.next(row)) ++rows_before;
         ADD_FAILURE() << "the changed file was accepted";
