@@ -168,34 +168,6 @@ auto stopping_at_bad_input(const std::string& file, Work work) {
     }
 }
 
-// The dialect found in the first records, set into the options. Explicit
-// options have fixed their part already.
-Dialect find_dialect(const std::string& file, ByteSource& source, Options& o) {
-    const DialectGiven given = dialect_given(o);
-    const Dialect d = stopping_at_bad_input(file, [&] {
-        bool whole = false;
-        const std::string sample = dialect_sample(source, whole);
-        return sniff_dialect(sample, whole, given);
-    });
-    if (d.preamble_past_sample)
-        throw ExitWith{exit_bad_input,
-                       describe(file, InputError(std::string(o.skip ? "--skip" : "--comment") +
-                                                 " skips all of the first " +
-                                                 std::to_string(dialect_sample_bytes >> 10) +
-                                                 " KiB, as far as lines above the header are "
-                                                 "looked for"))};
-    if (d.ambiguous[0])
-        throw ExitWith{
-            exit_bad_input,
-            describe(file, InputError("the first records read alike with the delimiter " +
-                                      delimiter_word(d.ambiguous[0]) + " and with " +
-                                      delimiter_word(d.ambiguous[1]) + ": give " +
-                                      delimiter_option(d.ambiguous[0]) + " or " +
-                                      delimiter_option(d.ambiguous[1])))};
-    set_dialect(d, o);
-    return d;
-}
-
 // --summary json: everything said of the run on one stream, standard output
 // unless the worksheet goes there.
 std::ostream& json_stream(const Options& o) {
@@ -215,17 +187,12 @@ Prepared from_csv(Options& o) {
     std::string name = output_name(o);
     check_output_target(name, o);
     Prepared p;
-    std::string marked, patterned, encoding;
+    InputEncoding encoding;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
         std::unique_ptr<ByteSource> input = open_input(o.input);
-        marked = o.input_encoding ? std::string() : byte_order_mark_encoding(*input);
-        patterned =
-            o.input_encoding || !marked.empty() ? std::string() : nul_pattern_encoding(*input);
-        encoding = !marked.empty()      ? marked
-                   : !patterned.empty() ? patterned
-                                        : o.input_encoding.value_or(default_input_encoding);
-        p.source = decoded_source(std::move(input), encoding);
+        encoding = resolve_encoding(*input, o);
+        p.source = decoded_source(std::move(input), encoding.name);
         // Not over the worksheet's bytes where JSON goes to standard error.
         if (!o.quiet && !(o.summary_json && name == "-") && standard_error_is_a_terminal()) {
             p.progress.reset(new RunProgress(std::cerr, true, file));
@@ -235,17 +202,13 @@ Prepared from_csv(Options& o) {
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file
         throw ExitWith{exit_bad_input, std::string("wk3export: ") + e.what()};
     }
-    const std::string encoding_found = !marked.empty()      ? "byte-order mark"
-                                       : !patterned.empty() ? "NUL bytes"
-                                                            : "";
-    std::string said = !marked.empty()      ? marked + " by its byte-order mark"
-                       : !patterned.empty() ? patterned + " by its NUL bytes (no byte-order mark)"
-                                            : std::string();
-    const Dialect dialect = find_dialect(file, *p.source, o);
+    const Dialect dialect =
+        stopping_at_bad_input(file, [&] { return resolve_dialect(*p.source, o); });
+    std::string said = encoding.said();
     const std::string found = dialect_said(dialect);
     if (!found.empty()) said += (said.empty() ? "" : ", ") + found;
     if (o.summary_json && !o.quiet)
-        tell_json(json_stream(o), dialect_json(encoding, encoding_found, dialect,
+        tell_json(json_stream(o), dialect_json(encoding.name, encoding.found_by, dialect,
                                                o.decimal == DecimalSeparator::comma));
     else if (!said.empty() && !o.quiet)
         tell(std::cerr, file + ": " + said);
