@@ -95,14 +95,7 @@ PlannedRun from_csv(Options& o, RunReport& report) {
         p.plan = survey_csv(*p.source, o, *p.encoder, p.threads);
         p.plan.data_set.name = name;
         set_host_settings(o, p.plan.rows, p.plan.data_set);
-        for (const std::string& warning : p.plan.warnings) report.warning(file + ": " + warning);
-        if (!o.quiet)
-            for (const PlannedColumn& column : p.plan.columns) {
-                if (o.summary_json)
-                    report.tell_json(report.json_stream(), summary_json(column.decision));
-                else
-                    report.tell(std::cerr, file + ": " + summary_line(column.decision));
-            }
+        report.planned(file, p.plan);
         return std::move(p);
     });
 }

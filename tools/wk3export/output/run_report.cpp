@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "common/text.h"
+#include "tools/wk3export/inference/column_summary.h"
 #include "tools/wk3export/output/json_report.h"
 
 #if defined(_WIN32)
@@ -68,6 +69,17 @@ void RunReport::warning(const std::string& line) const {
         tell_json(json_stream(), warning_json(line));
     else
         tell(std::cerr, line);
+}
+
+void RunReport::planned(const std::string& file, const CsvPlan& plan) const {
+    for (const std::string& line : plan.warnings) warning(file + ": " + line);
+    if (o_.quiet) return;
+    for (const PlannedColumn& column : plan.columns) {
+        if (o_.summary_json)
+            tell_json(json_stream(), summary_json(column.decision));
+        else
+            tell(std::cerr, file + ": " + summary_line(column.decision));
+    }
 }
 
 std::ostream& RunReport::json_stream() const {

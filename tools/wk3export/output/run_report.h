@@ -40,6 +40,8 @@ public:
     void tell_json(std::ostream& out, const std::string& line) const;
     // A warning: on standard error, or a JSON line.
     void warning(const std::string& line) const;
+    // The plan's warnings of `file`, then what each column became.
+    void planned(const std::string& file, const CsvPlan& plan) const;
     // --summary json: everything said of the run on one stream, standard
     // output unless the worksheet goes there.
     std::ostream& json_stream() const;
