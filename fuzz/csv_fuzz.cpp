@@ -30,7 +30,8 @@
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/input/input_decoding.h"
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/pipeline/cores.h"
+#include "tools/wk3export/plan/csv_plan.h"
 #include "tools/wk3export/plan/csv_survey.h"
 #include "tools/wk3export/plan/host_settings.h"
 
@@ -139,9 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!p.repeat && surveyed(bytes, p, std::nullopt) != surveyed(bytes, p, few_records))
         wk3fuzz::broken("pass one in blocks surveyed otherwise than one thread");
     std::unique_ptr<wk3export::ByteSource> source = source_of(std::move(bytes), p);
+    const wk3export::ThreadPlan threads = wk3export::thread_plan(wk3export::cores_available());
     wk3export::CsvPlan plan;
     try {
-        plan = wk3export::survey_csv(*source, options, *p.encoder);
+        plan = wk3export::survey_csv(*source, options, *p.encoder, threads);
     } catch (const wk3export::InputError&) {
         return 0;  // refused with a position: the tool's exit 2
     } catch (const wk3export::DecodingError&) {
@@ -160,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool refused_midway = false;
     try {
         wk3export::CsvRows rows(
-            *source, plan.columns, plan.rows, options, *p.encoder,
+            *source, plan.conversions(), plan.rows, options, threads, *p.encoder,
             [](const wk3export::InputError&) {}, plan.input_fields, plan.spool.get());
         const standin::NextRow next = [&](std::vector<standin::Value>& row) {
             return rows.next(row);

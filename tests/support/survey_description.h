@@ -25,10 +25,10 @@ inline std::string described(const wk3export::CsvSurvey& s) {
     std::ostringstream out;
     out << "rows " << s.rows << " dropped " << s.dropped << " short " << s.short_rows << '@'
         << s.first_short_line << '\n';
-    for (std::size_t j = 0; j < s.columns.size(); ++j) {
-        const ColumnSurvey& c = s.columns[j];
+    for (const KeptColumn& kept : s.columns) {
+        const ColumnSurvey& c = kept.survey;
         const ColumnInference& i = c.inference();
-        out << s.names[j] << ": " << type_word(i.type());
+        out << kept.name << ": " << type_word(i.type());
         for (ColumnType t :
              {ColumnType::numeric, ColumnType::date, ColumnType::time, ColumnType::datetime})
             out << i.possible(t);
@@ -74,12 +74,14 @@ inline std::string described(const wk3export::CsvSurvey& s) {
     return out.str();
 }
 
-// Pass one from the source's place, as described(), or what it refused.
+// Pass one from the source's place, as described(), or what it refused;
+// where there are no blocks, on every thread it may take.
 inline std::string surveyed(wk3export::ByteSource& source, const wk3export::Options& o,
                             const wk3export::TextEncoder& encoder,
                             const std::optional<wk3export::BlockPlan>& blocks) {
     try {
-        return described(wk3export::survey_records(source, o, encoder, blocks));
+        return described(
+            wk3export::survey_records(source, o, encoder, wk3export::thread_plan(4), blocks));
     } catch (const wk3export::InputError& e) {
         return "refused: " + wk3export::describe("f", e) + " [" + e.field_name + "]";
     } catch (const wk3export::DecodingError& e) {

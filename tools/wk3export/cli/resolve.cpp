@@ -1,6 +1,10 @@
 #include "tools/wk3export/cli/resolve.h"
 
 #include <cctype>
+#include <utility>
+
+#include "tools/wk3export/input/input_decoding.h"
+#include "tools/wk3export/input/input_error.h"
 
 namespace wk3export {
 namespace {
@@ -60,6 +64,38 @@ void set_dialect(const Dialect& d, Options& o) {
     if (d.decimal_comma_found) o.decimal = DecimalSeparator::comma;
     o.preamble = d.preamble;
     o.row_names = d.row_names;
+}
+
+Dialect resolve_dialect(ByteSource& decoded, Options& o) {
+    bool whole = false;
+    const std::string sample = dialect_sample(decoded, whole);
+    const Dialect d = sniff_dialect(sample, whole, dialect_given(o));
+    if (d.preamble_past_sample)
+        throw InputError(std::string(o.skip ? "--skip" : "--comment") + " skips all of the first " +
+                         std::to_string(dialect_sample_bytes >> 10) +
+                         " KiB, as far as lines above the header are looked for");
+    if (d.ambiguous[0])
+        throw InputError(
+            "the first records read alike with the delimiter " + delimiter_word(d.ambiguous[0]) +
+            " and with " + delimiter_word(d.ambiguous[1]) + ": give " +
+            delimiter_option(d.ambiguous[0]) + " or " + delimiter_option(d.ambiguous[1]));
+    set_dialect(d, o);
+    return d;
+}
+
+InputEncoding resolve_encoding(ByteSource& raw, const Options& o) {
+    if (o.input_encoding) return {*o.input_encoding, ""};
+    if (std::string marked = byte_order_mark_encoding(raw); !marked.empty())
+        return {std::move(marked), "byte-order mark"};
+    if (std::string patterned = nul_pattern_encoding(raw); !patterned.empty())
+        return {std::move(patterned), "NUL bytes"};
+    return {default_input_encoding, ""};
+}
+
+std::string InputEncoding::said() const {
+    if (found_by == "byte-order mark") return name + " by its byte-order mark";
+    if (found_by == "NUL bytes") return name + " by its NUL bytes (no byte-order mark)";
+    return {};
 }
 
 std::string output_in_directory(const std::string& input, const std::string& directory) {

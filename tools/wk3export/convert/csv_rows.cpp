@@ -9,7 +9,6 @@
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/input/input_window.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
-#include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/pipeline/packed_rows.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 
@@ -21,8 +20,8 @@ namespace wk3export {
 // the calling one alone.
 struct CsvRows::Threads {
     Threads(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-            const Options& options, const TextEncoder& encoder, WarningSink warn,
-            std::size_t input_fields, const CellSpool* kept);
+            const Options& options, const ThreadPlan& threads, const TextEncoder& encoder,
+            WarningSink warn, std::size_t input_fields, const CellSpool* kept);
     bool next(std::vector<standin::Value>& row);
 
     struct Batch {
@@ -101,8 +100,9 @@ std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
 }  // namespace
 
 CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& columns,
-                          std::size_t rows, const Options& o, const TextEncoder& encoder,
-                          WarningSink warn, std::size_t input_fields, const CellSpool* kept)
+                          std::size_t rows, const Options& o, const ThreadPlan& threads,
+                          const TextEncoder& encoder, WarningSink warn, std::size_t input_fields,
+                          const CellSpool* kept)
     : source_(source),
       input_fields_(input_fields),
       fields_(chosen_fields(columns, input_fields)),
@@ -128,7 +128,7 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
         const bool labels = std::any_of(columns.begin(), columns.end(), [](const ColumnPlan& c) {
             return c.type == ColumnType::character;
         });
-        if (cores_available() < 2 || !labels) return;
+        if (!threads.rows_ahead || !labels) return;
     } else {
         reader_.emplace(source, o.delimiter, input_fields > 0 ? unlimited_fields : max_columns);
         start_after_lines(source, *reader_, o.preamble.bytes, o.preamble.lines);
@@ -205,10 +205,10 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
 }
 
 CsvRows::CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-                 const Options& options, const TextEncoder& encoder, WarningSink warn,
-                 std::size_t input_fields, const CellSpool* kept)
-    : threads_(std::make_unique<Threads>(source, columns, rows, options, encoder, std::move(warn),
-                                         input_fields, kept)) {}
+                 const Options& options, const ThreadPlan& threads, const TextEncoder& encoder,
+                 WarningSink warn, std::size_t input_fields, const CellSpool* kept)
+    : threads_(std::make_unique<Threads>(source, columns, rows, options, threads, encoder,
+                                         std::move(warn), input_fields, kept)) {}
 
 CsvRows::~CsvRows() = default;
 

@@ -13,6 +13,7 @@
 #include "tools/wk3export/convert/row_conversion.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/pipeline/cell_spool.h"
+#include "tools/wk3export/pipeline/thread_plan.h"
 
 namespace wk3export {
 
@@ -22,10 +23,11 @@ public:
     // field of the records in order, or, with `input_fields` (the records'
     // width), the field each column's plan names. With what the first pass
     // kept of them (`kept`, which outlives this; every field in order), the
-    // records are neither split nor their numbers read again.
+    // records are neither split nor their numbers read again. `threads` says
+    // whether the rows from those cells are converted ahead.
     CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
-            const Options& options, const TextEncoder& encoder, WarningSink warn,
-            std::size_t input_fields = 0, const CellSpool* kept = nullptr);
+            const Options& options, const ThreadPlan& threads, const TextEncoder& encoder,
+            WarningSink warn, std::size_t input_fields = 0, const CellSpool* kept = nullptr);
     ~CsvRows();
     CsvRows(const CsvRows&) = delete;
     CsvRows& operator=(const CsvRows&) = delete;

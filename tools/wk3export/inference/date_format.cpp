@@ -1,6 +1,7 @@
 #include "tools/wk3export/inference/date_format.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "tools/wk3export/inference/date_parts.h"
 #include "tools/wk3export/inference/value_syntax.h"
@@ -13,9 +14,6 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 using date_parts::take_digits;
 using date_parts::take_month_name;
-
-constexpr std::string_view date_directives = "YymdebBj";
-constexpr std::string_view time_directives = "HIMSfpz";
 
 // The directives, and the field each reads (the same digit, the same field).
 constexpr std::string_view fields = "YymbBdejHIMSfpz";
@@ -35,19 +33,24 @@ struct Fields {
 // Days before the first of each month in a common year.
 constexpr int month_starts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 }  // namespace
 
 DateFormat::DateFormat(std::string format, int century_pivot)
     : format_(std::move(format)), pivot_(century_pivot) {
     bool date = false, time = false;
     char field_of[field_count] = {};  // the directive that gave each field
+    auto literal = [&](char c) { steps_.push_back(Step{Read::literal, c}); };
     for (std::size_t i = 0; i < format_.size(); ++i) {
-        if (format_[i] != '%') continue;
+        if (format_[i] != '%') {
+            literal(format_[i]);
+            continue;
+        }
         if (++i == format_.size()) throw std::invalid_argument("the format ends in a lone %");
         const char d = format_[i];
-        if (d == '%') continue;
+        if (d == '%') {
+            literal('%');
+            continue;
+        }
         // A field read twice would keep one reading, or add them, without a word.
         if (const std::size_t field = fields.find(d); field != std::string_view::npos) {
             const char before = field_of[field_index[field] - '0'];
@@ -59,14 +62,22 @@ DateFormat::DateFormat(std::string format, int century_pivot)
                                             " read the same field: keep one of them");
             field_of[field_index[field] - '0'] = d;
         }
-        if (date_directives.find(d) != std::string_view::npos)
-            date = true;
-        else if (time_directives.find(d) != std::string_view::npos)
-            time = true;
-        else
+        // The directives of dates, then those of times, and what each reads.
+        constexpr std::string_view directives = "YymdebBjHIMSfpz";
+        constexpr std::size_t date_directives = 8;
+        constexpr Read reads[] = {Read::year,        Read::two_digit_year, Read::month,
+                                  Read::day,         Read::blank_day,      Read::month_name,
+                                  Read::month_name,  Read::day_of_year,    Read::hour,
+                                  Read::twelve_hour, Read::minute,         Read::second,
+                                  Read::fraction,    Read::meridiem,       Read::zone};
+        static_assert(std::size(reads) == directives.size());
+        const std::size_t at = directives.find(d);
+        if (at == std::string_view::npos)
             throw std::invalid_argument(std::string("unknown directive %") + d +
                                         " (the directives: %Y %y %m %d %e %b %B %j %H %I %M %S "
                                         "%f %p %z %%)");
+        (at < date_directives ? date : time) = true;
+        steps_.push_back(Step{reads[at]});
     }
     if (!date && !time) throw std::invalid_argument("no directive: give at least one, like %Y");
     type_ = date && time ? ColumnType::datetime : date ? ColumnType::date : ColumnType::time;
@@ -75,63 +86,58 @@ DateFormat::DateFormat(std::string format, int century_pivot)
 std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
     std::string_view t = blanks_trimmed(text);
     Fields f;
-    for (std::size_t i = 0; i < format_.size(); ++i) {
-        const char c = format_[i];
-        if (c != '%' || format_[i + 1] == '%') {
-            if (c == '%') ++i;
-            if (t.empty() || t.front() != c) return std::nullopt;
-            t.remove_prefix(1);
-            continue;
-        }
-        const char d = format_[++i];
+    for (const Step& step : steps_) {
         std::optional<int> v;
-        switch (d) {
-            case 'Y':
+        switch (step.read) {
+            case Read::literal:
+                if (t.empty() || t.front() != step.literal) return std::nullopt;
+                t.remove_prefix(1);
+                continue;
+            case Read::year:
                 v = take_digits(t, 4, 4);
                 f.year = v.value_or(0);
                 break;
-            case 'y':
+            case Read::two_digit_year:
                 v = take_digits(t, 2, 2);
                 if (v) f.year = date_parts::year_of_two_digits(*v, pivot_);
                 break;
-            case 'm':
+            case Read::month:
                 v = take_digits(t, 1, 2);
                 f.month = v.value_or(0);
                 break;
-            case 'e':
+            case Read::blank_day:
                 if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
                 [[fallthrough]];
-            case 'd':
+            case Read::day:
                 v = take_digits(t, 1, 2);
                 f.day = v.value_or(0);
                 break;
-            case 'b':
-            case 'B':
+            case Read::month_name:
                 v = take_month_name(t);
                 f.month = v.value_or(0);
                 break;
-            case 'j':
+            case Read::day_of_year:
                 v = take_digits(t, 1, 3);
                 f.yday = v.value_or(0);
                 break;
-            case 'H':
+            case Read::hour:
                 v = take_digits(t, 1, 2);
                 f.hour = v.value_or(0);
                 break;
-            case 'I':
+            case Read::twelve_hour:
                 v = take_digits(t, 1, 2);
                 f.hour = v.value_or(0);
                 f.twelve_hour = true;
                 break;
-            case 'M':
+            case Read::minute:
                 v = take_digits(t, 1, 2);
                 f.minute = v.value_or(0);
                 break;
-            case 'S':
+            case Read::second:
                 v = take_digits(t, 1, 2);
                 f.second += v.value_or(0);
                 break;
-            case 'f': {
+            case Read::fraction: {
                 std::size_t n = 0;
                 double fraction = 0, scale = 0.1;
                 for (; n < t.size() && digit(t[n]); ++n, scale /= 10)
@@ -142,7 +148,7 @@ std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
                 v = 0;
                 break;
             }
-            case 'p':
+            case Read::meridiem:
                 if (t.size() >= 2 && lower(t[1]) == 'm' &&
                     (lower(t[0]) == 'a' || lower(t[0]) == 'p')) {
                     f.meridiem = lower(t[0]) == 'p';
@@ -150,13 +156,12 @@ std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
                     v = 0;
                 }
                 break;
-            case 'z': {
+            case Read::zone: {
                 const auto offset = date_parts::take_zone_offset(t);
                 f.offset = offset.value_or(0);
                 v = offset;
                 break;
             }
-            default: return std::nullopt;
         }
         if (!v) return std::nullopt;
     }
@@ -176,10 +181,11 @@ std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
     }
     if (f.year < 0) return std::nullopt;
     if (f.yday >= 0) {
-        if (f.month >= 0 || f.day >= 0 || f.yday < 1 || f.yday > (leap(f.year) ? 366 : 365))
+        const bool leap = real_date(CivilDate{f.year, 2, 29});
+        if (f.month >= 0 || f.day >= 0 || f.yday < 1 || f.yday > (leap ? 366 : 365))
             return std::nullopt;
         int month = 11;
-        auto start = [&](int k) { return month_starts[k] + (k >= 2 && leap(f.year) ? 1 : 0); };
+        auto start = [&](int k) { return month_starts[k] + (k >= 2 && leap ? 1 : 0); };
         while (start(month) >= f.yday) --month;
         m.date = CivilDate{f.year, month + 1, f.yday - start(month)};
     } else {

@@ -7,10 +7,12 @@
 // +HHMM or +HH) and %%. Surrounding blanks of a value are ignored.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/calendar/calendar.h"
 #include "tools/wk3export/inference/column_inference.h"
@@ -38,6 +40,30 @@ private:
     std::string format_;
     int pivot_;
     ColumnType type_ = ColumnType::date;
+    // The format read once into what a value is read by, in order, so that
+    // a column's values need not read it again each.
+    enum class Read : std::uint8_t {
+        literal,
+        year,
+        two_digit_year,
+        month,
+        day,
+        blank_day,  // %e
+        month_name,
+        day_of_year,
+        hour,
+        twelve_hour,
+        minute,
+        second,
+        fraction,
+        meridiem,
+        zone,
+    };
+    struct Step {
+        Read read;
+        char literal = 0;  // the byte a literal step wants
+    };
+    std::vector<Step> steps_;
 };
 
 }  // namespace wk3export

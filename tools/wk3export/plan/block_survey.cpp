@@ -189,6 +189,11 @@ private:
 
 }  // namespace
 
+std::optional<BlockPlan> block_plan(const ThreadPlan& threads) {
+    if (threads.block_threads == 0) return std::nullopt;
+    return BlockPlan{threads.block_threads};
+}
+
 void survey_blocks(CsvReader& reader, ByteSource& source, RecordSurvey& survey,
                    const BlockPlan& plan, const std::function<void(CsvReader&)>& rest) {
     BlockCutter cutter(source, reader.unread(), reader.offset(), plan);

@@ -20,9 +20,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/input/csv_reader.h"
+#include "tools/wk3export/pipeline/thread_plan.h"
 #include "tools/wk3export/plan/record_survey.h"
 
 namespace wk3export {
@@ -43,6 +45,9 @@ struct BlockPlan {
     // on, so that a file of CR records is not held whole.
     std::size_t reach = max_record_bytes;
 };
+
+// Blocks as `threads` plans them, or none.
+std::optional<BlockPlan> block_plan(const ThreadPlan& threads);
 
 // The blocks that may be surveyed and not yet joined, per surveying thread:
 // enough to keep the threads at work while one block is joined.

@@ -13,7 +13,6 @@
 #include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
-#include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/pipeline/record_batch.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 #include "tools/wk3export/plan/block_survey.h"
@@ -146,21 +145,13 @@ std::string encoding_advice(const EncodingError& e, const Options& o) {
     return ": give --encoding " + page + "//TRANSLIT to replace what the code page lacks";
 }
 
-std::optional<BlockPlan> default_block_plan() {
-    // The calling thread reads and joins the blocks: beyond three surveying
-    // threads it is the one the others wait for, and more only cost CPU and
-    // memory (bench/README.md).
-    const std::size_t cores = cores_available();
-    if (cores < 3) return std::nullopt;
-    return BlockPlan{std::min<std::size_t>(cores - 1, 3)};
-}
-
-CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder) {
-    return survey_records(source, o, encoder, default_block_plan());
+CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder,
+                         const ThreadPlan& threads) {
+    return survey_records(source, o, encoder, threads, block_plan(threads));
 }
 
 CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder& encoder,
-                         const std::optional<BlockPlan>& blocks) {
+                         const ThreadPlan& threads, const std::optional<BlockPlan>& blocks) {
     CsvReader reader(source, o.delimiter, input_fields_read(o));
     start_after_lines(source, reader, o.preamble.bytes, o.preamble.lines);
     const Record* read_first = next_record(reader, 0);
@@ -182,10 +173,20 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     CsvSurvey out;
     out.selection = select_columns(o, input);
     const std::size_t kept = out.selection.fields.size();
-    for (const std::size_t k : out.selection.fields) out.cols.push_back(input.col(k));
-    out.types = column_settings(o.types, "--type", input, out.selection);
-    out.formats = column_settings(o.formats, "--format", input, out.selection);
-    out.date_formats = column_settings(o.date_formats, "--date-format", input, out.selection);
+    const std::vector<const std::string*> types =
+        column_settings(o.types, "--type", input, out.selection);
+    const std::vector<const std::string*> formats =
+        column_settings(o.formats, "--format", input, out.selection);
+    const std::vector<const std::string*> date_formats =
+        column_settings(o.date_formats, "--date-format", input, out.selection);
+    for (std::size_t j = 0; j < kept; ++j) {
+        KeptColumn& c = out.columns.emplace_back();
+        c.field = out.selection.fields[j];
+        c.col = input.col(c.field);
+        c.type = types[j];
+        c.format = formats[j];
+        c.date_format = date_formats[j];
+    }
     SheetNames names;
     std::optional<InputError> names_fault;
     try {
@@ -197,12 +198,17 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     RecordSurvey s(width, o, csv_names, encoder, out.selection);
     if (!names_fault) {
         s.columns.assign(kept, ColumnSurvey(o.decimal, o.date_forms(), o.markers()));
-        for (const auto& [column, text] : o.date_formats) {
-            auto format = std::make_shared<const DateFormat>(text, o.century_pivot);
-            for (std::size_t j = 0; j < kept; ++j)
-                if (column.empty() ? !out.date_formats[j] : out.date_formats[j] == &text)
-                    s.columns[j].read_with(format);
-        }
+        // Each column reads with its own --date-format, else with the one for
+        // every column, which those columns share.
+        std::shared_ptr<const DateFormat> for_every;
+        for (const auto& [column, text] : o.date_formats)
+            if (column.empty())
+                for_every = std::make_shared<const DateFormat>(text, o.century_pivot);
+        for (std::size_t j = 0; j < kept; ++j)
+            if (const std::string* named = out.columns[j].date_format)
+                s.columns[j].read_with(std::make_shared<const DateFormat>(*named, o.century_pivot));
+            else if (for_every)
+                s.columns[j].read_with(for_every);
     }
     // The kept cells stand at the input's fields: a choice of columns reads
     // the file again instead.
@@ -212,16 +218,13 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     // Standard input may have no end: it is read no further than the rows
     // the worksheet is to hold, and the first beyond them.
     const bool endless = o.input == "-";
-    const std::size_t cores = cores_available();
     auto survey_rest = [&](CsvReader& reader) {
-        // On one core a thread of its own only adds the copy of the records
-        // for it: they are taken here as read.
-        if (cores < 2) {
+        if (!threads.records_ahead) {
             while (const Record* r = next_record(reader, width)) {
                 s.add(*r);
                 if (endless && (s.dropped > 0 || s.rows_fault)) break;
             }
-        } else if (s.spool && s.point && cores > 2) {
+        } else if (s.spool && s.point && threads.numbers_ahead) {
             // Three threads: one splits the records, one reads them as
             // numbers, this one surveys them and keeps their cells.
             RecordsAhead records(reader, width, false);
@@ -273,9 +276,11 @@ CsvSurvey survey_records(ByteSource& source, const Options& o, const TextEncoder
     if (names_fault) throw *names_fault;
     if (s.rows_fault) throw *s.rows_fault;
     out.csv_names = std::move(csv_names);
-    out.names = std::move(names.encoded);
-    out.sheet_names = std::move(names.text);
-    out.columns = std::move(s.columns);
+    for (std::size_t j = 0; j < kept; ++j) {
+        out.columns[j].name = std::move(names.encoded[j]);
+        out.columns[j].sheet_name = std::move(names.text[j]);
+        out.columns[j].survey = std::move(s.columns[j]);
+    }
     out.rows = s.rows;
     out.dropped = s.dropped;
     out.dropped_counted = !endless;

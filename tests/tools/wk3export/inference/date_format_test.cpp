@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace wk3export {
 namespace {
 
@@ -18,6 +20,12 @@ TEST(DateFormat, DirectivesReadTheFormsInferenceCannotKnow) {
         {"%Y-%j", "2024-366", CivilDate{2024, 12, 31}, 0},
         {"%Y-%j", "2023-060", CivilDate{2023, 3, 1}, 0},
         {"%Y-%j", "2023-366", std::nullopt, 0},
+        {"%Y-%j", "2024-060", CivilDate{2024, 2, 29}, 0},
+        {"%Y-%j", "2024-000", std::nullopt, 0},
+        {"%Y-%j", "2024-367", std::nullopt, 0},
+        {"%Y%m%d!!", "20240102!!", CivilDate{2024, 1, 2}, 0},
+        {"%Y%m%d!!", "20240102!", std::nullopt, 0},
+        {"%Y--%m", "2024-02", std::nullopt, 0},
         {"%e %B %Y", " 5 MARCH 2001", CivilDate{2001, 3, 5}, 0},
         {"%d/%b/%y", "07/may/24", CivilDate{2024, 5, 7}, 0},
         {"%Y%m%d %H%M", "20241231 1730", CivilDate{2024, 12, 31}, 17.5 * 3600},
@@ -39,6 +47,21 @@ TEST(DateFormat, DirectivesReadTheFormsInferenceCannotKnow) {
         EXPECT_EQ(m->date.month, c.date->month) << c.text;
         EXPECT_EQ(m->date.day, c.date->day) << c.text;
         EXPECT_EQ(m->seconds, c.seconds) << c.text;
+    }
+}
+
+// Formats copied and moved, as a column's survey and the plan hold them,
+// read as the one they came from.
+TEST(DateFormat, ACopyReadsAsTheOriginal) {
+    std::vector<DateFormat> formats;
+    for (int i = 0; i < 64; ++i) formats.emplace_back("on %d.%m.%Y at %H h", 1930);
+    const DateFormat copied = formats.front();
+    formats.push_back(copied);
+    for (const DateFormat& f : formats) {
+        const auto m = f.moment("on 02.01.2024 at 13 h");
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->date.day, 2);
+        EXPECT_EQ(m->seconds, 13 * 3600);
     }
 }
 

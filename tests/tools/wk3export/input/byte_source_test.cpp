@@ -11,7 +11,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_checksum.h"
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_plan.h"
 
 namespace wk3export {
 namespace {
@@ -68,12 +68,12 @@ protected:
         auto encoder = make_encoder(default_encoding);
         try {
             std::unique_ptr<ByteSource> source = open_input(file.string());
-            CsvPlan plan = survey_csv(*source, o, *encoder);
+            CsvPlan plan = survey_csv(*source, o, *encoder, thread_plan(4));
             if (kept && !plan.spool) return "no cells kept";
             change(file);
             CsvRows rows(
-                *source, plan.columns, plan.rows, o, *encoder, [](const InputError&) {},
-                plan.input_fields, kept ? plan.spool.get() : nullptr);
+                *source, plan.conversions(), plan.rows, o, thread_plan(4), *encoder,
+                [](const InputError&) {}, plan.input_fields, kept ? plan.spool.get() : nullptr);
             std::vector<standin::Value> row;
             while (rows.next(row)) {}
         } catch (const std::exception& e) {

@@ -254,7 +254,8 @@ TEST(BlockSurvey, AReadFaultComesInItsPlace) {
         auto outcome = [&, &bytes = bytes](const std::optional<BlockPlan>& blocks) {
             FailingAfter source(bytes, 300000);
             try {
-                survey_records(source, Options{}, *make_encoder(default_encoding), blocks);
+                survey_records(source, Options{}, *make_encoder(default_encoding), thread_plan(4),
+                               blocks);
             } catch (const ReadError& e) {
                 return std::string("read: ") + e.what();
             } catch (const InputError& e) {

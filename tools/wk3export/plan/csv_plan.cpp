@@ -1,4 +1,4 @@
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_plan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -203,10 +203,12 @@ standin::Column column_of(ColumnType type, const DisplayFormat& format, const st
 // the fields the spool kept as numbers: the second pass reads it all again.
 bool spool_serves(const CsvSurvey& s, const CsvPlan& plan) {
     if (!s.spool || !s.spool->holding() || s.spool->records() != plan.rows) return false;
-    for (std::size_t c = 0; c < plan.columns.size(); ++c)
+    for (std::size_t c = 0; c < plan.columns.size(); ++c) {
+        const ColumnPlan& conversion = plan.columns[c].conversion;
         if (s.spool->numbers_in(c) > 0 &&
-            (plan.columns[c].type != ColumnType::numeric || plan.columns[c].date_format))
+            (conversion.type != ColumnType::numeric || conversion.date_format))
             return false;
+    }
     return true;
 }
 
@@ -218,16 +220,15 @@ std::optional<std::string> unmatched_date_format(const CsvSurvey& s, const Optio
         if (column.empty()) format = &text;
     if (!format) return std::nullopt;
     std::optional<std::string> first;
-    for (std::size_t c = 0; c < s.columns.size(); ++c) {
-        const ColumnSurvey& survey = s.columns[c];
-        if (s.date_formats[c] || !survey.date_format()) continue;
-        if (survey.format_matches() > 0 && !survey.format_mismatch() && !s.types[c])
+    for (const KeptColumn& c : s.columns) {
+        const ColumnSurvey& survey = c.survey;
+        if (c.date_format || !survey.date_format()) continue;
+        if (survey.format_matches() > 0 && !survey.format_mismatch() && !c.type)
             return std::nullopt;
         if (!first && survey.format_mismatch())
             first = "the first value that does not match is '" + survey.format_mismatch()->text +
                     "' on line " + std::to_string(survey.format_mismatch()->at.line) + ", column " +
-                    std::to_string(s.selection.fields[c] + 1) + " (" +
-                    s.csv_names[s.selection.fields[c]] + ")";
+                    std::to_string(c.field + 1) + " (" + s.csv_names[c.field] + ")";
     }
     return "warning: --date-format " + *format + " matched no column" +
            (first ? ": " + *first : std::string());
@@ -235,10 +236,16 @@ std::optional<std::string> unmatched_date_format(const CsvSurvey& s, const Optio
 
 }  // namespace
 
-CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder) {
-    CsvSurvey s = survey_records(source, o, encoder);
-    const std::vector<std::string>& names = s.names;
-    const std::size_t width = s.selection.fields.size();
+std::vector<ColumnPlan> CsvPlan::conversions() const {
+    std::vector<ColumnPlan> out;
+    out.reserve(columns.size());
+    for (const PlannedColumn& c : columns) out.push_back(c.conversion);
+    return out;
+}
+
+CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& encoder,
+                   const ThreadPlan& threads) {
+    CsvSurvey s = survey_records(source, o, encoder, threads);
 
     CsvPlan plan;
     plan.input_fields = s.selection.all ? 0 : s.selection.input_width;
@@ -251,41 +258,41 @@ CsvPlan survey_csv(ByteSource& source, const Options& o, const TextEncoder& enco
                                 " padded with missing values (the first on line " +
                                 std::to_string(s.first_short_line) + ")");
     DataSet& ds = plan.data_set;
-    for (std::size_t c = 0; c < width; ++c) {
-        const std::size_t field = s.selection.fields[c];
-        const std::string& csv_name = s.csv_names[field];
-        const ColumnFacts facts{field,
-                                csv_name,
-                                s.cols[c],
-                                s.columns[c],
-                                s.types[c],
-                                s.formats[c],
-                                s.date_formats[c] != nullptr};
+    for (const KeptColumn& c : s.columns) {
+        const std::string& csv_name = s.csv_names[c.field];
+        const ColumnSurvey& survey = c.survey;
+        const ColumnFacts facts{
+            c.field, csv_name, c.col, survey, c.type, c.format, c.date_format != nullptr};
         const std::optional<ColumnType> formatted_as = formatted_type(facts);
         const bool formatted = formatted_as.has_value();
         ColumnType type = formatted ? *formatted_as : column_type(facts, o);
-        if (type == ColumnType::numeric && s.columns[c].inexact_integers() > 0) {
-            const long n = s.columns[c].inexact_integers();
-            plan.warnings.push_back("warning: column " + std::to_string(field + 1) + " (" +
+        if (type == ColumnType::numeric && survey.inexact_integers() > 0) {
+            const long n = survey.inexact_integers();
+            plan.warnings.push_back("warning: column " + std::to_string(c.field + 1) + " (" +
                                     csv_name + "): " + std::to_string(n) +
                                     (n == 1 ? " integer" : " integers") +
                                     " of more digits than a number holds exactly, rounded "
                                     "(--type " +
-                                    s.cols[c] + "=N)");
+                                    c.col + "=N)");
         }
         DisplayFormat format = column_format(type, facts);
         check_values(type, facts, o, formatted);
         if (type != ColumnType::character && calendar_type(format.values)) ++plan.calendar_columns;
-        std::size_t label_width = std::max<std::size_t>(1, s.columns[c].label_bytes());
-        if (o.names_row) label_width = std::max(label_width, names[c].size());
-        ds.columns.push_back(column_of(type, format, names[c], label_width));
-        plan.columns.push_back(ColumnPlan{
-            type, label_width, csv_name, field, formatted ? s.columns[c].date_format() : nullptr,
-            type == ColumnType::character && s.columns[c].unquoted_markers_missing()});
-        plan.decisions.push_back(decision(facts, type, ds.columns.back().length, o));
-        if (s.sheet_names[c] != csv_name) plan.decisions.back().worksheet_name = s.sheet_names[c];
-        plan.decisions.back().format = format_word(format);
-        if (formatted) plan.decisions.back().date_format = s.columns[c].date_format()->text();
+        std::size_t label_width = std::max<std::size_t>(1, survey.label_bytes());
+        if (o.names_row) label_width = std::max(label_width, c.name.size());
+        ds.columns.push_back(column_of(type, format, c.name, label_width));
+        PlannedColumn& planned = plan.columns.emplace_back();
+        planned.conversion =
+            ColumnPlan{type,
+                       label_width,
+                       csv_name,
+                       c.field,
+                       formatted ? survey.date_format() : nullptr,
+                       type == ColumnType::character && survey.unquoted_markers_missing()};
+        planned.decision = decision(facts, type, ds.columns.back().length, o);
+        if (c.sheet_name != csv_name) planned.decision.worksheet_name = c.sheet_name;
+        planned.decision.format = format_word(format);
+        if (formatted) planned.decision.date_format = survey.date_format()->text();
     }
     if (const std::optional<std::string> none = unmatched_date_format(s, o))
         plan.warnings.push_back(*none);

@@ -38,28 +38,39 @@
 #include "tools/wk3export/inference/column_summary.h"
 #include "tools/wk3export/input/byte_source.h"
 #include "tools/wk3export/pipeline/cell_spool.h"
+#include "tools/wk3export/pipeline/thread_plan.h"
 
 namespace wk3export {
 
+// A kept column as decided: what its values become in pass two, and what
+// the summary says of it.
+struct PlannedColumn {
+    ColumnPlan conversion;
+    ColumnDecision decision;
+};
+
 struct CsvPlan {
-    DataSet data_set;  // settings and columns; the rows come from CsvRows
-    std::vector<ColumnPlan> columns;
-    std::size_t input_fields = 0;           // the records' width when the columns are chosen
-    std::size_t rows = 0;                   // the rows written (all, or the first --max-rows)
-    std::size_t dropped = 0;                // the rows after them, which --max-rows leaves out
-    bool dropped_counted = true;            // false: standard input, read only to the first of them
-    int calendar_columns = 0;               // dates, times and datetimes
-    std::vector<std::string> warnings;      // of the file as a whole
-    std::vector<ColumnDecision> decisions;  // per column what it became, for the summary
+    DataSet data_set;  // settings and the host's columns; the rows come from CsvRows
+    std::vector<PlannedColumn> columns;  // in the worksheet's order
+    std::size_t input_fields = 0;        // the records' width when the columns are chosen
+    std::size_t rows = 0;                // the rows written (all, or the first --max-rows)
+    std::size_t dropped = 0;             // the rows after them, which --max-rows leaves out
+    bool dropped_counted = true;         // false: standard input, read only to the first of them
+    int calendar_columns = 0;            // dates, times and datetimes
+    std::vector<std::string> warnings;   // of the file as a whole
     // What pass one kept for pass two, when it holds every row and each
     // number it kept is read as one in its column; else null.
     std::shared_ptr<const CellSpool> spool;
+
+    // Each column's conversion, in order, for CsvRows.
+    std::vector<ColumnPlan> conversions() const;
 };
 
 // Pass one and the plan made of it, from the source's current place to its
-// end. The first record holds the column names. Throws InputError for what
+// end, on the threads `threads` plans. The first record holds the column names. Throws InputError for what
 // the worksheet cannot take, UsageError for --type and --format naming no
 // column or not fitting it.
-CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder);
+CsvPlan survey_csv(ByteSource& source, const Options& options, const TextEncoder& encoder,
+                   const ThreadPlan& threads);
 
 }  // namespace wk3export

@@ -1,4 +1,4 @@
-#include "tools/wk3export/plan/csv_data_set.h"
+#include "tools/wk3export/plan/csv_plan.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/plan/host_settings.h"
 
@@ -10,12 +10,11 @@
 #include <functional>
 #include <set>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 namespace wk3export {
 namespace {
+
+// Every thread either pass may take.
+const ThreadPlan all_threads = thread_plan(4);
 
 // What both passes made of a CSV file.
 struct Built {
@@ -26,10 +25,10 @@ struct Built {
 
 // Pass two, from what pass one kept (`kept`) or from the file alone.
 Built second_pass(ByteSource& source, const CsvPlan& plan, const Options& o,
-                  const TextEncoder& encoder, const CellSpool* kept) {
+                  const ThreadPlan& threads, const TextEncoder& encoder, const CellSpool* kept) {
     Built out{plan.data_set, plan.calendar_columns, {}};
     CsvRows rows(
-        source, plan.columns, plan.rows, o, encoder,
+        source, plan.conversions(), plan.rows, o, threads, encoder,
         [&](const InputError& warning) {
             out.warnings.emplace_back(warning.where, warning.what());
         },
@@ -66,13 +65,13 @@ void expect_same_rows(const Built& a, const Built& b) {
 // Both passes over the CSV, the rows kept. When pass one kept the cells (and
 // `kept` allows their use), pass two made from them gives what reading the
 // file again gives.
-Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder,
-                 bool kept = true) {
-    CsvPlan plan = survey_csv(source, o, encoder);
+Built build_with(ByteSource& source, const Options& o, const TextEncoder& encoder, bool kept = true,
+                 const ThreadPlan& threads = all_threads) {
+    CsvPlan plan = survey_csv(source, o, encoder, threads);
     set_host_settings(o, plan.rows, plan.data_set);
-    if (!kept || !plan.spool) return second_pass(source, plan, o, encoder, nullptr);
-    Built out = second_pass(source, plan, o, encoder, plan.spool.get());
-    expect_same_rows(out, second_pass(source, plan, o, encoder, nullptr));
+    if (!kept || !plan.spool) return second_pass(source, plan, o, threads, encoder, nullptr);
+    Built out = second_pass(source, plan, o, threads, encoder, plan.spool.get());
+    expect_same_rows(out, second_pass(source, plan, o, threads, encoder, nullptr));
     return out;
 }
 
@@ -92,40 +91,6 @@ Built build(const std::string& csv, const Options& o = Options{}) {
     MemorySource source(csv);
     return build_with(source, o, *make_encoder(default_encoding));
 }
-
-// The calling thread, and the threads it starts, kept to its first `cores`
-// cores for a while (where the system lets a process choose).
-class CoresHeld {
-public:
-    explicit CoresHeld(int cores) {
-#if defined(__linux__)
-        if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
-        cpu_set_t fewer;
-        CPU_ZERO(&fewer);
-        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu)
-            if (CPU_ISSET(cpu, &before_)) {
-                CPU_SET(cpu, &fewer);
-                ++kept;
-            }
-        held_ = sched_setaffinity(0, sizeof fewer, &fewer) == 0;
-#else
-        (void)cores;
-#endif
-    }
-    ~CoresHeld() {
-#if defined(__linux__)
-        if (held_) sched_setaffinity(0, sizeof before_, &before_);
-#endif
-    }
-    CoresHeld(const CoresHeld&) = delete;
-    CoresHeld& operator=(const CoresHeld&) = delete;
-
-private:
-#if defined(__linux__)
-    cpu_set_t before_;
-    bool held_ = false;
-#endif
-};
 
 // Pass one keeps the cells for pass two wherever each number it kept stays
 // a number; build() holds the rows made from them to those of a second
@@ -180,15 +145,14 @@ TEST(CsvDataSet, KeptCellsGiveTheRowsOfASecondReading) {
         c.set(o);
         MemorySource source(c.csv);
         auto encoder = make_encoder(default_encoding);
-        EXPECT_EQ(survey_csv(source, o, *encoder).spool != nullptr, c.kept);
+        EXPECT_EQ(survey_csv(source, o, *encoder, all_threads).spool != nullptr, c.kept);
         source.rewind();
         const Built all = build_with(source, o, *encoder);
         // The passes take other threads on fewer cores, and make the same rows.
-        for (int cores : {1, 2}) {
+        for (std::size_t cores : {1, 2}) {
             SCOPED_TRACE(cores);
-            const CoresHeld held(cores);
             source.rewind();
-            expect_same_rows(build_with(source, o, *encoder), all);
+            expect_same_rows(build_with(source, o, *encoder, true, thread_plan(cores)), all);
         }
     }
 }
@@ -197,7 +161,7 @@ TEST(CsvDataSet, NothingIsKeptForADryRun) {
     Options o;
     o.dry_run = true;
     MemorySource source("a\n1\n");
-    EXPECT_EQ(survey_csv(source, o, *make_encoder(default_encoding)).spool, nullptr);
+    EXPECT_EQ(survey_csv(source, o, *make_encoder(default_encoding), all_threads).spool, nullptr);
 }
 
 TEST(CsvDataSet, ColumnsAndValuesInTheHostsForm) {
@@ -401,7 +365,7 @@ TEST(CsvDataSet, RaggedRowsArePaddedWithMissingValues) {
     Options o;
     o.ragged = true;
     MemorySource source("n,t,u\n1,a,b\n2\n3,c\n");
-    CsvPlan plan = survey_csv(source, o, *make_encoder(default_encoding));
+    CsvPlan plan = survey_csv(source, o, *make_encoder(default_encoding), all_threads);
     EXPECT_EQ(plan.warnings, std::vector<std::string>{"warning: 2 short rows padded with missing "
                                                       "values (the first on line 3)"});
     source.rewind();
@@ -412,7 +376,7 @@ TEST(CsvDataSet, RaggedRowsArePaddedWithMissingValues) {
     EXPECT_EQ(out.data_set.rows[2][1].bytes, "c");
     EXPECT_EQ(out.data_set.rows[2][2].length, 0);
     MemorySource longer("n,t\n1,a,b\n");
-    EXPECT_THROW(survey_csv(longer, o, *make_encoder(default_encoding)), InputError);
+    EXPECT_THROW(survey_csv(longer, o, *make_encoder(default_encoding), all_threads), InputError);
 }
 
 // Read a second time, a file that no longer is what the first pass read,
@@ -496,8 +460,9 @@ TEST(CsvDataSet, ManyBatchesKeepRowsWarningsAndFaultsInTheirPlaces) {
     try {
         const Options o;
         const auto encoder = make_encoder(default_encoding);
-        CsvPlan plan = survey_csv(changed, o, *encoder);
-        CsvRows rows(changed, plan.columns, plan.rows, o, *encoder, [](const InputError&) {});
+        CsvPlan plan = survey_csv(changed, o, *encoder, all_threads);
+        CsvRows rows(changed, plan.conversions(), plan.rows, o, all_threads, *encoder,
+                     [](const InputError&) {});
         while (rows.next(row)) ++rows_before;
         ADD_FAILURE() << "the changed file was accepted";
     } catch (const InputError& e) {
