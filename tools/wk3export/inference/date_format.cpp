@@ -181,7 +181,7 @@ std::optional<CivilDateTime> DateFormat::moment(std::string_view text) const {
     }
     if (f.year < 0) return std::nullopt;
     if (f.yday >= 0) {
-        const bool leap = real_date(CivilDate{f.year, 2, 29});
+        const bool leap = leap_year(f.year);
         if (f.month >= 0 || f.day >= 0 || f.yday < 1 || f.yday > (leap ? 366 : 365))
             return std::nullopt;
         int month = 11;
