@@ -131,11 +131,18 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
     // A negative length copies nothing; a label the record cannot hold is cut.
     if (m < 0) m = 0;
     if (m > limits::label_bytes) m = limits::label_bytes;
-    unsigned char* body =
-        buffer.begin(record::label, static_cast<std::size_t>(m) + fields::label::fixed);
-    put_address(body, cell);
+    // Every byte of the record stored, none cleared first, as for a number;
+    // the text's NUL ends it.
+    const auto length = static_cast<std::size_t>(m);
+    unsigned char* body = buffer.body();
+    static_assert(fields::label::prefix == 4 && fields::label::text == 5 &&
+                  fields::label::fixed == 6);
+    store_u64(buffer.bytes, 0,
+              std::uint64_t{record::label} | std::uint64_t{length + fields::label::fixed} << 16 |
+                  std::uint64_t{cell.row} << 32 | std::uint64_t{cell.column} << 56);
     store_u8(body, fields::label::prefix, label_left);
-    copy_text(body + fields::label::text, cell.value, static_cast<std::size_t>(m));
+    copy_text(body + fields::label::text, cell.value, length);
+    store_u8(body, fields::label::text + length, 0);
     *outcome =
         cell.nulls && wk3_allsame(' ', cell.value, m) == 1 ? cell_fate::omit : cell_fate::write;
 }
