@@ -82,34 +82,33 @@ private:
     };
 
 #if defined(__SSE2__)
+    // The bytes a block is read to: the block, to measure it; the bytes after
+    // it too, to write it.
+    template <bool write>
+    static constexpr std::size_t block_reach = write ? 34 : 16;
+
     // One block of 16 bytes at p[i] (15 where a letter straddles its end), of
-    // ASCII and two-byte letters from U+00A0 to U+00FF (every one of which
-    // the page has, and labels are mostly made of beyond ASCII), encoded at
+    // ASCII and the letters from U+00C0 to U+00FF (every one of which the
+    // page has, and labels are mostly made of beyond ASCII), encoded at
     // to[w] when `write`: false, with nothing moved on, for a block of
     // anything else. Without a branch on where the letters fall, which no
     // predictor foresees: the first two letters are written whether there are
     // any or not (to the bytes after the block's, which the next overwrites),
-    // a third and more in a loop. Reads p[i, i + 34); writes to[w, w + 33), which
-    // w <= i keeps within the room when i + 34 <= the text's size.
+    // a third and more in a loop. Reads p[i, i + block_reach); writes
+    // to[w, w + 33), which w <= i keeps within the room the text's size gives.
     template <bool write>
     static bool latin1_block(const char* p, std::size_t& i, char* to, std::size_t& w) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i top_two = _mm_set1_epi8(static_cast<char>(0xC0));
-        const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
         auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
         const unsigned high = mask(v);
-        const __m128i tail_bytes = _mm_cmpeq_epi8(_mm_and_si128(v, top_two), continuation);
+        const __m128i tail_bytes =
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                           _mm_set1_epi8(static_cast<char>(0x80)));
         const unsigned tails = mask(tail_bytes);
-        const unsigned next_tail = mask(_mm_cmpeq_epi8(_mm_and_si128(next, top_two), continuation));
-        const __m128i from_a0 = _mm_set1_epi8(static_cast<char>(0xA0));
-        const unsigned next_from_a0 = mask(_mm_cmpeq_epi8(_mm_max_epu8(next, from_a0), next));
-        // C3 80 to C3 BF are U+00C0 to U+00FF; C2 A0 to C2 BF U+00A0 to U+00BF.
-        const unsigned leads =
-            (mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3)))) & next_tail) |
-            (mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)))) & next_tail &
-             next_from_a0);
-        // Every other byte a lead of those, or the tail right after one.
+        // C3 80 to C3 BF are U+00C0 to U+00FF.
+        const unsigned leads = mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3))));
+        // Every other byte a lead, or the tail right after one; a lead in the
+        // last byte begins the next block, which finds its tail.
         if ((leads | tails) != high || tails != ((leads << 1) & 0xFFFFu)) return false;
         const unsigned straddles = leads >> 15;  // its tail begins the next block
         const std::size_t step = 16 - straddles;
@@ -159,7 +158,7 @@ private:
             // not wait on the bytes. Labels have an accented letter every
             // score of bytes or so, so a longer step would mostly stop short.
 #if defined(__SSE2__)
-            if (blocks && i + 34 <= n && latin1_block<write>(p, i, to, w)) continue;
+            if (blocks && i + block_reach<write> <= n && latin1_block<write>(p, i, to, w)) continue;
             if (blocks && i + 16 <= n) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
                 if constexpr (write) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + w), v);
