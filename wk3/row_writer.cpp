@@ -108,11 +108,15 @@ void store_double(unsigned char* p, double v) {
     return status::ok;
 }
 
-// Eight bytes at a time: a label is most often too short for a string
-// instruction's start-up to pay. The last eight end where the text does,
-// over bytes already copied, rather than a loop of as many turns as there
-// are bytes left, which no predictor foresees.
+// Eight bytes at a time: a short label is too short for a call to pay. The
+// last eight end where the text does, over bytes already copied, rather than
+// a loop of as many turns as there are bytes left, which no predictor
+// foresees. A long one is copied by the library, in the widest moves there are.
 void copy_text(unsigned char* to, const unsigned char* from, std::size_t n) {
+    if (n >= 64) {
+        std::memcpy(to, from, n);
+        return;
+    }
     if (n < 8) {
         for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
         return;
