@@ -143,6 +143,29 @@ private:
         w += step - count;
         return true;
     }
+
+    // The last bytes of a text, fewer than a block reads, as blocks: copied
+    // into zeros that let the blocks read on (a zero is ASCII, one byte
+    // each, and is taken back off the count), rather than a character at a
+    // time. From p[i] on, to n; stops where a block is of anything else.
+    template <bool write>
+    static void latin1_tail(const char* p, std::size_t& i, std::size_t n, char* to,
+                            std::size_t& w) {
+        constexpr std::size_t room = 2 * block_reach<write> + 16;
+        alignas(16) char in[room] = {};
+        alignas(16) char out[write ? room : 1];
+        const std::size_t left = n - i;
+        std::memcpy(in, p + i, left);
+        std::size_t read = 0, written = 0;
+        while (read < left && latin1_block<write>(in, read, out, written)) {}
+        if (read > left) {  // the last block ran into the zeros
+            written -= read - left;
+            read = left;
+        }
+        if constexpr (write) std::memcpy(to + w, out, written);
+        i += read;
+        w += written;
+    }
 #endif
 
     // The bytes of `utf8` into `to` (which has room for as many), when
@@ -153,12 +176,20 @@ private:
         const std::size_t n = utf8.size();
         const char* const p = utf8.data();
         std::size_t i = 0, w = 0;  // read, written; w <= i, so a store at w has room
+#if defined(__SSE2__)
+        bool tail_tried = false;
+#endif
         while (i < n) {
             // A step at a time up to the next other byte: the next place does
             // not wait on the bytes. Labels have an accented letter every
             // score of bytes or so, so a longer step would mostly stop short.
 #if defined(__SSE2__)
             if (blocks && i + block_reach<write> <= n && latin1_block<write>(p, i, to, w)) continue;
+            if (blocks && i + block_reach < write >> n && !tail_tried) {
+                tail_tried = true;
+                latin1_tail<write>(p, i, n, to, w);
+                continue;
+            }
             if (blocks && i + 16 <= n) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
                 if constexpr (write) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + w), v);
