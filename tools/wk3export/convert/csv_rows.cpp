@@ -10,13 +10,13 @@
 #include "tools/wk3export/input/input_window.h"
 #include "tools/wk3export/pipeline/batches_ahead.h"
 #include "tools/wk3export/pipeline/cores.h"
-#include "tools/wk3export/pipeline/handed_rows.h"
+#include "tools/wk3export/pipeline/packed_rows.h"
 #include "tools/wk3export/pipeline/records_ahead.h"
 
 namespace wk3export {
 
-// Three threads: reading records, converting them into rows, and the
-// calling one, which hands them to the engine. With the cells the first
+// Three threads: reading records, converting them into packed rows, and the
+// calling one, which unpacks them for the engine. With the cells the first
 // pass kept, two: the converting one reads the input itself; on one core,
 // the calling one alone.
 struct CsvRows::Threads {
@@ -26,7 +26,7 @@ struct CsvRows::Threads {
     bool next(std::vector<standin::Value>& row);
 
     struct Batch {
-        HandedRows rows;
+        PackedRows rows;
         std::vector<std::pair<std::size_t, InputError>> warnings;  // said before row .first
     };
     bool fill(Batch& batch);  // on the converting thread
@@ -46,7 +46,8 @@ struct CsvRows::Threads {
     std::size_t rows_left_;
     std::size_t rows_per_batch_;
     Batch* filling_ = nullptr;
-    Record narrowed_;  // the fields of fields_ alone
+    std::vector<standin::Value> row_;  // converted here, then packed
+    Record narrowed_;                  // the fields of fields_ alone
 
     // The calling thread's.
     WarningSink warn_;
@@ -93,7 +94,7 @@ const Record& kept_fields(const Record& record, const std::vector<std::size_t>& 
 std::size_t rows_per_batch(const std::vector<ColumnPlan>& columns) {
     std::size_t row_bytes = 1;
     for (const ColumnPlan& c : columns)
-        row_bytes += sizeof(standin::Value) + (c.type == ColumnType::character ? c.width : 0);
+        row_bytes += c.type == ColumnType::character ? 32 + c.width : 16;
     return std::clamp<std::size_t>((64u << 10) / row_bytes, 1, 512);
 }
 
@@ -146,18 +147,17 @@ bool CsvRows::Threads::fill(Batch& batch) {
     while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0 && kept_) {
         const CellSpool::StoredRecord& r = kept_->record(next_kept_);
         converter_.convert_kept(*kept_, next_kept_, window_->bytes(r.at, r.raw_size), record_,
-                                batch.rows.next_row());
+                                row_);
         ++next_kept_;
-        batch.rows.add();
+        batch.rows.add(row_);
         --rows_left_;
     }
     while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0) {
         const Record* r = records_->next();
         if (!r) throw InputError("the file changed while it was read: it has fewer rows");
         converter_.convert(
-            fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, narrowed_),
-            batch.rows.next_row());
-        batch.rows.add();
+            fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, narrowed_), row_);
+        batch.rows.add(row_);
         --rows_left_;
     }
     return rows_left_ > 0;
@@ -185,7 +185,7 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
             while (warned_ < warnings.size() && warnings[warned_].first <= at_)
                 warn_(warnings[warned_++].second);
             if (at_ < batch_->rows.size()) {
-                batch_->rows.hand_over(at_++, row);
+                batch_->rows.unpack(at_++, row);
                 return true;
             }
         }
