@@ -8,6 +8,7 @@ cd "$root"
 build=${1:-build-bench}
 bash bench/wk3export_vs_floor.sh "$build" 5
 bash bench/wide_input.sh "$build" 5
+bash bench/minimal_vs_wk3export.sh "$build" 11
 cmake --build "$build" -j"$(nproc)" --target fixed_width_bench extended_real_bench \
     write_rows_bench byte_checksum_bench api_put_bench >/dev/null
 for program in fixed_width_bench extended_real_bench write_rows_bench byte_checksum_bench \

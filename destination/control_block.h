@@ -4,7 +4,19 @@
 
 #include <cstdint>
 
+#include "engine/host_services.h"
+
 namespace wk3 {
+
+// Room for the descriptor of each output column a worksheet holds.
+constexpr std::int32_t plan_columns = 256;
+
+// The output columns' descriptors, found once at open for every row's walk.
+struct column_plan {
+    std::int32_t output_count = -1;  // the context's at open; -1 before
+    std::int32_t found = 0;          // of those, the columns a descriptor was found for
+    std::int32_t descriptors[plan_columns] = {};
+};
 
 struct wk3_ctl {
     char eye_catcher[5];        // "WK3DB"
@@ -17,6 +29,10 @@ struct wk3_ctl {
     bool data_ended;            // the closing records are written: only close is left
     bool fileref_made;          // the engine had the host assign `fileref` for itself
     std::uint8_t* kinds;        // one column kind per descriptor, or null
+    column_plan columns;
+    // The output handle's write entry and what it is called with, taken at open.
+    services::file_write_fn write;
+    void* write_target;
 };
 
 constexpr std::int32_t ctl_name_width = 256;

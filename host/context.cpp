@@ -72,9 +72,10 @@ void Context::set_physical_name(const std::string& name) {
     put_padded(name_record_.data() + layout::name_record::text, layout::name_record::width, name);
 }
 
-void Context::set_row(const std::vector<Value>& values) {
+template <bool copied>
+void Context::put_row(const std::vector<Value>& values) {
     // The same storage row after row: no allocation once it has grown. A
-    // number has its own 8 bytes in one block; a text its own vector.
+    // number has its own 8 bytes in one block; a copied text its own vector.
     const std::size_t n = values.size();
     if (value_pointers_.size() != n) {
         value_storage_.resize(n);
@@ -89,13 +90,18 @@ void Context::set_row(const std::vector<Value>& values) {
     for (std::size_t k = 0; k < n; ++k) {
         const Value& v = values[k];
         if (v.is_text) {
-            auto& storage = value_storage_[k];
-            // As bytes of the vector's own type, so that the copy is one move
-            // rather than a loop converting each char.
-            const auto* text = reinterpret_cast<const unsigned char*>(v.bytes.data());
-            storage.assign(text, text + v.bytes.size());
-            if (storage.empty()) storage.push_back(0);  // a pointer to something, even for ""
-            pointers[k] = storage.data();
+            if constexpr (copied) {
+                auto& storage = value_storage_[k];
+                // As bytes of the vector's own type, so that the copy is one move
+                // rather than a loop converting each char.
+                const auto* text = reinterpret_cast<const unsigned char*>(v.bytes.data());
+                storage.assign(text, text + v.bytes.size());
+                if (storage.empty()) storage.push_back(0);  // a pointer to something, even for ""
+                pointers[k] = storage.data();
+            } else {
+                // The engine only reads a text; an empty string's data is its NUL.
+                pointers[k] = const_cast<char*>(v.bytes.data());
+            }
         } else {
             std::memcpy(slots + 8 * k, &v.num, sizeof v.num);
             pointers[k] = slots + 8 * k;
@@ -105,6 +111,9 @@ void Context::set_row(const std::vector<Value>& values) {
     wk3::store_ptr(context_.data(), ctx::values, value_pointers_.data());
     wk3::store_ptr(context_.data(), ctx::lengths, value_lengths_.data());
 }
+
+void Context::set_row(const std::vector<Value>& values) { put_row<true>(values); }
+void Context::lend_row(const std::vector<Value>& values) { put_row<false>(values); }
 
 double Context::number_value(std::size_t k) const {
     double v = 0;

@@ -30,6 +30,10 @@ public:
 
     // Puts one row's values (one per output column) and their lengths into the context.
     void set_row(const std::vector<Value>& values);
+    // The same, with the texts read where `values` holds them rather than
+    // copied: `values` must stay as it is until the methods that read the row
+    // have returned.
+    void lend_row(const std::vector<Value>& values);
     // The 8 bytes of value k after a method ran (the engine converts dates in place).
     double number_value(std::size_t k) const;
 
@@ -41,6 +45,9 @@ public:
     unsigned char* descriptor(int i);  // the raw descriptor i
 
 private:
+    template <bool copied>
+    void put_row(const std::vector<Value>& values);
+
     std::vector<unsigned char> context_;
     std::vector<unsigned char> name_record_;
     std::vector<unsigned char> descriptors_;

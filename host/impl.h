@@ -31,6 +31,8 @@ struct Host::Impl {
     std::int32_t next_call(Service s) { return calls.next_call(s, vector.flag_of(s)); }
     // The host's current pool, or false with the misuse noted.
     bool check_pool(const void* pool, const char* service);
+    // Sets files.plain from the files and the instrumentation (open_files.cpp).
+    void find_plain_file();
 };
 
 // The state of the active host, or null; a service called without one is a

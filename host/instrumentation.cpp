@@ -41,9 +41,13 @@ void Host::fail_call(Service s, int nth, std::int32_t status) {
     const std::uint64_t due =
         impl_->calls.call_numbers[static_cast<int>(s)] + static_cast<std::uint64_t>(nth);
     impl_->calls.faults.push_back({s, PendingFault{due, status}});
+    impl_->find_plain_file();
 }
 
-void Host::clear_faults() { impl_->calls.faults.clear(); }
+void Host::clear_faults() {
+    impl_->calls.faults.clear();
+    impl_->find_plain_file();
+}
 
 namespace {
 
@@ -55,7 +59,10 @@ void check_recording(const Instrumentation& i) {
 
 }  // namespace
 
-void Host::record_calls(bool on) { impl_->calls.recording = on; }
+void Host::record_calls(bool on) {
+    impl_->calls.recording = on;
+    impl_->find_plain_file();
+}
 
 const std::vector<Call>& Host::calls() const {
     check_recording(impl_->calls);

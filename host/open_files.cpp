@@ -19,10 +19,12 @@ namespace {
 // Beyond so many, held files give up their handles (and so get names).
 constexpr std::size_t held_open_limit = 200;  // well below the usual 1024 descriptors
 
-bool flush(OpenFile& f) {
+bool flush(Host::Impl& h, OpenFile& f) {
     if (f.output == nullptr) return false;
-    if (!f.buffer.empty() && !f.output->write(f.buffer.data(), f.buffer.size(), f.error))
+    if (!f.buffer.empty() && !f.output->write(f.buffer.data(), f.buffer.size(), f.error)) {
         f.failed = true;
+        h.find_plain_file();
+    }
     f.buffer.clear();
     return !f.failed;
 }
@@ -55,9 +57,12 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
     if (status == 0) {
         const char* p = static_cast<const char*>(bytes);
         f->buffer.append(p, n);
-        if (f->buffer.size() >= WriteBuffer::limit && !flush(*f)) status = write_failure(h, *f);
+        if (f->buffer.size() >= WriteBuffer::limit && !flush(h, *f)) status = write_failure(h, *f);
     }
-    if (status != 0 && f != nullptr) f->failed = true;
+    if (status != 0 && f != nullptr) {
+        f->failed = true;
+        h.find_plain_file();
+    }
     if (!h.calls.recording) {
         h.calls.count(Service::file_write);
         return status;
@@ -71,50 +76,59 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
 
 // The gathered bytes of a full buffer to the file; out of line as above.
 [[gnu::noinline]] std::int32_t flush_full(Host::Impl& h, OpenFile& f) {
-    if (flush(f)) return 0;
-    f.failed = true;
+    if (flush(h, f)) return 0;
     return write_failure(h, f);
 }
 
-// Inlined into the write entries, whose calls it makes most of.
-[[gnu::always_inline]] inline std::int32_t write_to(Host::Impl& h, OpenFile* f, const void* bytes,
-                                                    std::int64_t count, std::int32_t mode,
-                                                    const char* table) {
-    Instrumentation& calls = h.calls;
-    // The path of every record of a long run, kept apart so that it stays
-    // short: no fault planned, no call kept, a well-formed write to a file
-    // still open for writing, with room for the bytes. The usage flag on entry matters to a kept call
-    // alone, so it is left as the last call left it.
-    const bool plain = calls.faults.empty() && !calls.recording && f != nullptr &&
-                       mode == layout::write_mode && count >= 0 && !f->completed && !f->failed &&
-                       f->buffer.fits(static_cast<std::size_t>(count));
-    if (!plain) return checked_write(h, f, bytes, count, mode, table);
+// The path of every record of a long run, kept apart so that it stays short:
+// one question of the host's state (the file is the plain one, see
+// OpenFiles::plain), the write well formed and with room for its bytes. The
+// usage flag on entry matters to a kept call alone, so it is left as the last
+// call left it. Inlined into the write entries.
+[[gnu::always_inline]] inline std::int32_t plain_write(Host::Impl& h, OpenFile* f,
+                                                       const void* bytes, std::int64_t count) {
     constexpr int service = static_cast<int>(Service::file_write);
-    ++calls.call_numbers[service];
-    ++calls.call_counts[service];
+    ++h.calls.call_numbers[service];
+    ++h.calls.call_counts[service];
     f->buffer.append_fitting(bytes, static_cast<std::size_t>(count));
     return f->buffer.size() < WriteBuffer::limit ? 0 : flush_full(h, *f);
 }
 
-// A write through the operations of a file other than the one open alone.
-[[gnu::noinline]] std::int32_t write_searched(Host::Impl& h, void* private_data, const void* bytes,
-                                              std::int64_t count, std::int32_t mode) {
-    return write_to(h, h.files.of_private(private_data), bytes, count, mode, "operations");
+// Whether a write of `count` bytes in `mode` to the plain file `f` is well
+// formed and fits: a negative count, as an unsigned one, never fits.
+inline bool plain_fits(const OpenFile* f, std::int64_t count, std::int32_t mode) {
+    return mode == layout::write_mode && f->buffer.fits(static_cast<std::uint64_t>(count));
+}
+
+// The other writes, the file searched for; out of line, with the arguments
+// as they came, so that the plain path saves nothing to call them.
+[[gnu::noinline]] std::int32_t searched_operations_write(void* private_data, const void* bytes,
+                                                         std::int64_t count, std::int32_t mode) {
+    Host::Impl& h = active_impl();
+    return checked_write(h, h.files.of_private(private_data), bytes, count, mode, "operations");
+}
+
+[[gnu::noinline]] std::int32_t searched_own_write(void* handle, const void* bytes,
+                                                  std::int64_t count, std::int32_t mode) {
+    Host::Impl& h = active_impl();
+    return checked_write(h, h.files.of_handle(handle), bytes, count, mode, "own");
 }
 
 std::int32_t write_operations(void* private_data, const void* bytes, std::int64_t count,
                               std::int32_t mode) {
     Host::Impl& h = active_impl();
-    // Most often the one file open: found without the search.
-    const auto& files = h.files.files;
-    if (files.size() == 1 && files[0].get() == private_data)
-        return write_to(h, files[0].get(), bytes, count, mode, "operations");
-    return write_searched(h, private_data, bytes, count, mode);
+    OpenFile* const f = h.files.plain;
+    if (f != nullptr && f == private_data && plain_fits(f, count, mode))
+        return plain_write(h, f, bytes, count);
+    return searched_operations_write(private_data, bytes, count, mode);
 }
 
 std::int32_t write_own(void* handle, const void* bytes, std::int64_t count, std::int32_t mode) {
     Host::Impl& h = active_impl();
-    return write_to(h, h.files.of_handle(handle), bytes, count, mode, "own");
+    OpenFile* const f = h.files.plain;
+    if (f != nullptr && f->handle.data() == handle && plain_fits(f, count, mode))
+        return plain_write(h, f, bytes, count);
+    return searched_own_write(handle, bytes, count, mode);
 }
 
 // Shared checks of the two end operations; returns the status so far.
@@ -156,8 +170,9 @@ std::int32_t end_complete(void* private_data, void* scratch) {
         status = status_out_of_order;
     }
     // The data must be on disk before the end counts as complete.
-    if (status == 0 && !flush(*f)) status = write_failure(h, *f);
+    if (status == 0 && !flush(h, *f)) status = write_failure(h, *f);
     if (status == 0) f->completed = true;
+    h.find_plain_file();
     h.calls.record(Service::file_end_complete, {}, 0, status);
     return status;
 }
@@ -223,6 +238,7 @@ std::int32_t file_open(void** handle, const char* fileref, void* pool, const voi
             wk3::store_ptr(raw->handle.data(), layout::output_handle::own_table,
                            h.files.own_write_table ? raw->own_table.data() : nullptr);
             h.files.files.push_back(std::move(f));
+            h.find_plain_file();
             *handle = raw->handle.data();
         }
     }
@@ -242,7 +258,7 @@ std::int32_t file_close(void* handle) {
     }
     const bool finished =
         status == 0 && f->prepared && f->completed && !f->out_of_order && !f->failed;
-    if (finished && !flush(*f)) status = write_failure(h, *f);
+    if (finished && !flush(h, *f)) status = write_failure(h, *f);
     std::string error;
     if (status == 0 && finished && h.files.hold_finished) {
         if (h.files.held.size() >= held_open_limit && !f->output->park(error)) {
@@ -256,11 +272,22 @@ std::int32_t file_close(void* handle) {
         status = status_rename_failed;
     }
     h.files.erase(f);
+    h.find_plain_file();
     h.calls.record(Service::file_close, {}, 0, status);
     return status;
 }
 
-void Host::discard_open_files() { impl_->files.files.clear(); }
+void Host::discard_open_files() {
+    impl_->files.files.clear();
+    impl_->find_plain_file();
+}
+
+void Host::Impl::find_plain_file() {
+    OpenFile* f = files.files.size() == 1 ? files.files[0].get() : nullptr;
+    const bool plain = f != nullptr && calls.faults.empty() && !calls.recording && !f->completed &&
+                       !f->failed && f->output != nullptr;
+    files.plain = plain ? f : nullptr;
+}
 
 int Host::open_file_count() const { return static_cast<int>(impl_->files.files.size()); }
 

@@ -42,6 +42,11 @@ struct OpenFiles {
     bool sweep_stale = true;  // each output's directory swept first (host/stale_temporaries.h)
     bool hold_finished = false;
     std::vector<std::unique_ptr<OutputFile>> held;  // finished, not yet in place
+    // The file whose writes take the plain path, or null: the one file open,
+    // neither ended nor failed, with no fault planned and no call kept. Found
+    // again by Host::Impl::find_plain_file whenever one of those changes, so
+    // that a record's write asks one question of the host's state.
+    OpenFile* plain = nullptr;
 
     OpenFile* of_handle(const void* handle);
     OpenFile* of_private(const void* private_data);

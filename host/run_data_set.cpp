@@ -23,7 +23,8 @@ std::int32_t run_steps(const Methods& m, Context& context, NextRowOf next) {
     if (std::int32_t s = m.assign(context.get())) return s;
     if (std::int32_t s = m.open(context.get())) return s;
     while (const std::vector<Value>* row = next()) {
-        context.set_row(*row);
+        // The row stays as it is until the next is asked for.
+        context.lend_row(*row);
         if (std::int32_t s = request(m, context, code::put_row)) return s;
     }
     if (std::int32_t s = request(m, context, code::end_of_data)) return s;

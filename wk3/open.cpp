@@ -7,11 +7,13 @@
 #include "engine/host_calls.h"
 #include "engine/methods.h"
 #include "engine/status.h"
+#include "wk3/column_walk.h"
 #include "wk3/failure_cleanup.h"
 #include "wk3/format_kind.h"
 #include "wk3/header_records.h"
 #include "wk3/limits.h"
 #include "wk3/missing_option.h"
+#include "wk3/output_handle.h"
 #include "wk3/record_buffer.h"
 
 namespace wk3 {
@@ -33,7 +35,10 @@ namespace options = layout::open_options;
     store_u32(record, options::mode, options::mode_value);
     store_u32(record, options::buffer_size, record_buffer_size);
     store_u64(record, options::reserved, 0);
-    return host_file_open(&block->output_handle, block->fileref, record);
+    std::int32_t s = host_file_open(&block->output_handle, block->fileref, record);
+    if (s == status::ok && block->output_handle != nullptr)
+        handle_write_entry(block->output_handle, &block->write, &block->write_target);
+    return s;
 }
 
 }  // namespace
@@ -50,6 +55,7 @@ std::int32_t wk3_open(void* context) noexcept {
     if (std::int32_t s = allocate_kind_table(context, block)) return s;
     wk3_read_missing_option(context);
     block->column_count = wk3_classify_columns(context, block);
+    wk3_plan_columns(context, &block->columns);
     if (std::int32_t s = open_output(block)) return wk3_abandon(context, s);
     record_buffer buffer;
     if (std::int32_t s = wk3_put_header(buffer, context, block, dbcs)) {

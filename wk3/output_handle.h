@@ -22,15 +22,17 @@ inline const void* handle_operations(const void* output) {
 
 // A handle with a table of its own is written through that table with the
 // handle itself; otherwise through the operation table with its private data.
-[[nodiscard]] inline std::int32_t handle_write(void* output, const void* bytes,
-                                               std::int64_t count) {
+// Found once, at open: the handle's tables do not change while it is open.
+inline void handle_write_entry(void* output, services::file_write_fn* write, void** target) {
     const void* own = load_ptr(output, handle::own_table);
     if (own != nullptr) {
-        return load_fn<services::file_write_fn>(own, layout::own_table::write)(output, bytes, count,
-                                                                               layout::write_mode);
+        *write = load_fn<services::file_write_fn>(own, layout::own_table::write);
+        *target = output;
+    } else {
+        *write =
+            load_fn<services::file_write_fn>(handle_operations(output), layout::operations::write);
+        *target = handle_private_data(output);
     }
-    return load_fn<services::file_write_fn>(handle_operations(output), layout::operations::write)(
-        handle_private_data(output), bytes, count, layout::write_mode);
 }
 
 // The end-of-file operations always go through the operation table.

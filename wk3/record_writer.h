@@ -10,11 +10,11 @@
 namespace wk3 {
 
 // Writes the record at the start of `record` (its body length + 4 bytes)
-// through the block's output handle: 0, or the host's status unchanged.
-// Inline: every record passes here.
+// through the block's output handle (its write entry as open found it): 0, or
+// the host's status unchanged. Inline: every record passes here.
 [[nodiscard]] inline std::int32_t wk3_put_record(wk3_ctl* block, const unsigned char* record) {
     std::int64_t count = record_prefix_size + load_u16(record, record_prefix::length);
-    return handle_write(block->output_handle, record, count);
+    return block->write(block->write_target, record, count, layout::write_mode);
 }
 
 [[nodiscard]] inline std::int32_t put(wk3_ctl* block, const record_buffer& buffer) {

@@ -59,8 +59,9 @@ void build_missing(record_buffer& buffer, const cell_source& cell) {
 // The record's first eight bytes (type, length and address) in one store, as
 // the extended real is two: the host's copy of the record, which follows at
 // once, then reads each piece from one store instead of waiting for several.
+// Every byte of the record is stored, so none is cleared first.
 void build_number(record_buffer& buffer, const cell_source& cell, double v) {
-    unsigned char* body = buffer.begin(record::number, fields::number::size);
+    unsigned char* body = buffer.body();
     static_assert(record_prefix_size == 4 && fields::cell::row == 0 && fields::cell::sheet == 2 &&
                   fields::cell::column == 3);
     store_u64(buffer.bytes, 0,
@@ -107,12 +108,21 @@ void store_double(unsigned char* p, double v) {
     return status::ok;
 }
 
-// Eight bytes at a time: a label is most often too short for a string
-// instruction's start-up to pay.
+// Eight bytes at a time: a short label is too short for a call to pay. The
+// last eight end where the text does, over bytes already copied, rather than
+// a loop of as many turns as there are bytes left, which no predictor
+// foresees. A long one is copied by the library, in the widest moves there are.
 void copy_text(unsigned char* to, const unsigned char* from, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) store_u64(to, i, load_u64(from, i));
-    for (; i < n; ++i) to[i] = from[i];
+    if (n >= 64) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        return;
+    }
+    for (std::size_t i = 0; i + 8 < n; i += 8) store_u64(to, i, load_u64(from, i));
+    store_u64(to, n - 8, load_u64(from, n - 8));
 }
 
 void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* outcome) {
@@ -125,13 +135,20 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
     // A negative length copies nothing; a label the record cannot hold is cut.
     if (m < 0) m = 0;
     if (m > limits::label_bytes) m = limits::label_bytes;
-    unsigned char* body =
-        buffer.begin(record::label, static_cast<std::size_t>(m) + fields::label::fixed);
-    put_address(body, cell);
+    // Every byte of the record stored, none cleared first, as for a number;
+    // the text's NUL ends it.
+    const auto length = static_cast<std::size_t>(m);
+    unsigned char* body = buffer.body();
+    static_assert(fields::label::prefix == 4 && fields::label::text == 5 &&
+                  fields::label::fixed == 6);
+    store_u64(buffer.bytes, 0,
+              std::uint64_t{record::label} | std::uint64_t{length + fields::label::fixed} << 16 |
+                  std::uint64_t{cell.row} << 32 | std::uint64_t{cell.column} << 56);
     store_u8(body, fields::label::prefix, label_left);
-    copy_text(body + fields::label::text, cell.value, static_cast<std::size_t>(m));
-    bool blank = wk3_allsame(' ', cell.value, m) == 1;
-    *outcome = cell.nulls && blank ? cell_fate::omit : cell_fate::write;
+    copy_text(body + fields::label::text, cell.value, length);
+    store_u8(body, fields::label::text + length, 0);
+    *outcome =
+        cell.nulls && wk3_allsame(' ', cell.value, m) == 1 ? cell_fate::omit : cell_fate::write;
 }
 
 // A type byte other than numeric or character gives no cell.
@@ -147,8 +164,7 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
 // A value the worksheet's calendar cannot hold refuses the whole row, so this
 // check runs before any cell is written or any host value converted. Running
 // out of descriptors is left to the writing walk, which cleans up.
-[[nodiscard]] std::int32_t check_calendar_values(const void* context, const wk3_ctl* block,
-                                                 std::int32_t count) {
+[[nodiscard]] std::int32_t check_calendar_values(const void* context, const wk3_ctl* block) {
     // Without a calendar kind in the table no value is converted: nothing to check.
     const std::int32_t descriptors = ctx_i32(context, ctx::descriptor_count);
     bool any_calendar = false;
@@ -156,14 +172,12 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
         any_calendar = block->kinds[i] != wk3_kind_plain;
     if (!any_calendar) return status::ok;
     const void* values = load_ptr(context, ctx::values);
-    column_walk walk;
-    for (std::int32_t k = 0; k < count; ++k) {
-        if (wk3_next_column(context, &walk) != status::ok) return status::ok;
-        std::uint8_t kind = block->kinds[walk.descriptor];
-        if (kind == wk3_kind_plain ||
-            load_u8(ctx_descriptor(context, walk.descriptor), desc::type) != 'N') {
+    const column_plan& plan = block->columns;
+    for (std::int32_t k = 0; k < plan.found; ++k) {
+        const std::int32_t d = plan.descriptors[k];
+        std::uint8_t kind = block->kinds[d];
+        if (kind == wk3_kind_plain || load_u8(ctx_descriptor(context, d), desc::type) != 'N')
             continue;
-        }
         std::uint64_t bits = load_u64(load_ptr(values, 8 * static_cast<std::size_t>(k)), 0);
         if ((bits & exponent_mask) == exponent_mask) continue;
         double serial = 0;
@@ -184,26 +198,46 @@ std::int32_t wk3_put_row(record_buffer& buffer, void* context, wk3_ctl* block) {
     bool header = ctx_header_row(context);
     if (worksheet_full(block->rows_written, header)) return status::worksheet_full;
     std::int32_t count = ctx_i32(context, ctx::output_count);
+    // Column bytes run out at 256, as at open.
+    if (count > plan_columns) return status::worksheet_full;
+    // Walked again only for a host that changed its count since open.
+    if (!plan_holds(context, block->columns)) wk3_plan_columns(context, &block->columns);
+    const column_plan& plan = block->columns;
     const void* values = load_ptr(context, ctx::values);
     const void* lengths = load_ptr(context, ctx::lengths);
     bool nulls = (ctx_u32(context, ctx::option_flags) & layout::option_nulls) != 0;
-    if (std::int32_t s = check_calendar_values(context, block, count)) return s;
+    if (std::int32_t s = check_calendar_values(context, block)) return s;
     auto row = static_cast<std::uint16_t>(block->rows_written + (header ? 1 : 0));
-    column_walk walk;
-    for (std::int32_t k = 0; k < count; ++k) {
-        if (std::int32_t s = wk3_next_column(context, &walk)) return wk3_abandon(context, s);
-        cell_source cell{row,
-                         static_cast<std::uint8_t>(k),
-                         load_ptr<unsigned char>(values, 8 * static_cast<std::size_t>(k)),
-                         load_i32(lengths, 4 * static_cast<std::size_t>(k)),
-                         ctx_descriptor(context, walk.descriptor),
-                         block->kinds[walk.descriptor],
+    // Taken once: the stores into the record buffer could otherwise be taken
+    // to change them, and they would be read again for every cell.
+    const unsigned char* const descriptors = ctx_descriptor(context, 0);
+    const std::uint8_t* const kinds = block->kinds;
+    const std::int32_t* const planned = plan.descriptors;
+    const std::int32_t found = plan.found;
+    for (std::int32_t k = 0; k < found; ++k) {
+        const std::int32_t d = planned[k];
+        const unsigned char* descriptor = descriptors + static_cast<std::size_t>(d) * desc::size;
+        auto* value = load_ptr<unsigned char>(values, 8 * static_cast<std::size_t>(k));
+        cell_source cell{row,  static_cast<std::uint8_t>(k), value, 0, descriptor, wk3_kind_plain,
                          nulls};
+        // The most common cell, a plain number, built here at once.
+        if (load_u8(descriptor, desc::type) == 'N' && kinds[d] == wk3_kind_plain) {
+            const std::uint64_t bits = load_u64(value, 0);
+            if ((bits & exponent_mask) != exponent_mask) {
+                build_number(buffer, cell, as_double(bits));
+                if (std::int32_t s = put(block, buffer)) return wk3_abandon(context, s);
+                continue;
+            }
+        }
+        cell.value_length = load_i32(lengths, 4 * static_cast<std::size_t>(k));
+        cell.kind = kinds[d];
         cell_fate outcome = cell_fate::omit;
         if (std::int32_t s = build_cell(buffer, cell, &outcome)) return s;
         if (outcome == cell_fate::omit) continue;
         if (std::int32_t s = put(block, buffer)) return wk3_abandon(context, s);
     }
+    // Descriptors ran out before the output columns did.
+    if (plan.found < count) return wk3_abandon(context, status::bad_state);
     block->rows_written += 1;
     return status::ok;
 }

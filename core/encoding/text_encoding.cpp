@@ -35,121 +35,176 @@ void check_utf8(std::string_view utf8) {
     }
 }
 
-// Runs of ASCII are copied as they are, eight bytes at a time; each other
+// Runs of ASCII are copied as they are, a block at a time; each other
 // character is looked up, a two-byte one (the accented letters) read here.
 // The output is written in place: it has a byte at most for each input byte.
-class Cp850Encoder : public TextEncoder {
+// Measuring is the same scan, writing nothing. `blocks` steps over ASCII 16
+// bytes at a time where the processor has SSE2 (every x86-64), else a word at
+// a time, the step every other processor takes.
+template <bool blocks>
+class Cp850Steps : public TextEncoder {
 public:
     void encode_into(std::string_view utf8, std::string& out) const override {
         const std::size_t start = out.size();
         out.resize(start + utf8.size());
-        std::size_t written = 0;
-        try {
-            written = encode<true>(utf8, out.data() + start);
-        } catch (const Refused& r) {
-            out.resize(start + r.written);
-            r.throw_it(utf8);
-        }
-        out.resize(start + written);
+        const Scanned r = encode<true>(utf8, out.data() + start);
+        out.resize(start + r.written);
+        if (r.refused) r.throw_it(utf8);
+    }
+    std::size_t encode_to(std::string_view utf8, char* to) const override {
+        const Scanned r = encode<true>(utf8, to);
+        if (r.refused) r.throw_it(utf8);
+        return r.written;
     }
     // One byte for each character, once each is known to have one.
     std::size_t encoded_size(std::string_view utf8, std::string&) const override {
-        std::size_t characters = 0;
-        const std::size_t start = latin1_start(utf8, characters);
-        try {
-            return characters + encode<false>(utf8.substr(start), nullptr);
-        } catch (const Refused& r) {
-            r.throw_it(utf8, start);
-        }
+        const Scanned r = encode<false>(utf8, nullptr);
+        if (r.refused) r.throw_it(utf8);
+        return r.written;
     }
     bool keeps_ascii() const override { return true; }
     bool shared_by_threads() const override { return true; }
+    bool encodes_in_place() const override { return true; }
 
 private:
-    // Where the encoding stopped, and why, with the bytes written before it.
-    struct Refused {
+    // How far the scan went: to the end, or to a character it refused.
+    struct Scanned {
         std::size_t at, written;
-        bool invalid;
-        char32_t character;
-        // `utf8` whole; the encoding began at byte `from` of it.
-        [[noreturn]] void throw_it(std::string_view utf8, std::size_t from = 0) const {
-            if (invalid) throw EncodingError(from + at, "invalid UTF-8", true);
+        bool refused = false;
+        bool invalid = false;
+        char32_t character = 0;
+        [[noreturn]] void throw_it(std::string_view utf8) const {
+            if (invalid) throw EncodingError(at, "invalid UTF-8", true);
             check_utf8(utf8);  // invalid UTF-8 further on is named first
             throw EncodingError(
-                from + at, "character " + code_point_name(character) + " has no place in CP850");
+                at, "character " + code_point_name(character) + " has no place in CP850");
         }
     };
 
-    // The longest start of `utf8`, in blocks of 16 bytes (15 where a character
-    // would straddle the block's end), of ASCII and two-byte characters from
-    // U+00A0 to U+00FF, every one of which the page has: its bytes, and
-    // `characters` its characters. What labels mostly are, measured a block at
-    // a time; 0 where the processor's vectors are not at hand.
-    static std::size_t latin1_start(std::string_view utf8, std::size_t& characters) {
-        std::size_t i = 0;
 #if defined(__SSE2__)
-        const char* const p = utf8.data();
-        const std::size_t n = utf8.size();
-        const __m128i top_two = _mm_set1_epi8(static_cast<char>(0xC0));
-        const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
-        const __m128i latin1_high = _mm_set1_epi8(static_cast<char>(0xA0));
+    // The bytes a block is read to: the block, to measure it; the bytes after
+    // it too, to write it.
+    template <bool write>
+    static constexpr std::size_t block_reach = write ? 34 : 16;
+
+    // One block of 16 bytes at p[i] (15 where a letter straddles its end), of
+    // ASCII and the letters from U+00C0 to U+00FF (every one of which the
+    // page has, and labels are mostly made of beyond ASCII), encoded at
+    // to[w] when `write`: false, with nothing moved on, for a block of
+    // anything else. Without a branch on where the letters fall, which no
+    // predictor foresees: the first two letters are written whether there are
+    // any or not (to the bytes after the block's, which the next overwrites),
+    // a third and more in a loop. Reads p[i, i + block_reach); writes
+    // to[w, w + 33), which w <= i keeps within the room the text's size gives.
+    template <bool write>
+    static bool latin1_block(const char* p, std::size_t& i, char* to, std::size_t& w) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-        // The block and the bytes after each of its bytes, both whole in the text.
-        while (i + 17 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const unsigned high = mask(v);
-            if (high == 0) {
-                characters += 16;
-                i += 16;
-                continue;
-            }
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-            const __m128i tail_bytes = _mm_cmpeq_epi8(_mm_and_si128(v, top_two), continuation);
-            const unsigned tails = mask(tail_bytes);
-            const unsigned next_tail =
-                mask(_mm_cmpeq_epi8(_mm_and_si128(next, top_two), continuation));
-            const unsigned next_from_a0 =
-                mask(_mm_cmpeq_epi8(_mm_max_epu8(next, latin1_high), next));
-            // C3 80 to C3 BF are U+00C0 to U+00FF; C2 A0 to C2 BF U+00A0 to U+00BF.
-            const unsigned leads =
-                (mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3)))) & next_tail) |
-                (mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)))) & next_tail &
-                 next_from_a0);
-            // Every other byte a lead of those, or the tail right after one.
-            if ((leads | tails) != high || tails != ((leads << 1) & 0xFFFFu)) break;
-            // A character per byte but its tails, counted by summing a 1 for
-            // each (a lead in the last byte has its tail in the next block).
-            const __m128i tail_sums =
-                _mm_sad_epu8(_mm_and_si128(tail_bytes, _mm_set1_epi8(1)), _mm_setzero_si128());
-            const auto tail_count = static_cast<std::size_t>(_mm_cvtsi128_si32(tail_sums) +
-                                                             _mm_extract_epi16(tail_sums, 4));
-            const bool straddles = (leads & 0x8000u) != 0;
-            characters += (straddles ? 15 : 16) - tail_count;
-            i += straddles ? 15 : 16;
+        const unsigned high = mask(v);
+        const __m128i tail_bytes =
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                           _mm_set1_epi8(static_cast<char>(0x80)));
+        const unsigned tails = mask(tail_bytes);
+        // C3 80 to C3 BF are U+00C0 to U+00FF.
+        const unsigned leads = mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3))));
+        // Every other byte a lead, or the tail right after one; a lead in the
+        // last byte begins the next block, which finds its tail.
+        if ((leads | tails) != high || tails != ((leads << 1) & 0xFFFFu)) return false;
+        const unsigned straddles = leads >> 15;  // its tail begins the next block
+        const std::size_t step = 16 - straddles;
+        unsigned m = leads & 0x7FFFu;
+        // A letter for each tail, counted by summing a 1 for each: the
+        // processors SSE2 is all that is known of may lack a count of bits.
+        const __m128i tail_sums =
+            _mm_sad_epu8(_mm_and_si128(tail_bytes, _mm_set1_epi8(1)), _mm_setzero_si128());
+        const auto count = static_cast<std::size_t>(_mm_cvtsi128_si32(tail_sums) +
+                                                    _mm_extract_epi16(tail_sums, 4));
+        if constexpr (write) {
+            char* const out = to + w;
+            const unsigned char* const u = reinterpret_cast<const unsigned char*>(p + i);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            // The letter at j into its byte, and the bytes after it moved up
+            // by the letters before it and its own tail.
+            auto letter = [&](unsigned j, std::size_t before) {
+                out[j - before] = static_cast<char>(
+                    cp850_bytes[static_cast<std::size_t>((u[j] & 0x1F) << 6 | (u[j + 1] & 0x3F))]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j - before + 1),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + j + 2)));
+            };
+            // Bit 16 stands for no letter: the block's end.
+            letter(static_cast<unsigned>(std::countr_zero(m | 0x10000u)), 0);
+            m &= m - 1;
+            letter(static_cast<unsigned>(std::countr_zero(m | 0x10000u)), count != 0);
+            m &= m - 1;
+            for (std::size_t before = 2; m != 0; m &= m - 1, ++before)
+                letter(static_cast<unsigned>(std::countr_zero(m)), before);
         }
-#else
-        (void)utf8;
-        (void)characters;
-#endif
-        return i;
+        i += step;
+        w += step - count;
+        return true;
     }
+
+    // The last bytes of a text, fewer than a block reads, as blocks: copied
+    // into zeros that let the blocks read on (a zero is ASCII, one byte
+    // each, and is taken back off the count), rather than a character at a
+    // time. From p[i] on, to n; stops where a block is of anything else.
+    template <bool write>
+    static void latin1_tail(const char* p, std::size_t& i, std::size_t n, char* to,
+                            std::size_t& w) {
+        constexpr std::size_t room = 2 * block_reach<write> + 16;
+        alignas(16) char in[room] = {};
+        alignas(16) char out[write ? room : 1];
+        const std::size_t left = n - i;
+        std::memcpy(in, p + i, left);
+        std::size_t read = 0, written = 0;
+        while (read < left && latin1_block<write>(in, read, out, written)) {}
+        if (read > left) {  // the last block ran into the zeros
+            written -= read - left;
+            read = left;
+        }
+        if constexpr (write) std::memcpy(to + w, out, written);
+        i += read;
+        w += written;
+    }
+#endif
 
     // The bytes of `utf8` into `to` (which has room for as many), when
     // `write`; their number.
     template <bool write>
-    static std::size_t encode(std::string_view utf8, char* to) {
+    static Scanned encode(std::string_view utf8, char* to) {
         constexpr std::uint64_t highs = 0x8080808080808080u;
         const std::size_t n = utf8.size();
         const char* const p = utf8.data();
-        std::size_t i = 0, w = 0;  // read, written
+        std::size_t i = 0, w = 0;  // read, written; w <= i, so a store at w has room
+#if defined(__SSE2__)
+        bool tail_tried = false;
+#endif
         while (i < n) {
-            // A word at a time up to the next other byte: the next place does
+            // A step at a time up to the next other byte: the next place does
             // not wait on the bytes. Labels have an accented letter every
             // score of bytes or so, so a longer step would mostly stop short.
-            if (i + 8 <= n) {
+#if defined(__SSE2__)
+            if (blocks && i + block_reach<write> <= n && latin1_block<write>(p, i, to, w)) continue;
+            if (blocks && i + block_reach < write >> n && !tail_tried) {
+                tail_tried = true;
+                latin1_tail<write>(p, i, n, to, w);
+                continue;
+            }
+            if (blocks && i + 16 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if constexpr (write) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + w), v);
+                const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+                const std::size_t ascii =
+                    high != 0 ? static_cast<std::size_t>(std::countr_zero(high)) : 16;
+                i += ascii;
+                w += ascii;
+                if (ascii == 16) continue;
+            } else
+#endif
+                if (i + 8 <= n) {
                 std::uint64_t x;
                 std::memcpy(&x, p + i, 8);
-                if constexpr (write) std::memcpy(to + w, &x, 8);  // w <= i: there is room
+                if constexpr (write) std::memcpy(to + w, &x, 8);
                 const std::uint64_t high = x & highs;
                 const std::size_t ascii =
                     high != 0 ? static_cast<std::size_t>(std::countr_zero(high)) / 8 : 8;
@@ -176,16 +231,18 @@ private:
                 }
             }
             const CodePoint c = decode_utf8(utf8, i);
-            if (c.length == 0) throw Refused{i, w, true, 0};
+            if (c.length == 0) return Scanned{i, w, true, true, 0};
             const std::optional<unsigned char> b = cp850_byte(c.value);
-            if (!b) throw Refused{i, w, false, c.value};
+            if (!b) return Scanned{i, w, true, false, c.value};
             if constexpr (write) to[w] = static_cast<char>(*b);
             ++w;
             i += c.length;
         }
-        return w;
+        return Scanned{i, w};
     }
 };
+
+using Cp850Encoder = Cp850Steps<true>;
 
 class PassThrough : public TextEncoder {
 public:
@@ -193,6 +250,12 @@ public:
         check_utf8(utf8);  // the bytes are kept as UTF-8, so they must be UTF-8
         out.append(utf8);
     }
+    std::size_t encode_to(std::string_view utf8, char* to) const override {
+        check_utf8(utf8);
+        if (!utf8.empty()) std::memcpy(to, utf8.data(), utf8.size());
+        return utf8.size();
+    }
+    bool encodes_in_place() const override { return true; }
     bool keeps_ascii() const override { return true; }
     bool shared_by_threads() const override { return true; }
 };
@@ -270,6 +333,10 @@ private:
 
 bool all_ascii(std::string_view text) {
     return first_non_ascii(text.data(), text.size()) == text.size();
+}
+
+std::unique_ptr<TextEncoder> make_word_step_cp850_encoder() {
+    return std::make_unique<Cp850Steps<false>>();
 }
 
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {

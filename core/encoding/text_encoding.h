@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,19 @@ public:
         encode_into(utf8, scratch);
         return scratch.size();
     }
+    // Writes the bytes of `utf8` in the target encoding at `to`, which has
+    // room for utf8.size() bytes, and returns their number; throws
+    // EncodingError. Only where encodes_in_place(): others append to a string.
+    virtual std::size_t encode_to(std::string_view utf8, char* to) const {
+        std::string out;
+        encode_into(utf8, out);
+        if (out.size() > utf8.size()) throw EncodingError(0, "the text grew in its code page");
+        std::memcpy(to, out.data(), out.size());
+        return out.size();
+    }
+    // Whether the text never has more bytes in the code page than in UTF-8,
+    // so that encode_to may write where the row holds it.
+    virtual bool encodes_in_place() const { return false; }
     // Whether ASCII text comes out byte for byte as it went in.
     virtual bool keeps_ascii() const { return false; }
     // Whether threads may use it at once: it keeps no state between calls.
@@ -53,6 +67,9 @@ constexpr const char* default_encoding = "CP850";
 // name iconv knows, optionally ending in //TRANSLIT. Throws std::runtime_error
 // for a name that cannot be used here.
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name);
+// The built-in CP850 encoder stepping over ASCII a word at a time, as it does
+// where the processor has no SSE2, so that its tests hold both steps.
+std::unique_ptr<TextEncoder> make_word_step_cp850_encoder();
 
 // Decodes one UTF-8 sequence at text[at]; returns its code point and length,
 // or a length of 0 for an invalid sequence (overlong, surrogate, beyond U+10FFFF, cut).

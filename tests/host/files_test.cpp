@@ -76,6 +76,48 @@ TEST_F(Files, OwnTableWritesAreTakenWithTheHandle) {
     EXPECT_EQ(writes[1].text2, "operations");
 }
 
+// Writes neither kept nor faulted take a short path; whatever changes on the
+// way (a fault planned, calls kept, the end completed, a second file open)
+// is seen by the next write, through either table.
+TEST_F(Files, UnkeptWritesSeeWhatChangesBetweenThem) {
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        host_.use_own_write_table(own);
+        host_.record_calls(false);
+        host_.clear_calls();
+        void* h = open();
+        ASSERT_EQ(write(h, bof), 0);
+        host_.fail_call(Service::file_write, 2);
+        ASSERT_EQ(write(h, bof), 0);
+        EXPECT_EQ(write(h, bof), standin::injected_status);
+        EXPECT_EQ(host_.call_count(Service::file_write), 3);
+        // The fault spoilt the file: no write is taken after it.
+        EXPECT_NE(write(h, bof), 0);
+        host_.discard_open_files();
+
+        h = open();
+        ASSERT_EQ(write(h, bof), 0);
+        host_.record_calls(true);
+        ASSERT_EQ(write(h, eof), 0);
+        EXPECT_EQ(host_.read_text_of(Service::file_write), eof);
+        host_.record_calls(false);
+        // A second file open: each write goes to its own file.
+        host_.assign_fileref("TWO", path("two.WK3"));
+        void* two = nullptr;
+        ASSERT_EQ(open_output(field8("TWO"), &two), 0);
+        ASSERT_EQ(write(two, eof), 0);
+        ASSERT_EQ(write(h, eof), 0);
+        ASSERT_EQ(host_file_close(two), 0);
+        ASSERT_EQ(prepare(h, scratch_), 0);
+        ASSERT_EQ(complete(h, scratch_), 0);
+        const std::size_t misuse = host_.memory_errors().size();
+        write(h, eof);  // after the end was completed
+        EXPECT_EQ(host_.memory_errors().size(), misuse + 1);
+        EXPECT_EQ(host_.call_count(Service::file_write), 9);
+        host_.discard_open_files();
+    }
+}
+
 TEST_F(Files, WriteWithAnotherModeIsMisuseAndSpoilsTheFile) {
     void* h = open();
     EXPECT_NE(write(h, bof, 1), 0);

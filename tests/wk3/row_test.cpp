@@ -304,6 +304,27 @@ TEST_F(RowTest, RowsWithoutColumnsCount) {
     EXPECT_TRUE(cells().empty());
 }
 
+// The columns are walked once at open; a host that counts fewer output
+// columns for a row than it did then has that row written in as many.
+TEST_F(RowTest, ACountChangedSinceOpenIsWalkedAgain) {
+    start({{.name = "A"}, {.name = "B", .selected = 0}, {.name = "C"}, {.name = "D"}});
+    ASSERT_EQ(put_row({Value::number(1), Value::number(2), Value::number(3)}), 0);
+    context().set_output_count(2);
+    ASSERT_EQ(put_row({Value::number(4), Value::number(5)}), 0);
+    EXPECT_EQ(cells().size(), 5u);
+    context().set_output_count(3);
+    ASSERT_EQ(put_row({Value::number(6), Value::number(7), Value::number(8)}), 0);
+    EXPECT_EQ(cells().size(), 8u);
+}
+
+// Column bytes run out at 256, for a row as at open.
+TEST_F(RowTest, MoreOutputColumnsThanAWorksheetHoldsAreRefused) {
+    start({{.name = "A"}});
+    context().set_output_count(257);
+    EXPECT_EQ(put_row(std::vector<Value>(257, Value::number(1))), wk3::status::worksheet_full);
+    EXPECT_TRUE(cells().empty());
+}
+
 TEST_F(RowTest, DescriptorsRunningOutAbandonTheDataSet) {
     start({{.name = "A"}, {.name = "B"}});
     context().set_output_count(3);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/encoding/cp850.h"
 #include "tests/support/hex.h"
@@ -58,10 +60,19 @@ TEST(TextEncoding, UnmappableAndInvalidTextNamesItsByte) {
     }
 }
 
+// The built-in encoder as made by name, and stepping a word at a time as it
+// does where the processor has no vectors: every test of the page holds both.
+std::vector<std::unique_ptr<TextEncoder>> cp850_encoders() {
+    std::vector<std::unique_ptr<TextEncoder>> encoders;
+    encoders.push_back(make_encoder("CP850"));
+    encoders.push_back(make_word_step_cp850_encoder());
+    return encoders;
+}
+
 // The code page's encoder, however its runs of ASCII and accented letters
 // fall against its words and blocks, gives what a reading of one character at
 // a time gives: the bytes (or their number), or the same refusal at the same
-// byte, after the same bytes.
+// byte, after the same bytes; and the same bytes where the row holds them.
 TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
     const std::string pieces[] = {"a",
                                   "xyz0123",
@@ -100,40 +111,48 @@ TEST(TextEncoding, Cp850AgreesWithACharacterAtATime) {
         }
         return std::nullopt;
     };
-    const auto encoder = make_encoder("CP850");
-    std::mt19937 random(850);
-    for (int round = 0; round < 20000; ++round) {
-        std::string in;
-        const int count = static_cast<int>(random() % 30);
-        for (int i = 0; i < count; ++i) {
-            // Mostly ASCII and accented letters, so that words and blocks of
-            // them are met at every offset, and a letter across each end.
-            const std::size_t pick = random() % 30;
-            in += pick < 18   ? pieces[pick]
-                  : pick < 24 ? std::string(random() % 11, 'q')
-                  : pick < 27 ? pieces[2 + random() % 2]
-                              : "0";
-        }
-        std::string want = "prefix", got = "prefix";
-        const std::optional<EncodingError> refused = one_at_a_time(in, want);
-        try {
-            encoder->encode_into(in, got);
-            EXPECT_FALSE(refused) << hex(in);
-        } catch (const EncodingError& e) {
-            ASSERT_TRUE(refused) << hex(in);
-            EXPECT_EQ(e.offset, refused->offset) << hex(in);
-            EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
-        }
-        ASSERT_EQ(hex(got), hex(want)) << hex(in);
-        // Its size alone, with the same refusals.
-        std::string scratch;
-        try {
-            EXPECT_EQ(encoder->encoded_size(in, scratch), want.size() - 6) << hex(in);
-            EXPECT_FALSE(refused) << hex(in);
-        } catch (const EncodingError& e) {
-            ASSERT_TRUE(refused) << hex(in);
-            EXPECT_EQ(e.offset, refused->offset) << hex(in);
-            EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
+    for (const auto& encoder : cp850_encoders()) {
+        ASSERT_TRUE(encoder->encodes_in_place());
+        std::mt19937 random(850);
+        for (int round = 0; round < 20000; ++round) {
+            std::string in;
+            const int count = static_cast<int>(random() % 30);
+            for (int i = 0; i < count; ++i) {
+                // Mostly ASCII and accented letters, so that words and blocks of
+                // them are met at every offset, and a letter across each end.
+                const std::size_t pick = random() % 30;
+                in += pick < 18   ? pieces[pick]
+                      : pick < 24 ? std::string(random() % 11, 'q')
+                      : pick < 27 ? pieces[2 + random() % 2]
+                                  : "0";
+            }
+            std::string want = "prefix", got = "prefix";
+            const std::optional<EncodingError> refused = one_at_a_time(in, want);
+            try {
+                encoder->encode_into(in, got);
+                EXPECT_FALSE(refused) << hex(in);
+            } catch (const EncodingError& e) {
+                ASSERT_TRUE(refused) << hex(in);
+                EXPECT_EQ(e.offset, refused->offset) << hex(in);
+                EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
+            }
+            ASSERT_EQ(hex(got), hex(want)) << hex(in);
+            // Its size alone, with the same refusals.
+            std::string scratch;
+            try {
+                EXPECT_EQ(encoder->encoded_size(in, scratch), want.size() - 6) << hex(in);
+                EXPECT_FALSE(refused) << hex(in);
+            } catch (const EncodingError& e) {
+                ASSERT_TRUE(refused) << hex(in);
+                EXPECT_EQ(e.offset, refused->offset) << hex(in);
+                EXPECT_EQ(e.invalid_utf8, refused->invalid_utf8) << hex(in);
+            }
+            // Written in place, into exactly the text's room.
+            if (!refused) {
+                std::string room(in.size(), '\x7F');
+                room.resize(encoder->encode_to(in, room.data()));
+                EXPECT_EQ(hex(room), hex(want.substr(6))) << hex(in);
+            }
         }
     }
 }
@@ -148,12 +167,15 @@ TEST(TextEncoding, Cp850HasEveryLatin1Letter) {
         all += static_cast<char>(0xC0 | (c >> 6));
         all += static_cast<char>(0x80 | (c & 0x3F));
     }
-    const auto encoder = make_encoder("CP850");
-    std::string scratch;
-    for (std::size_t shift = 0; shift < 17; ++shift) {
-        const std::string text = std::string(shift, 'a') + all + all;
-        EXPECT_EQ(encoder->encoded_size(text, scratch), shift + 2 * 96) << shift;
-        EXPECT_EQ(encoder->encode(text).size(), shift + 2 * 96) << shift;
+    std::string want;
+    for (char32_t c = 0xA0; c <= 0xFF; ++c) want += static_cast<char>(*cp850_byte(c));
+    for (const auto& encoder : cp850_encoders()) {
+        std::string scratch;
+        for (std::size_t shift = 0; shift < 17; ++shift) {
+            const std::string text = std::string(shift, 'a') + all + all;
+            EXPECT_EQ(encoder->encoded_size(text, scratch), shift + 2 * 96) << shift;
+            EXPECT_EQ(encoder->encode(text), std::string(shift, 'a') + want + want) << shift;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/wk3export/convert/row_conversion.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -65,28 +67,37 @@ void RowConverter::convert_field(const Record& record, std::size_t k, std::size_
         forms_.markers->in_text() ||
         (plan.unquoted_markers_missing && k < present && !record.fields[k].quoted);
     if (marker_missing && forms_.markers->match(text) > 0) text = {};
-    v.bytes.clear();
-    if (encoder_.keeps_ascii() && all_ascii(text)) {
-        v.bytes.append(text);
-    } else {
-        try {
-            encoder_.encode_into(text, v.bytes);
-        } catch (const EncodingError&) {
-            changed(record, k);
+    // Written once, where the row holds it, over the last row's label: room
+    // for the text's bytes, which the code page has at most as many of.
+    std::string& bytes = v.bytes;
+    std::size_t length = 0;
+    try {
+        if (encoder_.encodes_in_place()) {
+            if (bytes.size() < text.size()) bytes.resize(text.size());
+            length = encoder_.encode_to(text, bytes.data());
+        } else {
+            bytes.clear();
+            encoder_.encode_into(text, bytes);
+            length = bytes.size();
         }
+    } catch (const EncodingError&) {
+        changed(record, k);
     }
-    if (v.bytes.size() > max_label_bytes) {
+    if (length > max_label_bytes) {
         warn_(InputError(record.where(k), static_cast<int>(plan.field + 1), plan.name,
-                         "warning: value of " + std::to_string(v.bytes.size()) + " bytes cut to " +
+                         "warning: value of " + std::to_string(length) + " bytes cut to " +
                              std::to_string(max_label_bytes) + ", the most a label holds"));
-        v.bytes.resize(max_label_bytes);
+        length = max_label_bytes;
     }
-    if (v.bytes.size() > plan.width) changed(record, k);
-    v.length = static_cast<std::int32_t>(v.bytes.size());
-    v.bytes.resize(plan.width, ' ');
+    if (length > plan.width) changed(record, k);
+    v.length = static_cast<std::int32_t>(length);
+    // Blank padded to the column's width, as the host hands a text.
+    bytes.resize(std::max(bytes.size(), plan.width));
+    std::memset(bytes.data() + length, ' ', plan.width - length);
+    bytes.resize(plan.width);
     // An empty label starts with NUL, which the engine leaves out whatever
     // the missing-value option says.
-    if (v.length == 0) v.bytes[0] = '\0';
+    if (length == 0 && plan.width > 0) bytes[0] = '\0';
 }
 
 void RowConverter::convert(const Record& record, std::vector<standin::Value>& row) const {
