@@ -20,6 +20,7 @@
 #include "common/text.h"
 #include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
+#include "tools/wk3export/batch/labelled_lines.h"
 
 namespace wk3export_test {
 namespace {
@@ -129,6 +130,52 @@ TEST_F(Batch, AFailingFileStopsNoOtherAndTheWorstStatusIsTheBatchs) {
     EXPECT_EQ(lines[1], "wk3export: gone.csv: cannot read gone.csv: No such file or directory");
     EXPECT_EQ(lines[2], "wk3export: 2 files converted, 2 failed");
     EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "c.WK3"}));
+}
+
+// Fewer processes than files, as many as files, more asked for than files:
+// each file's lines, status and worksheet are those of the tool run on it
+// alone, whatever the files converted before it in the same process did
+// (failed, read the standard input, warned).
+TEST_F(Batch, EachFileIsConvertedAsAloneWhateverWentBeforeIt) {
+    write_file(path("short.csv"), "p,q\n1,2\n3\n");
+    write_file(path("warns.csv"), "n,t\n1," + std::string(3000, 'x') + "\n");
+    const std::string csv = "v\n5\n6\n";
+    const std::vector<std::string> inputs = {"short.csv", "a.csv", "/dev/stdin", "warns.csv",
+                                             "gone.csv",  "b.tsv", "sub/c.csv"};
+    fs::create_directory(path("single"));
+    std::vector<std::string> expected_err, expected_out;
+    int worst = 0, failed = 0;
+    for (const std::string& input : inputs) {
+        const std::string name = fs::path(input).stem().string();
+        ToolResult r = exporter({input, "single/" + name}, input == "/dev/stdin" ? &csv : nullptr);
+        worst = std::max(worst, r.exit_code);
+        failed += r.exit_code != 0;
+        for (const std::string& line : lines_of(r.err))
+            expected_err.push_back(wk3export::labelled_line(input, line));
+        for (std::string line : lines_of(r.out)) {
+            const std::string from = path("single").string() + "/";
+            if (line.find(from) != std::string::npos)
+                line.replace(line.find(from), from.size(), path("out").string() + "/");
+            expected_out.push_back(wk3export::labelled_line(input, line));
+        }
+    }
+    ASSERT_EQ(failed, 2);
+    expected_err.push_back("wk3export: 5 files converted, 2 failed");
+    for (const char* jobs : {"1", "3", "7", "9"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(path("out"));
+        fs::create_directory(path("out"));
+        std::vector<std::string> args = {"-O", "out", "-j", jobs};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        ToolResult r = exporter(args, &csv);
+        EXPECT_EQ(r.exit_code, worst) << r.err;
+        EXPECT_EQ(lines_of(r.err), expected_err);
+        EXPECT_EQ(lines_of(r.out), expected_out);
+        EXPECT_EQ(in_out(),
+                  (std::vector<std::string>{"a.WK3", "b.WK3", "c.WK3", "stdin.WK3", "warns.WK3"}));
+        for (const std::string& name : in_out())
+            EXPECT_EQ(read_file(path("out") / name), read_file(path("single") / name)) << name;
+    }
 }
 
 // The run of an input that is the batch's standard input reads it, as the
