@@ -326,36 +326,58 @@ TEST_F(Batch, LinesFollowTheInputsOrderNotTheOrderTheRunsEnd) {
 }
 
 // A run killed from outside: the batch says so, counts it as failed and goes
-// on with the next file.
+// on with the next file, also where the process killed had converted a file
+// before it.
 TEST_F(Batch, ARunEndedByASignalIsAFailureThatSaysWhichSignal) {
-    ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
-    const pid_t batch = ::fork();
-    ASSERT_GE(batch, 0);
-    if (batch == 0) {
-        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
-        const int err = ::open(".batch.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int out = ::open(".batch.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, STDOUT_FILENO), ::dup2(err, STDERR_FILENO);
-        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-q", "-O", "out", "-j",
-                "1", "slow.csv", "a.csv", static_cast<char*>(nullptr));
-        ::_exit(121);
+    struct Case {
+        std::vector<std::string> inputs;
+        std::vector<std::string> written;
+        const char* last;
+    };
+    const Case cases[] = {
+        {{"slow.csv", "a.csv"}, {"a.WK3"}, "wk3export: 1 file converted, 1 failed\n"},
+        {{"a.csv", "slow.csv", "b.tsv"},
+         {"a.WK3", "b.WK3"},
+         "wk3export: 2 files converted, 1 failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputs.size());
+        fs::remove_all(path("out"));
+        fs::create_directory(path("out"));
+        fs::remove(path("slow.csv"));
+        ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
+        std::vector<std::string> args = {tool, "--engine", engine, "-q", "-O", "out", "-j", "1"};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t batch = ::fork();
+        ASSERT_GE(batch, 0);
+        if (batch == 0) {
+            if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+            const int err = ::open(".batch.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int out = ::open(".batch.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO), ::dup2(err, STDERR_FILENO);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(121);
+        }
+        const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
+        ASSERT_GE(fifo, 0);
+        const std::string id = std::to_string(batch);
+        std::istringstream children(read_file("/proc/" + id + "/task/" + id + "/children"));
+        pid_t run = 0;
+        children >> run;
+        ASSERT_GT(run, 0) << "no run under way";
+        ASSERT_EQ(::kill(run, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+        ::close(fifo);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(read_file(path(".batch.err")), "wk3export: slow.csv: ended by signal 9 (" +
+                                                     std::string(::strsignal(SIGKILL)) + ")\n" +
+                                                     c.last);
+        EXPECT_EQ(in_out(), c.written);
     }
-    const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
-    ASSERT_GE(fifo, 0);
-    const std::string id = std::to_string(batch);
-    std::istringstream children(read_file("/proc/" + id + "/task/" + id + "/children"));
-    pid_t run = 0;
-    children >> run;
-    ASSERT_GT(run, 0) << "no run under way";
-    ASSERT_EQ(::kill(run, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
-    ::close(fifo);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(read_file(path(".batch.err")), "wk3export: slow.csv: ended by signal 9 (" +
-                                                 std::string(::strsignal(SIGKILL)) +
-                                                 ")\nwk3export: 1 file converted, 1 failed\n");
-    EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3"}));
 }
 
 // A run blocked reading a FIFO is under way when the batch is told to end: it
