@@ -2,8 +2,8 @@
 # What --split costs a cell against one worksheet's: a CSV file of 100,000
 # rows of 32 numeric columns (its cells more than the 20 MiB spool keeps)
 # written with --split into 13 parts, and its first 8,191 rows written as one
-# worksheet, run RUNS times each, in turn, on one core (taskset -c 0, or
-# CORE): the median CPU nanoseconds per cell of each and the median of the
+# worksheet, run RUNS times each, in turn, on one core (taskset -c 0; CORE,
+# a taskset list, names others): the median CPU nanoseconds per cell of each and the median of the
 # ratio of each pair (--split over the sheet beside it). CPU time is the
 # child's rusage (child_usage), the output not forced to the disk.
 # Needs taskset (`util-linux`).
