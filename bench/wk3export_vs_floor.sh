@@ -22,7 +22,7 @@
 # and the median of the paired ratios of wall time to --version's; then the
 # time per run of 1,000 conversions in a row, each replacing the same output
 # and each into a fresh name; all on one core (taskset -c 0, or SMALL_CORE).
-# With SMALL_ONLY=1 only this part runs.
+# With SMALL_ONLY=1 only the small files are run.
 #
 # CPU times are the child's rusage in microseconds (child_usage); the kernel
 # counts the sum of user and system time from the scheduler's clock, not in

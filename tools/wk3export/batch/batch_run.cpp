@@ -95,7 +95,7 @@ void note_signal(int signal_number) {
     errno = saved;
 }
 
-// One file's part: what its run printed and how it ended.
+// One file's run as the batch keeps it: what it printed and how it ended.
 struct Run {
     HeldOutput out_text, err_text;
     bool finished = false;
