@@ -21,7 +21,8 @@
 # in turn: the medians of wall time, CPU time and minor page faults of one run
 # and the median of the paired ratios of wall time to --version's; then the
 # time per run of 1,000 conversions in a row, each replacing the same output
-# and each into a fresh name; all on one core (taskset -c 0).
+# and each into a fresh name; all on one core (taskset -c 0, or SMALL_CORE).
+# With SMALL_ONLY=1 only the small files are run.
 #
 # CPU times are the child's rusage in microseconds (child_usage); the kernel
 # counts the sum of user and system time from the scheduler's clock, not in
@@ -29,7 +30,8 @@
 #
 # Needs taskset (`util-linux`).
 # Usage: bench/wk3export_vs_floor.sh [BUILD_DIR [RUNS]]   (default build-bench, 5;
-# BUILD_JOBS, if set, bounds the jobs of the build)
+# BUILD_JOBS, if set, bounds the jobs of the build; SMALL_ONLY and SMALL_CORE
+# as above)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=${1:-build-bench}
@@ -51,9 +53,12 @@ on_cores() {
     if [[ $cores == all ]]; then "$@"; else taskset -c "$cores" "$@"; fi
 }
 
-printf '%-8s %-5s %-9s %8s %8s %8s %8s %9s %8s %8s %7s\n' csv cores target "input MB" "wall s" \
-    "user s" "sys s" "CPU ns/c" "peak MiB" "floor s" ratio
-for kind in numeric text; do
+[[ ${SMALL_ONLY:-0} == 1 ]] ||
+    printf '%-8s %-5s %-9s %8s %8s %8s %8s %9s %8s %8s %7s\n' csv cores target "input MB" \
+        "wall s" "user s" "sys s" "CPU ns/c" "peak MiB" "floor s" ratio
+large_kinds=(numeric text)
+[[ ${SMALL_ONLY:-0} == 1 ]] && large_kinds=()
+for kind in "${large_kinds[@]}"; do
     csv="$work/$kind.csv"
     "$build/bin/sample_csv" "$kind" "$csv"
     case $kind in
@@ -104,7 +109,7 @@ done
 
 # Small files: the cost of a run itself, on one core (the shell's children
 # inherit it).
-taskset -pc 0 $$ >/dev/null
+taskset -pc "${SMALL_CORE:-0}" $$ >/dev/null
 small="$work/small.csv"
 printf 'id,name,amount,day\n1,Ann 1,12.5,2024-01-31\n2,Bob,7,2024-02-29\n3,Cy,,2024-03-01\n' \
     >"$small"

@@ -61,6 +61,15 @@ TEST(TemporaryName, IsShortHiddenAndUnpredictable) {
     EXPECT_EQ(seen.size(), 200u);
 }
 
+// Drawn from the whole alphabet: a pick that skewed or narrowed it would make
+// names easier to foresee.
+TEST(TemporaryName, DrawsEveryLetterOfItsAlphabet) {
+    std::set<char> drawn;
+    for (int i = 0; i < 200; ++i)
+        for (const char c : standin::temporary_name().substr(4)) drawn.insert(c);
+    EXPECT_EQ(std::string(drawn.begin(), drawn.end()), "0123456789abcdefghijklmnopqrstuvwxyz");
+}
+
 // Where the old tool put its temporary: a name anyone could foresee.
 TEST_F(OutputFiles, LinksPlantedAtForeseeableNamesAreNotFollowed) {
     write_file(path("victim"), "precious");

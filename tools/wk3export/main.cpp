@@ -5,11 +5,14 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/standard_descriptors.h"
 #include "common/standard_output.h"
+#include "core/loader/engine_library.h"
+#include "core/loader/engine_location.h"
 #include "host/signal_cleanup.h"
 #include "tools/wk3export/batch/batch_plan.h"
 #include "tools/wk3export/batch/batch_run.h"
@@ -148,6 +151,12 @@ int convert_into_directory(const Options& o) {
     const std::vector<BatchFile> files = plan_batch(o.inputs, *o.output_dir, o.split);
     if (files.size() == 1) return convert(file_options(o, files[0]));
     if (!o.dry_run) sweep_once(*o.output_dir);
+    // Loaded once, before the runs' processes are made: each finds it in
+    // place instead of loading it again. A failure here is each run's to say.
+    std::optional<wk3load::EngineLibrary> engine;
+    try {
+        if (!o.dry_run) engine.emplace(o.engine ? *o.engine : wk3load::default_engine_path());
+    } catch (const std::exception&) {}
     return run_batch(files, BatchSettings{o.jobs, o.dry_run, o.quiet, o.summary_json, !o.quiet},
                      [&](const BatchFile& f) { return convert(file_options(o, f)); });
 }

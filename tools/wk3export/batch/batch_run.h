@@ -1,5 +1,6 @@
-// Several files converted, each by a run of its own: on POSIX systems each in
-// a process of its own, `jobs` at once, so no two data sets share a host.
+// Several files converted, each by a run of its own: on POSIX systems in
+// `jobs` processes at once, each converting the files it is handed one after
+// another, so no two data sets share a host and a file costs no process.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,8 @@ struct BatchSettings {
 
 // Runs `convert` for every file, which prints its lines to standard output
 // and standard error and returns its exit status. Each file's lines are
-// printed whole, labelled with its input's name, in the order of the files;
+// printed whole, labelled with its input's name, in the order of the files; a
+// process that ends during a file's run fails that file alone;
 // a last line counts the files converted and those that failed. Returns the
 // worst exit status. A termination signal stops every run under way (each
 // removes its own temporaries), lets no further one start, and then ends

@@ -1,6 +1,7 @@
 #include "tools/wk3export/convert/csv_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,13 @@
 #include "tools/wk3export/pipeline/records_ahead.h"
 
 namespace wk3export {
+
+namespace {
+// An input whose kept records end within this many bytes is converted on the
+// calling thread: the thread's start and its stack and memory cost more than
+// the few rows it would make ahead.
+constexpr std::uint64_t small_input_bytes = 64u << 10;
+}  // namespace
 
 // Three threads: reading records, converting them into packed rows, and the
 // calling one, which unpacks them for the engine. With the cells the first
@@ -124,11 +132,15 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
         // On one core the rows are made as they are asked for: a thread of
         // their own would only add packing them for it. So also rows without
         // labels, which come from the spool faster than they are packed and
-        // handed over: the thread saves no time there, and costs CPU.
+        // handed over: the thread saves no time there, and costs CPU. So also a
+        // small input.
         const bool labels = std::any_of(columns.begin(), columns.end(), [](const ColumnPlan& c) {
             return c.type == ColumnType::character;
         });
-        if (!threads.rows_ahead || !labels) return;
+        const bool small =
+            rows == 0 ||
+            kept_->record(rows - 1).at + kept_->record(rows - 1).raw_size < small_input_bytes;
+        if (!threads.rows_ahead || !labels || small) return;
     } else {
         reader_.emplace(source, o.delimiter, input_fields > 0 ? unlimited_fields : max_columns);
         start_after_lines(source, *reader_, o.preamble.bytes, o.preamble.lines);

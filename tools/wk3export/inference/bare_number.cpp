@@ -8,6 +8,7 @@
 
 #include "common/byte_scan.h"
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 #include "tools/wk3export/inference/value_syntax.h"
@@ -188,8 +189,14 @@ struct ShuffledScan {
     }
 };
 
+// One question of the processor, when a number is first read: the compiler's
+// own feature check links a start-up routine that asks it some twenty, each
+// a trap out of a virtual machine, in every run, --version's too.
 bool shuffled_scan_available() {
-    static const bool available = __builtin_cpu_supports("ssse3");
+    static const bool available = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+    }();
     return available;
 }
 #endif

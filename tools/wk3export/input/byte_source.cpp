@@ -102,6 +102,14 @@ private:
 
 }  // namespace
 
+std::size_t read_block(const ByteSource& source, std::size_t block) {
+    constexpr std::size_t page = 4096;
+    const std::optional<std::uint64_t> size = source.size();
+    // A page beyond the bytes: the read that finds the end fits too.
+    if (!size || *size >= block) return block;
+    return std::min<std::size_t>(block, (static_cast<std::size_t>(*size) / page + 1) * page);
+}
+
 std::size_t MemorySource::read(char* into, std::size_t n) {
     std::size_t count = std::min(n, bytes_.size() - at_);
     std::memcpy(into, bytes_.data() + at_, count);
@@ -123,6 +131,11 @@ FileSource::FileSource(std::FILE* stream, std::string name)
     : stream_(stream), name_(std::move(name)), opened_(identity()) {}
 
 FileSource::~FileSource() { std::fclose(stream_); }
+
+std::optional<std::uint64_t> FileSource::size() const {
+    if (!opened_) return std::nullopt;
+    return opened_->size;
+}
 
 std::optional<FileSource::Identity> FileSource::identity() const {
 #if defined(_WIN32)

@@ -31,13 +31,22 @@ public:
     // After the last pass: reads what is left, and throws ReadError unless the
     // pass read the bytes the first one did, from the same, unchanged file.
     virtual void check_unchanged() {}
+    // The bytes it held when opened, where that is known: all a buffer for
+    // the whole input need hold, though a file may grow after.
+    virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
 };
+
+// The bytes to read at a time from `source`: `block`, or less for an input
+// known to be smaller, so that a small file takes a small buffer (a large
+// one costs the system a mapping of its own, made and undone in every run).
+std::size_t read_block(const ByteSource& source, std::size_t block);
 
 class MemorySource : public ByteSource {
 public:
     explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
     std::size_t read(char* into, std::size_t n) override;
     void rewind() override { at_ = 0; }
+    std::optional<std::uint64_t> size() const override { return bytes_.size(); }
 
 private:
     std::string bytes_;
@@ -73,6 +82,7 @@ public:
     std::size_t read(char* into, std::size_t n) override;
     void rewind() override;
     void check_unchanged() override;
+    std::optional<std::uint64_t> size() const override;
 
     // What fstat tells of a regular file; nothing of other kinds.
     struct Identity {

@@ -57,7 +57,10 @@ Position Record::where_in(std::size_t k, std::size_t offset) const {
 }
 
 CsvReader::CsvReader(ByteSource& source, char delimiter, std::size_t max_fields)
-    : source_(&source), delimiter_(delimiter), max_fields_(max_fields), buffer_(first_block) {
+    : source_(&source),
+      delimiter_(delimiter),
+      max_fields_(max_fields),
+      buffer_(read_block(source, first_block)) {
     bytes_ = buffer_.data();
     blank_.fields.push_back(FieldView{});
 }

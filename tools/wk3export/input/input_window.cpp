@@ -10,6 +10,9 @@ namespace {
 constexpr std::size_t read_size = 256u << 10;
 }  // namespace
 
+InputWindow::InputWindow(ByteSource& source)
+    : source_(source), read_size_(read_block(source, read_size)) {}
+
 std::string_view InputWindow::bytes(std::uint64_t at, std::size_t n) {
     if (n == 0) return {};
     if (at < base_) throw InputError("the file changed while it was read");
@@ -25,7 +28,7 @@ std::string_view InputWindow::bytes(std::uint64_t at, std::size_t n) {
         // out) are read and passed over.
         while (base_ + end_ < at + n) {
             const std::size_t wanted = static_cast<std::size_t>(at + n - base_);
-            if (buffer_.size() < wanted + read_size) buffer_.resize(wanted + read_size);
+            if (buffer_.size() < wanted + read_size_) buffer_.resize(wanted + read_size_);
             const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
             if (got == 0) throw InputError("the file changed while it was read: it has fewer rows");
             end_ += got;

@@ -16,7 +16,7 @@ namespace wk3export {
 class InputWindow {
 public:
     // Reads from the source's current place, which is the input's first byte.
-    explicit InputWindow(ByteSource& source) : source_(source) {}
+    explicit InputWindow(ByteSource& source);
 
     // Bytes [at, at + n) of the input, valid until the next call; `at` is
     // never before that of an earlier call. Throws InputError when the input
@@ -25,6 +25,7 @@ public:
 
 private:
     ByteSource& source_;
+    std::size_t read_size_;  // read ahead of what is asked for
     UnfilledBytes buffer_;
     std::uint64_t base_ = 0;  // the input's offset of buffer_[0]
     std::size_t end_ = 0;     // bytes held

@@ -20,6 +20,7 @@
 #include "common/text.h"
 #include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
+#include "tools/wk3export/batch/labelled_lines.h"
 
 namespace wk3export_test {
 namespace {
@@ -129,6 +130,52 @@ TEST_F(Batch, AFailingFileStopsNoOtherAndTheWorstStatusIsTheBatchs) {
     EXPECT_EQ(lines[1], "wk3export: gone.csv: cannot read gone.csv: No such file or directory");
     EXPECT_EQ(lines[2], "wk3export: 2 files converted, 2 failed");
     EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3", "c.WK3"}));
+}
+
+// Fewer processes than files, as many as files, more asked for than files:
+// each file's lines, status and worksheet are those of the tool run on it
+// alone, whatever the files converted before it in the same process did
+// (failed, read the standard input, warned).
+TEST_F(Batch, EachFileIsConvertedAsAloneWhateverWentBeforeIt) {
+    write_file(path("short.csv"), "p,q\n1,2\n3\n");
+    write_file(path("warns.csv"), "n,t\n1," + std::string(3000, 'x') + "\n");
+    const std::string csv = "v\n5\n6\n";
+    const std::vector<std::string> inputs = {"short.csv", "a.csv", "/dev/stdin", "warns.csv",
+                                             "gone.csv",  "b.tsv", "sub/c.csv"};
+    fs::create_directory(path("single"));
+    std::vector<std::string> expected_err, expected_out;
+    int worst = 0, failed = 0;
+    for (const std::string& input : inputs) {
+        const std::string name = fs::path(input).stem().string();
+        ToolResult r = exporter({input, "single/" + name}, input == "/dev/stdin" ? &csv : nullptr);
+        worst = std::max(worst, r.exit_code);
+        failed += r.exit_code != 0;
+        for (const std::string& line : lines_of(r.err))
+            expected_err.push_back(wk3export::labelled_line(input, line));
+        for (std::string line : lines_of(r.out)) {
+            const std::string from = path("single").string() + "/";
+            if (line.find(from) != std::string::npos)
+                line.replace(line.find(from), from.size(), path("out").string() + "/");
+            expected_out.push_back(wk3export::labelled_line(input, line));
+        }
+    }
+    ASSERT_EQ(failed, 2);
+    expected_err.push_back("wk3export: 5 files converted, 2 failed");
+    for (const char* jobs : {"1", "3", "7", "9"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(path("out"));
+        fs::create_directory(path("out"));
+        std::vector<std::string> args = {"-O", "out", "-j", jobs};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        ToolResult r = exporter(args, &csv);
+        EXPECT_EQ(r.exit_code, worst) << r.err;
+        EXPECT_EQ(lines_of(r.err), expected_err);
+        EXPECT_EQ(lines_of(r.out), expected_out);
+        EXPECT_EQ(in_out(),
+                  (std::vector<std::string>{"a.WK3", "b.WK3", "c.WK3", "stdin.WK3", "warns.WK3"}));
+        for (const std::string& name : in_out())
+            EXPECT_EQ(read_file(path("out") / name), read_file(path("single") / name)) << name;
+    }
 }
 
 // The run of an input that is the batch's standard input reads it, as the
@@ -279,36 +326,58 @@ TEST_F(Batch, LinesFollowTheInputsOrderNotTheOrderTheRunsEnd) {
 }
 
 // A run killed from outside: the batch says so, counts it as failed and goes
-// on with the next file.
+// on with the next file, also where the process killed had converted a file
+// before it.
 TEST_F(Batch, ARunEndedByASignalIsAFailureThatSaysWhichSignal) {
-    ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
-    const pid_t batch = ::fork();
-    ASSERT_GE(batch, 0);
-    if (batch == 0) {
-        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
-        const int err = ::open(".batch.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int out = ::open(".batch.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, STDOUT_FILENO), ::dup2(err, STDERR_FILENO);
-        ::execl(tool.c_str(), tool.c_str(), "--engine", engine.c_str(), "-q", "-O", "out", "-j",
-                "1", "slow.csv", "a.csv", static_cast<char*>(nullptr));
-        ::_exit(121);
+    struct Case {
+        std::vector<std::string> inputs;
+        std::vector<std::string> written;
+        const char* last;
+    };
+    const Case cases[] = {
+        {{"slow.csv", "a.csv"}, {"a.WK3"}, "wk3export: 1 file converted, 1 failed\n"},
+        {{"a.csv", "slow.csv", "b.tsv"},
+         {"a.WK3", "b.WK3"},
+         "wk3export: 2 files converted, 1 failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputs.size());
+        fs::remove_all(path("out"));
+        fs::create_directory(path("out"));
+        fs::remove(path("slow.csv"));
+        ASSERT_EQ(::mkfifo(path("slow.csv").c_str(), 0600), 0);
+        std::vector<std::string> args = {tool, "--engine", engine, "-q", "-O", "out", "-j", "1"};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t batch = ::fork();
+        ASSERT_GE(batch, 0);
+        if (batch == 0) {
+            if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+            const int err = ::open(".batch.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int out = ::open(".batch.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO), ::dup2(err, STDERR_FILENO);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(121);
+        }
+        const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
+        ASSERT_GE(fifo, 0);
+        const std::string id = std::to_string(batch);
+        std::istringstream children(read_file("/proc/" + id + "/task/" + id + "/children"));
+        pid_t run = 0;
+        children >> run;
+        ASSERT_GT(run, 0) << "no run under way";
+        ASSERT_EQ(::kill(run, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+        ::close(fifo);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(read_file(path(".batch.err")), "wk3export: slow.csv: ended by signal 9 (" +
+                                                     std::string(::strsignal(SIGKILL)) + ")\n" +
+                                                     c.last);
+        EXPECT_EQ(in_out(), c.written);
     }
-    const int fifo = ::open(path("slow.csv").c_str(), O_WRONLY);
-    ASSERT_GE(fifo, 0);
-    const std::string id = std::to_string(batch);
-    std::istringstream children(read_file("/proc/" + id + "/task/" + id + "/children"));
-    pid_t run = 0;
-    children >> run;
-    ASSERT_GT(run, 0) << "no run under way";
-    ASSERT_EQ(::kill(run, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
-    ::close(fifo);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(read_file(path(".batch.err")), "wk3export: slow.csv: ended by signal 9 (" +
-                                                 std::string(::strsignal(SIGKILL)) +
-                                                 ")\nwk3export: 1 file converted, 1 failed\n");
-    EXPECT_EQ(in_out(), (std::vector<std::string>{"a.WK3"}));
 }
 
 // A run blocked reading a FIFO is under way when the batch is told to end: it

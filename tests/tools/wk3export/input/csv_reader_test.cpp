@@ -18,6 +18,14 @@ public:
         : PiecesSource(std::move(bytes), [](std::size_t k) { return 1 + k % 3; }) {}
 };
 
+// Holds more than its size says, as a file that grew after it was opened:
+// the reader sized for the smaller input must read on all the same.
+class OutgrownSource : public MemorySource {
+public:
+    using MemorySource::MemorySource;
+    std::optional<std::uint64_t> size() const override { return 1; }
+};
+
 struct ReadField {
     std::string text;
     Position start;
@@ -68,6 +76,11 @@ TEST_P(CsvParses, TheSameInPiecesOfAnySize) {
     EXPECT_EQ(texts(read_from(pieces, ',')), GetParam().rows);
 }
 
+TEST_P(CsvParses, TheSameFromAnInputLargerThanItsSizeSaid) {
+    OutgrownSource outgrown(GetParam().input);
+    EXPECT_EQ(texts(read_from(outgrown, ',')), GetParam().rows);
+}
+
 // A record's place in the input, however the reads fell, finds its bytes.
 TEST_P(CsvParses, EachRecordKnowsWhereItStandsInTheInput) {
     TrickleSource pieces(GetParam().input);
@@ -110,13 +123,24 @@ TEST(CsvReader, RecordsLongerThanABlock) {
     std::string many = "a,b\n";
     for (int i = 0; i < 40000; ++i) many += std::to_string(i) + ",x\n";
     MemorySource source(many);
-    CsvReader reader(source);
-    std::size_t records = 0;
-    while (const Record* r = reader.next()) {
-        ASSERT_EQ(many.substr(r->at, r->raw.size()), r->raw);
-        ++records;
+    OutgrownSource outgrown(many);
+    for (ByteSource* from :
+         {static_cast<ByteSource*>(&source), static_cast<ByteSource*>(&outgrown)}) {
+        CsvReader reader(*from);
+        std::size_t records = 0;
+        while (const Record* r = reader.next()) {
+            ASSERT_EQ(many.substr(r->at, r->raw.size()), r->raw);
+            ++records;
+        }
+        EXPECT_EQ(records, 40001u);
     }
-    EXPECT_EQ(records, 40001u);
+    // A record longer than the buffer a small size gives.
+    OutgrownSource long_record("a\n" + big + "\n");
+    CsvReader reader(long_record);
+    ASSERT_NE(reader.next(), nullptr);
+    const Record* r = reader.next();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->fields[0].text, big);
 }
 
 TEST(CsvReader, OtherDelimiter) {

@@ -204,11 +204,21 @@ TEST(InputWindow, BytesAtTheirPlacesAcrossReads) {
     };
     // Overlapping, adjacent, skipping ahead, and longer than a read.
     const Ask asks[] = {{0, 5}, {3, 10}, {13, 0}, {13, 7}, {5000, 3}, {5001, 70000}, {99990, 10}};
-    MemorySource source(input);
-    InputWindow window(source);
-    for (const Ask& a : asks)
-        EXPECT_EQ(window.bytes(a.at, a.n), std::string_view(input).substr(a.at, a.n)) << a.at;
-    EXPECT_THROW(window.bytes(99995, 6), InputError);  // past the end: the input is shorter
+    // Also where the input holds more than its size said (a file grown since
+    // it was opened), which sized the window's reads for less.
+    struct Outgrown : MemorySource {
+        using MemorySource::MemorySource;
+        std::optional<std::uint64_t> size() const override { return 10; }
+    };
+    MemorySource exact(input);
+    Outgrown outgrown(input);
+    for (ByteSource* source :
+         {static_cast<ByteSource*>(&exact), static_cast<ByteSource*>(&outgrown)}) {
+        InputWindow window(*source);
+        for (const Ask& a : asks)
+            EXPECT_EQ(window.bytes(a.at, a.n), std::string_view(input).substr(a.at, a.n)) << a.at;
+        EXPECT_THROW(window.bytes(99995, 6), InputError);  // past the end: the input is shorter
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/wk3export/plan/csv_plan.h"
 #include "tools/wk3export/convert/csv_rows.h"
+#include "tools/wk3export/pipeline/cores.h"
 #include "tools/wk3export/plan/host_settings.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -123,6 +125,9 @@ TEST(CsvDataSet, KeptCellsGiveTheRowsOfASecondReading) {
          }},
         {"rows_kept_by_max_rows", "a\n1\n2\n3\n", [](Options& o) { o.row_limit = 2; }},
         {"label_cut", "a,b\n" + long_label + ",1\n"},
+        // Past a small input the rows are made ahead on a thread of their own.
+        {"labels_past_a_small_input", rows_of(8000, "a,b\n", "1,abcdefghi\n")},
+        {"labels_cut_past_a_small_input", rows_of(30, "a,b\n", long_label + ",1\n")},
         {"no_header_line", "1,2\n3,4\n", [](Options& o) { o.input_header = false; }},
         {"dates_and_times", "d,t\n2024-01-02,12:30\n2024-02-29,23:59:59\n"},
         {"rows_beyond_a_worksheet_split", rows_of(8300, "a,b\n", "1.5,x\n"),
@@ -156,6 +161,52 @@ TEST(CsvDataSet, KeptCellsGiveTheRowsOfASecondReading) {
         }
     }
 }
+
+#if defined(__linux__)
+std::size_t threads_running() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A small input's rows are made on the calling thread as they are asked for:
+// a thread's start, stack and memory would cost more than the rows it made
+// ahead. Where the kept records end decides, on either side of 64 KiB.
+TEST(CsvDataSet, OnlyAnInputPastASmallOneHasItsRowsMadeOnAThread) {
+    const ThreadPlan two_cores = thread_plan(2);
+    struct Case {
+        const char* name;
+        int rows;  // of 12 bytes, after "a,b\n": the last record ends at 4 + 12 rows
+        bool thread;
+    };
+    const Case cases[] = {
+        {"three_rows", 3, false},
+        {"ending_a_row_short_of_64_KiB", 5460, false},
+        {"ending_at_64_KiB", 5461, true},
+        {"far_beyond", 8000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o;
+        MemorySource source(rows_of(c.rows, "a,b\n", "1,abcdefghi\n"));
+        auto encoder = make_encoder(default_encoding);
+        CsvPlan plan = survey_csv(source, o, *encoder, two_cores);
+        set_host_settings(o, plan.rows, plan.data_set);
+        ASSERT_NE(plan.spool, nullptr);
+        const std::size_t before = threads_running();
+        CsvRows rows(
+            source, plan.conversions(), plan.rows, o, two_cores, *encoder,
+            [](const InputError&) {}, plan.input_fields, plan.spool.get());
+        std::vector<standin::Value> row;
+        ASSERT_TRUE(rows.next(row));
+        EXPECT_EQ(threads_running() > before, c.thread);
+        std::size_t made = 1;
+        while (rows.next(row)) ++made;
+        EXPECT_EQ(made, static_cast<std::size_t>(c.rows));
+    }
+}
+#endif
 
 TEST(CsvDataSet, NothingIsKeptForADryRun) {
     Options o;
