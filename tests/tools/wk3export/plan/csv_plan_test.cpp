@@ -196,8 +196,8 @@ TEST(CsvDataSet, OnlyAnInputPastASmallOneHasItsRowsMadeOnAThread) {
         ASSERT_NE(plan.spool, nullptr);
         const std::size_t before = threads_running();
         CsvRows rows(
-            source, plan.conversions(), plan.rows, o, two_cores, *encoder,
-            [](const InputError&) {}, plan.input_fields, plan.spool.get());
+            source, plan.conversions(), plan.rows, o, two_cores, *encoder, [](const InputError&) {},
+            plan.input_fields, plan.spool.get());
         std::vector<standin::Value> row;
         ASSERT_TRUE(rows.next(row));
         EXPECT_EQ(threads_running() > before, c.thread);
