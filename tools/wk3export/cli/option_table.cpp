@@ -123,8 +123,8 @@ void set_missing(Options& o, const std::string& v) {
     }
 }
 
-// More processes than this gain nothing for files converted one per process,
-// and a slip of the fingers should not fill a shared machine.
+// More processes than this gain nothing for files converted one at a time in
+// each, and a slip of the fingers should not fill a shared machine.
 constexpr unsigned most_jobs = 64;
 
 unsigned job_count(const std::string& text) {
@@ -187,7 +187,8 @@ constexpr OptionSpec table[] = {
      "OUTPUT); DIR must exist: -O . for the current directory",
      [](O o, V v) { o.output_dir = v; }},
     {"--jobs", 'j', "N",
-     "with several inputs, convert N files at once, each in a process of its own (default 1)",
+     "with several inputs, convert N files at once, in N processes that each convert one file "
+     "at a time with a host of its own (default 1)",
      [](O o, V v) { o.jobs = job_count(v); }},
     {"--delimiter", 'd', "C",
      "field delimiter (default ','; 'tab' or '\\t' for a tab; tab for *.tsv and *.tab, ';' with "
