@@ -3,7 +3,9 @@
 # FILE#HEADING, only its section under "## HEADING". A path is a backticked
 # word with a slash or a file's extension; it may stand from the root, from any
 # folder (a stage's `input/csv_reader.h`, a bare `main.cpp`), or be made by the
-# build from PATH.in. Folders named build* and .git are not part of the tree.
+# build from PATH.in; a bare file name in a table row whose first cell is one
+# folder must be in that folder (or at the root). Folders named build* and
+# .git are not part of the tree.
 cmake_minimum_required(VERSION 3.20)
 
 file(GLOB tops RELATIVE "${ROOT}" "${ROOT}/*")
@@ -13,6 +15,7 @@ foreach(top IN LISTS tops)
         continue()
     endif()
     list(APPEND entries "${top}")
+    set("root_${top}" TRUE)
     if(IS_DIRECTORY "${ROOT}/${top}")
         file(GLOB_RECURSE below LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/${top}/*")
         list(APPEND entries ${below})
@@ -56,16 +59,32 @@ foreach(document IN LISTS documents)
             string(SUBSTRING "${text}" 0 ${end} text)
         endif()
     endif()
-    string(REGEX MATCHALL "`[A-Za-z0-9_.][A-Za-z0-9_./-]*`" words "${text}")
-    foreach(word IN LISTS words)
-        string(REGEX REPLACE "^`(.*)`$" "\\1" path "${word}")
-        if(NOT path MATCHES "/|\\.(h|c|cpp|cmake|in|txt|md|py|R|sh|map|def|json|csv)$")
-            continue()
+    # A line at a time; the characters a CMake list would read otherwise go.
+    string(REGEX REPLACE "[][;]" "," text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    foreach(line IN LISTS lines)
+        # A table row of one folder: the bare file names in it are that folder's.
+        set(row_folder "")
+        if(line MATCHES "^\\| `([^`]+/)` \\|")
+            set(row_folder "${CMAKE_MATCH_1}")
         endif()
-        math(EXPR named "${named} + 1")
-        if(NOT DEFINED "present_${path}" AND NOT DEFINED "present_${path}.in")
-            list(APPEND missing "${file} names ${path}")
-        endif()
+        string(REGEX MATCHALL "`[A-Za-z0-9_.][A-Za-z0-9_./-]*`" words "${line}")
+        foreach(word IN LISTS words)
+            string(REGEX REPLACE "^`(.*)`$" "\\1" path "${word}")
+            if(NOT path MATCHES "/|\\.(h|c|cpp|cmake|in|txt|md|py|R|sh|map|def|json|csv)$")
+                continue()
+            endif()
+            math(EXPR named "${named} + 1")
+            if(row_folder AND NOT path MATCHES "/")
+                if(NOT DEFINED "present_${row_folder}${path}"
+                   AND NOT DEFINED "present_${row_folder}${path}.in"
+                   AND NOT DEFINED "root_${path}")
+                    list(APPEND missing "${file} names ${path} in the row of ${row_folder}")
+                endif()
+            elseif(NOT DEFINED "present_${path}" AND NOT DEFINED "present_${path}.in")
+                list(APPEND missing "${file} names ${path}")
+            endif()
+        endforeach()
     endforeach()
 endforeach()
 if(named EQUAL 0)
