@@ -23,8 +23,11 @@ jobs=${WK3_TEST_JOBS:-$(nproc)}
 bash scripts/install-deps.sh coverage
 mkdir -p "$(dirname "$build")"
 # Atomic counters: the tool's threads count the same lines at once, and plain
-# increments lose counts, even below zero.
-flags="--coverage -fprofile-update=atomic"
+# increments lose counts, even below zero. The system's headers uncounted: an
+# inline function of theirs is one copy in each object, and programs that
+# keep another object's copy of it refuse each other's counts ("merge
+# mismatch", on the standard error the tests compare).
+flags="--coverage -fprofile-update=atomic -fprofile-exclude-files=^/usr/"
 CXX=g++ CC=gcc cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DWK3_TESTS=ON \
     -DWK3_TOOL_TESTS=ON -DWK3_WERROR=ON -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=--coverage \
