@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a job needs, by name; does nothing when all are there.
-# Usage: scripts/install-deps.sh build|test
+# Usage: scripts/install-deps.sh build|test|coverage
 set -euo pipefail
 
 build_packages=(cmake make g++ nlohmann-json3-dev)
@@ -22,11 +22,14 @@ test_packages=("${build_packages[@]}" clang libclang-rt-14-dev libgtest-dev libg
                r-base-dev r-cran-testthat r-cran-processx r-cran-tibble r-cran-hms
                shellcheck pyflakes3)
 windows_packages=(mingw-w64 wine64)
+# gcovr: the line and branch coverage of scripts/coverage.sh.
+coverage_packages=(gcovr)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;
     test) wanted=("${test_packages[@]}" "${windows_packages[@]}") ;;
-    *) echo "usage: $0 build|test" >&2; exit 2 ;;
+    coverage) wanted=("${test_packages[@]}" "${coverage_packages[@]}") ;;
+    *) echo "usage: $0 build|test|coverage" >&2; exit 2 ;;
 esac
 
 missing=()

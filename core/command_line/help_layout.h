@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_line/option_spec.h"
+#include "core/command_line/option_entry.h"
 
 namespace wk3export::command_line {
 
@@ -29,13 +29,13 @@ std::string option_lines(char short_name, std::string_view name, const char* val
 
 // The table's options as --help lists them, in the table's order.
 template <typename Options>
-std::string option_list(std::span<const OptionSpec<Options>> table, std::size_t help_column) {
+std::string option_list(std::span<const OptionEntry<Options>> table, std::size_t help_column) {
     bool short_names = false;
-    for (const OptionSpec<Options>& spec : table) short_names = short_names || spec.short_name;
+    for (const OptionEntry<Options>& entry : table) short_names = short_names || entry.short_name;
     std::string list;
-    for (const OptionSpec<Options>& spec : table)
-        list += option_lines(spec.short_name, spec.name, spec.value_name, spec.help, help_column,
-                             short_names);
+    for (const OptionEntry<Options>& entry : table)
+        list += option_lines(entry.short_name, entry.name, entry.value_name, entry.help,
+                             help_column, short_names);
     return list;
 }
 

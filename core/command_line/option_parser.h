@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line/option_spec.h"
+#include "core/command_line/option_entry.h"
 #include "core/usage_error.h"
 
 namespace wk3export::command_line {
 
 // The entry named by "--name" or "-x", or nullptr.
 template <typename Options>
-const OptionSpec<Options>* find_option(std::span<const OptionSpec<Options>> table,
-                                       const std::string& name) {
-    for (const OptionSpec<Options>& spec : table) {
+const OptionEntry<Options>* find_option(std::span<const OptionEntry<Options>> table,
+                                        const std::string& name) {
+    for (const OptionEntry<Options>& entry : table) {
         const bool short_form =
-            spec.short_name && name.size() == 2 && name[0] == '-' && name[1] == spec.short_name;
-        if (name == spec.name || short_form) return &spec;
+            entry.short_name && name.size() == 2 && name[0] == '-' && name[1] == entry.short_name;
+        if (name == entry.name || short_form) return &entry;
     }
     return nullptr;
 }
@@ -28,7 +28,7 @@ const OptionSpec<Options>* find_option(std::span<const OptionSpec<Options>> tabl
 // Applies each option's effect in the order given and returns the operands.
 // An unknown option is refused as "unknown option WORD" and `unknown_hint`.
 template <typename Options>
-std::vector<std::string> parse_words(std::span<const OptionSpec<Options>> table,
+std::vector<std::string> parse_words(std::span<const OptionEntry<Options>> table,
                                      const std::vector<std::string>& args, Options& options,
                                      const std::string& unknown_hint = "") {
     std::vector<std::string> operands;
@@ -52,15 +52,15 @@ std::vector<std::string> parse_words(std::span<const OptionSpec<Options>> table,
         } else if (word.size() > 2) {
             name = word.substr(0, 2), inline_value = word.substr(2);
         }
-        const OptionSpec<Options>* spec = find_option(table, name);
-        if (!spec || (!spec->value_name && inline_value))
+        const OptionEntry<Options>* entry = find_option(table, name);
+        if (!entry || (!entry->value_name && inline_value))
             throw UsageError("unknown option " + word + unknown_hint);
         std::string value;
-        if (spec->value_name) {
+        if (entry->value_name) {
             if (!inline_value && i + 1 == args.size()) throw UsageError(name + " needs a value");
             value = inline_value ? *inline_value : args[++i];
         }
-        spec->effect(options, value);
+        entry->effect(options, value);
     }
     return operands;
 }

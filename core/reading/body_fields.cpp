@@ -24,8 +24,4 @@ std::uint16_t BodyFields::u16(std::size_t offset) const {
     return wk3::load_u16(bytes(offset, 2), 0);
 }
 
-std::uint64_t BodyFields::u64(std::size_t offset) const {
-    return wk3::load_u64(bytes(offset, 8), 0);
-}
-
 }  // namespace wk3dump

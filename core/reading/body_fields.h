@@ -15,7 +15,6 @@ public:
 
     std::uint8_t u8(std::size_t offset) const;
     std::uint16_t u16(std::size_t offset) const;
-    std::uint64_t u64(std::size_t offset) const;
     const unsigned char* bytes(std::size_t offset, std::size_t count) const;
     std::size_t size() const { return record_.body.size(); }
 

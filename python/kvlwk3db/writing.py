@@ -322,7 +322,7 @@ def _write(path: bytes, columns: List[Column], rows: int, formats: Optional[Mapp
     return parts
 
 
-def _spec(c: Any) -> tuple:
+def _column_kind(c: Any) -> tuple:
     if isinstance(c, str):
         return c, None
     if isinstance(c, (tuple, list)) and len(c) == 2:
@@ -354,18 +354,18 @@ def write_rows(path: PathLike, columns: Sequence[Any], rows: Iterable[Sequence[A
     split: as write's.
     """
     target, missing_as_na = _checked_arguments(path, bools, big_integers, na, split)
-    specs = [_spec(c) for c in columns]
+    column_kinds = [_column_kind(c) for c in columns]
     table = []
     for n, row in enumerate(rows):
         if isinstance(row, (str, bytes)) or not hasattr(row, "__iter__"):
             raise TypeError("rows[%d] is %r, not a sequence of values" % (n, row))
         row = list(row)
-        if len(row) != len(specs):
+        if len(row) != len(column_kinds):
             raise Error(BAD_VALUE, "rows[%d] has %d values for %d columns" %
-                        (n, len(row), len(specs)))
+                        (n, len(row), len(column_kinds)))
         table.append(row)
     out = []
-    for k, (name, kind) in enumerate(specs):
+    for k, (name, kind) in enumerate(column_kinds):
         name = str(name)
         where = Where(name, None, "(%r, \"text\")" % name)
         source = [r[k] for r in table]

@@ -9,7 +9,7 @@ using O = Options&;
 using V = const std::string&;
 
 // In the order --help lists them.
-constexpr OptionSpec table[] = {
+constexpr OptionEntry table[] = {
     {"--cells", 0, nullptr,
      "print the cell grid as CSV (UTF-8) instead: rows 0 to the last row, columns 0 to the last "
      "column, NA as #N/A; numbers in date, time and datetime formats as ISO text (2024-05-07, "
@@ -30,6 +30,6 @@ constexpr OptionSpec table[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() { return table; }
+std::span<const OptionEntry> option_table() { return table; }
 
 }  // namespace wk3dump

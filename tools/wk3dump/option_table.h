@@ -5,13 +5,13 @@
 
 #include <span>
 
-#include "core/command_line/option_spec.h"
+#include "core/command_line/option_entry.h"
 #include "tools/wk3dump/options.h"
 
 namespace wk3dump {
 
-using OptionSpec = wk3export::command_line::OptionSpec<Options>;
+using OptionEntry = wk3export::command_line::OptionEntry<Options>;
 
-std::span<const OptionSpec> option_table();
+std::span<const OptionEntry> option_table();
 
 }  // namespace wk3dump

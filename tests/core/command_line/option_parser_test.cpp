@@ -13,11 +13,11 @@ struct Toy {
     std::vector<std::string> values;
 };
 
-constexpr OptionSpec<Toy> toy_table[] = {
+constexpr OptionEntry<Toy> toy_table[] = {
     {"--flag", 'f', nullptr, "a flag", [](Toy& t, const std::string&) { t.flag = true; }},
     {"--value", 'v', "X", "a value", [](Toy& t, const std::string& v) { t.values.push_back(v); }},
 };
-constexpr std::span<const OptionSpec<Toy>> toy = toy_table;
+constexpr std::span<const OptionEntry<Toy>> toy = toy_table;
 
 TEST(OptionParser, EverySpellingOfAValueAndOfOperands) {
     const struct {

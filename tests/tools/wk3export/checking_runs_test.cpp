@@ -176,7 +176,7 @@ TEST_P(UsageRefusals, SayWhatWouldWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Issue, UsageRefusals,
+    Table, UsageRefusals,
     testing::Values(
         UsageRefusal{"a_format_on_text",
                      "created\nsoon\n",

@@ -134,7 +134,7 @@ constexpr double serial_2024_12_31 = 45657;
 constexpr double serial_1960_01_01 = 21916;
 
 INSTANTIATE_TEST_SUITE_P(
-    Issue, CsvForms,
+    Table, CsvForms,
     testing::Values(
         Form{"leading_zeros_stay_text",
              "in.csv",
@@ -548,7 +548,7 @@ TEST_P(CsvRefusals, SayWhereWhatAndWhatToDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Issue, CsvRefusals,
+    Table, CsvRefusals,
     testing::Values(
         Refusal{"almost_dates",
                 "n,d\n1,2024-01-31\n2,2024-02-30\n3,2023-02-29\n",

@@ -95,7 +95,7 @@ const char* const penguins_gnumeric =
     "3,\"Dream, East\",,16-Nov-07\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Issue, Dialects,
+    Table, Dialects,
     testing::Values(
         // sqlite3 -header db "select * from p", its default list mode.
         Dialect{"sqlite3_list_mode",
@@ -358,7 +358,7 @@ TEST_P(DialectRefusals, NameTheOptionThatReadsTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Issue, DialectRefusals,
+    Table, DialectRefusals,
     testing::Values(
         Refusal{
             "two_delimiters_alike",

@@ -367,7 +367,7 @@ TEST_P(ExportRefuses, WithOneLineAndNothingWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Issue, ExportRefuses,
+    Table, ExportRefuses,
     testing::Values(BadInput{"ragged", "a,b\n1,2\n3\n", {}, "3: field 2 (b)"},
                     BadInput{"unterminated_quote", "a,b\n1,\"open\n2,3\n", {}, "2: field 2 (b)"},
                     BadInput{"nul_byte", std::string("a\nx\0y\n", 6), {}, "2: field 1 (a)"},

@@ -166,7 +166,7 @@ using O = Options&;
 using V = const std::string&;
 
 // In the order --help lists them.
-constexpr OptionSpec table[] = {
+constexpr OptionEntry table[] = {
     {"--help", 'h', nullptr, "this text", [](O o, V) { o.help = true; }},
     {"--version", 0, nullptr, "the version", [](O o, V) { o.version = true; }},
     {"--quiet", 'q', nullptr, "no line on success and no column summary: only errors and warnings",
@@ -291,9 +291,9 @@ constexpr OptionSpec table[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() { return table; }
+std::span<const OptionEntry> option_table() { return table; }
 
-const OptionSpec* find_option(const std::string& name) {
+const OptionEntry* find_option(const std::string& name) {
     return command_line::find_option(option_table(), name);
 }
 

@@ -6,16 +6,16 @@
 #include <span>
 #include <string>
 
-#include "core/command_line/option_spec.h"
+#include "core/command_line/option_entry.h"
 #include "tools/wk3export/cli/options.h"
 
 namespace wk3export {
 
-using OptionSpec = command_line::OptionSpec<Options>;
+using OptionEntry = command_line::OptionEntry<Options>;
 
-std::span<const OptionSpec> option_table();
+std::span<const OptionEntry> option_table();
 
 // The entry named by "--name" or "-x", or nullptr.
-const OptionSpec* find_option(const std::string& name);
+const OptionEntry* find_option(const std::string& name);
 
 }  // namespace wk3export

@@ -27,7 +27,6 @@ public:
     [[noreturn]] void fail(std::size_t ahead, const std::string& what) const {
         throw DecodingError(offset_ + ahead, lines_ + 1, what);
     }
-    std::size_t offset() const { return offset_; }
 
 private:
     std::size_t offset_ = 0;

@@ -47,14 +47,14 @@ struct Tool {
     std::vector<Documented> options;
 };
 
-template <typename Spec>
-std::vector<Documented> documented(std::span<const Spec> table) {
+template <typename Entry>
+std::vector<Documented> documented(std::span<const Entry> table) {
     std::vector<Documented> options;
-    for (const Spec& spec : table) {
+    for (const Entry& entry : table) {
         Documented d{
-            spec.name, spec.short_name, spec.value_name ? spec.value_name : "", spec.help, {}};
-        if (spec.values)
-            for (std::string_view v : spec.values()) d.values.emplace_back(v);
+            entry.name, entry.short_name, entry.value_name ? entry.value_name : "", entry.help, {}};
+        if (entry.values)
+            for (std::string_view v : entry.values()) d.values.emplace_back(v);
         options.push_back(d);
     }
     return options;

@@ -200,7 +200,7 @@ TEST(Options, Misuse) {
 
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = help_text();
-    for (const OptionSpec& spec : option_table()) {
+    for (const OptionEntry& spec : option_table()) {
         std::string line = spec.short_name ? std::string("  -") + spec.short_name + ", " : "      ";
         line += spec.name;
         if (spec.value_name) line += std::string(" ") + spec.value_name;
@@ -216,7 +216,7 @@ TEST(Options, HelpNamesEveryOption) {
 // The help is laid out by code: a string with a line break of its own would
 // start a line at the left margin, and one too long would overrun.
 TEST(Options, HelpStringsAreParagraphsLaidOutWithinTheWidth) {
-    for (const OptionSpec& spec : option_table())
+    for (const OptionEntry& spec : option_table())
         EXPECT_EQ(std::string(spec.help).find('\n'), std::string::npos) << spec.name;
     const std::string help = help_text();
     const std::string list = help.substr(help.find("\nOptions:\n"));
@@ -227,7 +227,7 @@ TEST(Options, HelpStringsAreParagraphsLaidOutWithinTheWidth) {
 
 // A flag takes no value, an option with a value needs one.
 TEST(Options, TheTableSaysWhichOptionsTakeAValue) {
-    for (const OptionSpec& spec : option_table()) {
+    for (const OptionEntry& spec : option_table()) {
         if (spec.value_name) {
             EXPECT_THROW(parse_options({"in.csv", spec.name}), UsageError) << spec.name;
         } else {

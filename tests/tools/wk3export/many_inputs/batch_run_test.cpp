@@ -20,7 +20,7 @@
 #include "common/text.h"
 #include "tests/support/prerequisite.h"
 #include "tests/tools/wk3export/tool_run.h"
-#include "tools/wk3export/batch/labelled_lines.h"
+#include "tools/wk3export/many_inputs/labelled_lines.h"
 
 namespace wk3export_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/wk3export/batch/batch_plan.h"
+#include "tools/wk3export/many_inputs/batch_plan.h"
 
 namespace wk3export {
 

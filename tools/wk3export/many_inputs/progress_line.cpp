@@ -1,4 +1,4 @@
-#include "tools/wk3export/batch/progress_line.h"
+#include "tools/wk3export/many_inputs/progress_line.h"
 
 namespace wk3export {
 namespace {

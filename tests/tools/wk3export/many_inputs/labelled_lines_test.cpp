@@ -1,4 +1,4 @@
-#include "tools/wk3export/batch/labelled_lines.h"
+#include "tools/wk3export/many_inputs/labelled_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@ namespace wk3export::command_line {
 using Words = std::span<const std::string_view>;
 
 template <typename Options>
-struct OptionSpec {
+struct OptionEntry {
     const char* name;        // "--delimiter"
     char short_name;         // 'd', or 0
     const char* value_name;  // "C" for an option that takes a value, nullptr for a flag

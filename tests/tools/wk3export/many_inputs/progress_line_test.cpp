@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/wk3export/batch/progress_line.h"
+#include "tools/wk3export/many_inputs/progress_line.h"
 
 namespace wk3export {
 namespace progress_cases {

@@ -1,4 +1,4 @@
-#include "tools/wk3export/batch/batch_run.h"
+#include "tools/wk3export/many_inputs/batch_run.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,9 +8,9 @@
 
 #include "common/standard_output.h"
 #include "host/signal_cleanup.h"
-#include "tools/wk3export/batch/held_output.h"
-#include "tools/wk3export/batch/labelled_lines.h"
-#include "tools/wk3export/batch/progress_line.h"
+#include "tools/wk3export/many_inputs/held_output.h"
+#include "tools/wk3export/many_inputs/labelled_lines.h"
+#include "tools/wk3export/many_inputs/progress_line.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>

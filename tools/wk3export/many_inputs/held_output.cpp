@@ -1,4 +1,4 @@
-#include "tools/wk3export/batch/held_output.h"
+#include "tools/wk3export/many_inputs/held_output.h"
 
 #include <algorithm>
 #include <utility>

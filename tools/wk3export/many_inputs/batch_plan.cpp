@@ -1,4 +1,4 @@
-#include "tools/wk3export/batch/batch_plan.h"
+#include "tools/wk3export/many_inputs/batch_plan.h"
 
 #include <filesystem>
 #include <map>
