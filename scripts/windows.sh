@@ -11,7 +11,7 @@ linux=${2:?linux build dir with build/bin/wk3export}
 
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DWK3_TESTS=OFF -DWK3_WERROR=ON >/dev/null
-cmake --build "$win" -j"$(nproc)"
+cmake --build "$win" -j"${WK3_TEST_JOBS:-$(nproc)}"
 
 dll="$win/bin/kvlwk3db.dll"
 # Name=ordinal for every export (ordinal = table index + ordinal base).
