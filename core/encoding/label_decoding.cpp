@@ -1,9 +1,7 @@
 #include "core/encoding/label_decoding.h"
 
 #include <cctype>
-#include <cerrno>
 #include <stdexcept>
-#include <vector>
 
 #include "common/text.h"
 #include "core/encoding/code_page_choice.h"
@@ -38,23 +36,12 @@ public:
         : iconv_("UTF-8", name, "unknown encoding " + name + " (iconv knows no such code page)") {}
 
     std::string decode(std::string_view bytes) const override {
-        iconv_.reset();
-        std::vector<char> input(bytes.begin(), bytes.end());
-        char* in = input.data();
-        std::size_t in_left = input.size();
         std::string out;
-        char buffer[1024];
-        while (in_left > 0) {
-            char* o = buffer;
-            std::size_t o_left = sizeof buffer;
-            std::size_t r = iconv_.convert(&in, &in_left, &o, &o_left);
-            out.append(buffer, static_cast<std::size_t>(o - buffer));
-            if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-            // A byte the page does not define, or a sequence cut by the label's end.
+        // A byte the page does not define, or a sequence cut by the label's end.
+        iconv_.convert_all(bytes, out, [&](std::size_t) {
             out += utf8_of(replacement);
-            ++in, --in_left;
-            iconv_.reset();
-        }
+            return std::size_t{1};
+        });
         return out;
     }
 

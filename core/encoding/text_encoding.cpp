@@ -2,12 +2,10 @@
 
 #include <bit>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "common/byte_scan.h"
 #include "common/text.h"
@@ -276,28 +274,11 @@ public:
 
     void encode_into(std::string_view utf8, std::string& out) const override {
         check_utf8(utf8);  // invalid UTF-8 is named as such, before iconv sees it
-        iconv_.reset();
-        std::vector<char> input(utf8.begin(), utf8.end());
-        char* in = input.data();
-        std::size_t in_left = input.size();
-        char buffer[1024];
-        while (in_left > 0) {
-            char* o = buffer;
-            std::size_t o_left = sizeof buffer;
-            std::size_t r = iconv_.convert(&in, &in_left, &o, &o_left);
-            out.append(buffer, static_cast<std::size_t>(o - buffer));
-            if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-            // All of it taken: what failed was dropped, as NAME//IGNORE asks.
-            if (in_left == 0) break;
-            std::size_t at = static_cast<std::size_t>(in - input.data());
-            char32_t c = decode_utf8(utf8, at).value;
+        iconv_.convert_all(utf8, out, [&](std::size_t at) -> std::size_t {
+            const char32_t c = decode_utf8(utf8, at).value;
             throw EncodingError(at,
                                 "character " + code_point_name(c) + " has no place in " + name_);
-        }
-        char* o = buffer;
-        std::size_t o_left = sizeof buffer;
-        iconv_.finish(&o, &o_left);
-        out.append(buffer, static_cast<std::size_t>(o - buffer));
+        });
     }
 
 private:
