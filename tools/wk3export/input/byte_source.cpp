@@ -102,6 +102,16 @@ private:
 
 }  // namespace
 
+std::size_t read_up_to(ByteSource& source, char* into, std::size_t n) {
+    std::size_t in = 0;
+    while (in < n)
+        if (const std::size_t got = source.read(into + in, n - in))
+            in += got;
+        else
+            break;
+    return in;
+}
+
 std::size_t read_block(const ByteSource& source, std::size_t block) {
     constexpr std::size_t page = 4096;
     const std::optional<std::uint64_t> size = source.size();

@@ -36,6 +36,9 @@ public:
     virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
 };
 
+// Reads until `n` bytes are in or the source ends: the number read.
+std::size_t read_up_to(ByteSource& source, char* into, std::size_t n);
+
 // The bytes to read at a time from `source`: `block`, or less for an input
 // known to be smaller, so that a small file takes a small buffer (a large
 // one costs the system a mapping of its own, made and undone in every run).

@@ -228,12 +228,7 @@ std::string delimiter_option(char delimiter) { return "-d " + delimiter_word(del
 
 std::string dialect_sample(ByteSource& source, bool& whole) {
     UnfilledBytes bytes(dialect_sample_bytes);
-    std::size_t n = 0;
-    while (n < bytes.size())
-        if (std::size_t got = source.read(bytes.data() + n, bytes.size() - n))
-            n += got;
-        else
-            break;
+    const std::size_t n = read_up_to(source, bytes.data(), bytes.size());
     whole = n < bytes.size();
     if (!whole) {  // exactly full: one more byte tells
         char one;

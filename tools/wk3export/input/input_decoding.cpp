@@ -263,12 +263,7 @@ std::span<const std::string_view> built_in_input_encodings() {
 
 std::string byte_order_mark_encoding(ByteSource& source) {
     unsigned char b[4] = {};
-    std::size_t n = 0;
-    while (n < sizeof b)
-        if (std::size_t got = source.read(reinterpret_cast<char*>(b) + n, sizeof b - n))
-            n += got;
-        else
-            break;
+    const std::size_t n = read_up_to(source, reinterpret_cast<char*>(b), sizeof b);
     source.rewind();
     // UTF-32LE first: its mark begins with UTF-16LE's.
     if (n >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return "UTF-32LE";
@@ -280,12 +275,7 @@ std::string byte_order_mark_encoding(ByteSource& source) {
 
 std::string nul_pattern_encoding(ByteSource& source) {
     std::string b(4096, '\0');
-    std::size_t n = 0;
-    while (n < b.size())
-        if (std::size_t got = source.read(b.data() + n, b.size() - n))
-            n += got;
-        else
-            break;
+    const std::size_t n = read_up_to(source, b.data(), b.size());
     source.rewind();
     // Units of two or four bytes whose high bytes are NUL in nearly all of
     // them and whose low byte is NUL in nearly none: a few characters beyond
