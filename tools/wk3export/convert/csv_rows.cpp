@@ -44,7 +44,11 @@ struct CsvRows::Threads {
     std::optional<CsvReader> reader_;        // the reading thread's, once records_ runs
     // Else, the converting thread's.
     const CellSpool* kept_;
-    std::optional<InputWindow> window_;
+    std::optional<InputWindow> window_;  // none when no text is read again
+    std::string_view kept_bytes(const CellSpool::StoredRecord& r) {
+        return window_ ? window_->bytes(r.at, r.raw_size) : std::string_view();
+    }
+    void check_source();
     std::size_t next_kept_ = 0;
     Record record_;  // rebuilt from kept_ for each row
 
@@ -128,7 +132,10 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
     source.rewind();
     if (kept_) {
         if (kept_->records() < rows) throw InputError("the file changed while it was read");
-        window_.emplace(source);
+        // With every value kept, the input is not read again: all that is
+        // written is what the first pass read, so no later change can mix in,
+        // and the file is held only to be the one it was.
+        if (kept_->texts_read_again()) window_.emplace(source);
         // On one core the rows are made as they are asked for: a thread of
         // their own would only add packing them for it. So also rows without
         // labels, which come from the spool faster than they are packed and
@@ -158,8 +165,7 @@ bool CsvRows::Threads::fill(Batch& batch) {
     filling_ = &batch;
     while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0 && kept_) {
         const CellSpool::StoredRecord& r = kept_->record(next_kept_);
-        converter_.convert_kept(*kept_, next_kept_, window_->bytes(r.at, r.raw_size), record_,
-                                row_);
+        converter_.convert_kept(*kept_, next_kept_, kept_bytes(r), record_, row_);
         ++next_kept_;
         batch.rows.add(row_);
         --rows_left_;
@@ -180,12 +186,12 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
         if (rows_left_ == 0) {
             if (!ended_) {
                 ended_ = true;
-                source_.check_unchanged();
+                check_source();
             }
             return false;
         }
         const CellSpool::StoredRecord& r = kept_->record(next_kept_);
-        converter_.convert_kept(*kept_, next_kept_, window_->bytes(r.at, r.raw_size), record_, row);
+        converter_.convert_kept(*kept_, next_kept_, kept_bytes(r), record_, row);
         ++next_kept_;
         --rows_left_;
         return true;
@@ -210,10 +216,17 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
             ahead_.reset();
             records_.reset();
             ended_ = true;
-            source_.check_unchanged();
+            check_source();
             return false;
         }
     }
+}
+
+void CsvRows::Threads::check_source() {
+    if (kept_ && !window_)
+        source_.check_same_file();
+    else
+        source_.check_unchanged();
 }
 
 CsvRows::CsvRows(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,

@@ -144,8 +144,10 @@ void RowConverter::convert_kept(const CellSpool& spool, std::size_t i, std::stri
                 v.num = f.number;
                 continue;
             }
-            fields[k].text =
-                f.held ? std::string_view(f.held, f.size) : raw.substr(f.raw_offset, f.size);
+            // An empty text is all a pass that reads no bytes keeps.
+            fields[k].text = f.held       ? std::string_view(f.held, f.size)
+                             : f.size > 0 ? raw.substr(f.raw_offset, f.size)
+                                          : std::string_view();
             fields[k].raw_offset = f.raw_offset;
             fields[k].quoted = f.quoted;
         }

@@ -31,6 +31,9 @@ public:
     // After the last pass: reads what is left, and throws ReadError unless the
     // pass read the bytes the first one did, from the same, unchanged file.
     virtual void check_unchanged() {}
+    // After a last pass that read none of it: throws ReadError unless it is
+    // the same, unchanged file it was when opened.
+    virtual void check_same_file() {}
     // The bytes it held when opened, where that is known: all a buffer for
     // the whole input need hold, though a file may grow after.
     virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
@@ -85,6 +88,7 @@ public:
     std::size_t read(char* into, std::size_t n) override;
     void rewind() override;
     void check_unchanged() override;
+    void check_same_file() override { check_identity(); }
     std::optional<std::uint64_t> size() const override;
 
     // What fstat tells of a regular file; nothing of other kinds.

@@ -22,6 +22,7 @@ void CellSpool::clear() {
     if (blocks_.size() > 1) blocks_.resize(1);
     block_ = nullptr;
     holding_ = true;
+    texts_with_bytes_ = false;
     bytes_ = 0;
     cells_ = 0;
     records_.clear();
@@ -61,6 +62,7 @@ void CellSpool::add_text(const Record& record, std::size_t k) {
     if (!holding_) return;
     const FieldView& f = record.fields[k];
     const std::uint64_t quoted = f.quoted ? quoted_flag : 0;
+    if (f.quoted || !f.text.empty()) texts_with_bytes_ = true;
     if (f.text.data() == record.raw.data() + f.raw_offset)
         return put(text_tag | quoted | std::uint64_t{f.text.size()} << size_shift | f.raw_offset);
     // Doubled quotes undone: the text is not the record's bytes.
@@ -88,6 +90,7 @@ void CellSpool::append(const CellSpool& later, int lines_before) {
         records_.push_back(r);
     }
     held_ += later.held_;
+    texts_with_bytes_ = texts_with_bytes_ || later.texts_with_bytes_;
     for (std::size_t k = 0; k < numbers_in_.size(); ++k) numbers_in_[k] += later.numbers_in_[k];
     // Copied a stretch at a time, each within a block of both spools.
     const bool rebase = held_before > 0 && !later.held_.empty();

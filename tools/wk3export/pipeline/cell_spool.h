@@ -51,6 +51,9 @@ public:
     // Fields of column k kept as numbers.
     std::size_t numbers_in(std::size_t k) const { return numbers_in_[k]; }
     std::size_t bytes() const { return bytes_; }
+    // False while every text kept is empty and unquoted: then no record's
+    // bytes are needed again.
+    bool texts_read_again() const { return texts_with_bytes_; }
 
     // One kept field: a number, or a text at `raw_offset` of its record's
     // bytes (or held here, when the reader undid doubled quotes in it).
@@ -120,6 +123,7 @@ private:
 
     std::size_t bound_;
     bool holding_ = true;
+    bool texts_with_bytes_ = false;
     std::size_t bytes_ = 0;
     std::size_t cells_ = 0;
     std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;

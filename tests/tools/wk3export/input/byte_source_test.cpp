@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,6 +53,68 @@ TEST(ByteChecksum, AnyChangeOfTheBytesShows) {
     EXPECT_FALSE(sum_in_pieces(bytes + "\n", 7) == sum_in_pieces(bytes, 7));
 }
 
+// Bytes in memory that count what each pass reads.
+class CountedSource : public MemorySource {
+public:
+    using MemorySource::MemorySource;
+    std::size_t read(char* into, std::size_t n) override {
+        const std::size_t got = MemorySource::read(into, n);
+        read_ += got;
+        return got;
+    }
+    void rewind() override {
+        MemorySource::rewind();
+        read_ = 0;
+    }
+    void check_unchanged() override { checked_ = "unchanged"; }
+    void check_same_file() override { checked_ = "same file"; }
+    std::size_t read_ = 0;
+    std::string checked_;
+};
+
+// The second pass reads the input again only for the texts it writes; the
+// values it makes are the same either way.
+TEST(SecondPass, ReadsTheInputAgainOnlyForTexts) {
+    const struct {
+        const char* name;
+        std::string csv;
+        bool read_again;
+    } cases[] = {
+        {"numbers", "a,b\n1,2\n3.5,-4\n", false},
+        {"numbers and empty cells", "a,b\n1,\n,2.5\n", false},
+        {"a label", "a,b\n1,x\n2,y\n", true},
+        {"a quoted empty field", "a,b\n1,\"\"\n2,3\n", true},
+        {"a missing marker", "a,b\n1,NA\n2,3\n", true},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        auto encoder = make_encoder(default_encoding);
+        std::vector<std::string> values[2];  // each row's, made from the kept cells and not
+        for (bool kept : {true, false}) {
+            CountedSource source(c.csv);
+            CsvPlan plan = survey_csv(source, o, *encoder, thread_plan(4));
+            ASSERT_TRUE(plan.spool) << c.name;
+            CsvRows rows(
+                source, plan.conversions(), plan.rows, o, thread_plan(4), *encoder,
+                [](const InputError&) {}, plan.input_fields, kept ? plan.spool.get() : nullptr);
+            std::vector<standin::Value> row;
+            while (rows.next(row)) {
+                std::string said;
+                for (const standin::Value& v : row)
+                    said += v.is_text           ? "'" + v.bytes + "' "
+                            : std::isnan(v.num) ? std::string("missing ")
+                                                : std::to_string(v.num) + " ";
+                values[kept].push_back(said);
+            }
+            if (!kept) continue;
+            EXPECT_EQ(source.read_ > 0, c.read_again) << c.name;
+            EXPECT_EQ(source.checked_, c.read_again ? "unchanged" : "same file") << c.name;
+        }
+        EXPECT_EQ(values[0].size(), 2u) << c.name;
+        EXPECT_EQ(values[0], values[1]) << c.name;
+    }
+}
+
 // Both passes over a real file, with `change` done to it between them; what
 // the second pass makes of it, made from the cells the first kept and made
 // by reading the file again.
@@ -91,7 +154,7 @@ protected:
         fs::last_write_time(file, time);
     }
 
-    const std::string original = "n,t\n1,a\n2,b\n";
+    std::string original = "n,t\n1,a\n2,b\n";
     wk3test::ScratchDir dir_{"wk3source"};
 };
 
@@ -141,6 +204,20 @@ TEST_F(ChangedFile, AFileRenamedOverItOrATouchIsRefused) {
              fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
          }))
         EXPECT_NE(touched.find("changed while it was read"), std::string::npos) << touched;
+}
+
+// A file of numbers alone is not read again, but is still held to be the
+// file it was.
+TEST_F(ChangedFile, ANumbersFileChangedIsRefusedUnread) {
+    original = "n,m\n1,2\n3,\n";
+    for (const std::string& said : both_passes([](const fs::path& file) {
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+         }))
+        EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos) << said;
+    for (const std::string& said : both_passes([](const fs::path& file) {
+             std::ofstream(file, std::ios::app | std::ios::binary) << "5,6\n";
+         }))
+        EXPECT_NE(said.find("in.csv changed while it was read"), std::string::npos) << said;
 }
 
 }  // namespace
