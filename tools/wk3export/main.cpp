@@ -71,13 +71,13 @@ PlannedRun from_csv(Options& o, RunReport& report) {
     const std::string name = output_name(o);
     check_output_target(name, o);
     PlannedRun p;
-    p.threads = thread_plan(cores_available());
     InputEncoding encoding;
     try {
         p.encoder = make_encoder(o.encoding.value_or(default_encoding));
         std::unique_ptr<ByteSource> input = open_input(o.input);
         encoding = resolve_encoding(*input, o);
         p.source = decoded_source(std::move(input), encoding.name);
+        p.threads = thread_plan(cores_available(), p.source->size());
         if (RunProgress* progress = report.show_progress(file, name == "-"))
             p.source = std::make_unique<CountedSource>(std::move(p.source), *progress);
     } catch (const std::runtime_error& e) {  // an unknown encoding, an unreadable file

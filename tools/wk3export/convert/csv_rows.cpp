@@ -15,17 +15,10 @@
 
 namespace wk3export {
 
-namespace {
-// An input whose kept records end within this many bytes is converted on the
-// calling thread: the thread's start and its stack and memory cost more than
-// the few rows it would make ahead.
-constexpr std::uint64_t small_input_bytes = 64u << 10;
-}  // namespace
-
 // Three threads: reading records, converting them into packed rows, and the
 // calling one, which unpacks them for the engine. With the cells the first
-// pass kept, two: the converting one reads the input itself; on one core,
-// the calling one alone.
+// pass kept, two: the converting one reads the input itself. On one core, or
+// for a small input, the calling one alone.
 struct CsvRows::Threads {
     Threads(ByteSource& source, const std::vector<ColumnPlan>& columns, std::size_t rows,
             const Options& options, const ThreadPlan& threads, const TextEncoder& encoder,
@@ -42,6 +35,8 @@ struct CsvRows::Threads {
     const std::size_t input_fields_;  // 0: the columns are every field, in order
     const std::vector<std::size_t> fields_;  // else the index of each column's field
     std::optional<CsvReader> reader_;        // the reading thread's, once records_ runs
+    std::size_t record_width_ = 0;           // of the records reader_ reads
+    bool first_record_ = false;              // the file's first comes next
     // Else, the converting thread's.
     const CellSpool* kept_;
     std::optional<InputWindow> window_;  // none when no text is read again
@@ -153,8 +148,12 @@ CsvRows::Threads::Threads(ByteSource& source, const std::vector<ColumnPlan>& col
         start_after_lines(source, *reader_, o.preamble.bytes, o.preamble.lines);
         if (o.input_header && !next_record(*reader_, 0))
             throw InputError("the file changed while it was read");
-        records_.emplace(*reader_, input_fields > 0 ? input_fields : columns.size(),
-                         !o.input_header);
+        record_width_ = input_fields > 0 ? input_fields : columns.size();
+        first_record_ = !o.input_header;
+        // On one core, or for a small input, each row is read and made as it
+        // is asked for: threads would only add handing the records over.
+        if (!threads.rows_ahead) return;
+        records_.emplace(*reader_, record_width_, first_record_);
     }
     ahead_.emplace([this](Batch& batch) { return fill(batch); });
 }
@@ -182,7 +181,7 @@ bool CsvRows::Threads::fill(Batch& batch) {
 }
 
 bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
-    if (kept_ && !ahead_) {
+    if (!ahead_) {
         if (rows_left_ == 0) {
             if (!ended_) {
                 ended_ = true;
@@ -190,9 +189,17 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
             }
             return false;
         }
-        const CellSpool::StoredRecord& r = kept_->record(next_kept_);
-        converter_.convert_kept(*kept_, next_kept_, kept_bytes(r), record_, row);
-        ++next_kept_;
+        if (kept_) {
+            const CellSpool::StoredRecord& r = kept_->record(next_kept_);
+            converter_.convert_kept(*kept_, next_kept_, kept_bytes(r), record_, row);
+            ++next_kept_;
+        } else {
+            const Record* r = next_record(*reader_, first_record_ ? 0 : record_width_);
+            first_record_ = false;
+            if (!r) throw InputError("the file changed while it was read: it has fewer rows");
+            converter_.convert(
+                fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, narrowed_), row);
+        }
         --rows_left_;
         return true;
     }

@@ -4,8 +4,9 @@
 
 namespace wk3export {
 
-ThreadPlan thread_plan(std::size_t cores) {
+ThreadPlan thread_plan(std::size_t cores, std::optional<std::uint64_t> input_bytes) {
     ThreadPlan plan;
+    if (input_bytes && *input_bytes < small_input_bytes) return plan;
     // The calling thread reads and joins the blocks: beyond three surveying
     // threads it is the one the others wait for, and more only cost CPU and
     // memory (bench/README.md).

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace wk3export {
 
@@ -20,7 +22,13 @@ struct ThreadPlan {
     bool rows_ahead = false;
 };
 
-// The plan for `cores` cores (at least 1).
-ThreadPlan thread_plan(std::size_t cores);
+// An input smaller than this is read and converted on the calling thread
+// alone: a thread's start, stack and memory cost more than the rows it would
+// make ahead.
+constexpr std::uint64_t small_input_bytes = 64u << 10;
+
+// The plan for `cores` cores (at least 1) and an input of `input_bytes`,
+// where that is known.
+ThreadPlan thread_plan(std::size_t cores, std::optional<std::uint64_t> input_bytes = std::nullopt);
 
 }  // namespace wk3export

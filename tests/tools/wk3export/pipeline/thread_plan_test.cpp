@@ -25,5 +25,27 @@ TEST(ThreadPlan, ThreadsAsTheCoresAllow) {
     }
 }
 
+// A small input takes no thread beside the calling one, whatever the cores;
+// one of unknown size (standard input) plans as a large one.
+TEST(ThreadPlan, ASmallInputTakesNoThread) {
+    const struct {
+        std::optional<std::uint64_t> bytes;
+        bool threads;
+    } cases[] = {
+        {79, false},
+        {small_input_bytes - 1, false},
+        {small_input_bytes, true},
+        {std::uint64_t{1} << 30, true},
+        {std::nullopt, true},
+    };
+    for (std::size_t cores : {2, 15})
+        for (const auto& c : cases) {
+            const ThreadPlan plan = thread_plan(cores, c.bytes);
+            const bool any = plan.block_threads > 0 || plan.records_ahead || plan.numbers_ahead ||
+                             plan.rows_ahead;
+            EXPECT_EQ(any, c.threads) << cores << " cores, " << c.bytes.value_or(0) << " bytes";
+        }
+}
+
 }  // namespace
 }  // namespace wk3export

@@ -206,6 +206,47 @@ TEST(CsvDataSet, OnlyAnInputPastASmallOneHasItsRowsMadeOnAThread) {
         EXPECT_EQ(made, static_cast<std::size_t>(c.rows));
     }
 }
+
+// Without the kept cells (a choice of columns) the file is read again on a
+// thread of its own only where another core takes it; on one core, or for a
+// small input, the calling thread reads and converts each row itself.
+TEST(CsvDataSet, ARowsReadingAgainTakesAThreadOnlyBesideAnotherCore) {
+    struct Case {
+        const char* name;
+        std::size_t cores;
+        int rows;
+        bool thread;
+    };
+    const Case cases[] = {
+        {"one_core", 1, 8000, false},
+        {"two_cores_small_input", 2, 3, false},
+        {"two_cores", 2, 8000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o;
+        o.columns = {"b"};
+        const std::string csv = rows_of(c.rows, "a,b\n", "1,abcdefghi\n");
+        const ThreadPlan plan_of_threads = thread_plan(c.cores, csv.size());
+        MemorySource source(csv);
+        auto encoder = make_encoder(default_encoding);
+        CsvPlan plan = survey_csv(source, o, *encoder, plan_of_threads);
+        set_host_settings(o, plan.rows, plan.data_set);
+        ASSERT_EQ(plan.spool, nullptr);
+        const std::size_t before = threads_running();
+        CsvRows rows(
+            source, plan.conversions(), plan.rows, o, plan_of_threads, *encoder,
+            [](const InputError&) {}, plan.input_fields, nullptr);
+        std::vector<standin::Value> row;
+        ASSERT_TRUE(rows.next(row));
+        EXPECT_EQ(threads_running() > before, c.thread);
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].bytes.substr(0, 9), "abcdefghi");
+        std::size_t made = 1;
+        while (rows.next(row)) ++made;
+        EXPECT_EQ(made, static_cast<std::size_t>(c.rows));
+    }
+}
 #endif
 
 TEST(CsvDataSet, NothingIsKeptForADryRun) {
