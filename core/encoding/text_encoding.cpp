@@ -56,6 +56,12 @@ public:
     }
     // One byte for each character, once each is known to have one.
     std::size_t encoded_size(std::string_view utf8, std::string&) const override {
+#if defined(__SSE2__)
+        if constexpr (blocks) {
+            std::size_t count = 0;
+            if (latin1_count(utf8.data(), utf8.size(), count)) return count;
+        }
+#endif
         const Scanned r = encode<false>(utf8, nullptr);
         if (r.refused) r.throw_it(utf8);
         return r.written;
@@ -139,6 +145,83 @@ private:
         }
         i += step;
         w += step - count;
+        return true;
+    }
+
+    // The characters of p[0, n), n of 16 or more, when each is ASCII or from
+    // U+00A0 to U+00FF (all of which the page has): the bytes less the tails
+    // of the two-byte ones. False for anything else, which the scan then
+    // measures character by character. The whole text is taken 16 bytes at a
+    // time without a branch on them, its faults gathered in one register: a
+    // tail not right after a lead C2 or C3 or a lead without one, a C2 whose
+    // tail is a control the page lacks, a byte from C0 on that is neither.
+    static bool latin1_count(const char* p, std::size_t n, std::size_t& count) {
+        if (n < 16) return false;
+        const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
+        const __m128i tail_mark = _mm_set1_epi8(static_cast<char>(0x80));
+        const __m128i lead_c2 = _mm_set1_epi8(static_cast<char>(0xC2));
+        const __m128i lead_c3 = _mm_set1_epi8(static_cast<char>(0xC3));
+        const __m128i e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+        __m128i faults = _mm_setzero_si128();
+        __m128i tails_counted = _mm_setzero_si128();  // of each lane, up to 255 blocks
+        std::uint64_t tails = 0;
+        // One block's lanes from `from` on; the leads before its first lane
+        // are those of `leads_before` and `c2_before` (their last lanes).
+        auto take = [&](__m128i v, __m128i leads_before, __m128i c2_before, __m128i from,
+                        __m128i& leads, __m128i& c2) {
+            const __m128i is_tail = _mm_cmpeq_epi8(_mm_and_si128(v, c0), tail_mark);
+            c2 = _mm_cmpeq_epi8(v, lead_c2);
+            leads = _mm_or_si128(c2, _mm_cmpeq_epi8(v, lead_c3));
+            const __m128i after_lead =
+                _mm_or_si128(_mm_slli_si128(leads, 1), _mm_srli_si128(leads_before, 15));
+            const __m128i after_c2 =
+                _mm_or_si128(_mm_slli_si128(c2, 1), _mm_srli_si128(c2_before, 15));
+            const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(v, e0), tail_mark);
+            const __m128i other_high =
+                _mm_andnot_si128(leads, _mm_cmpeq_epi8(_mm_max_epu8(v, c0), v));
+            const __m128i fault =
+                _mm_or_si128(_mm_xor_si128(is_tail, after_lead),
+                             _mm_or_si128(_mm_and_si128(after_c2, control), other_high));
+            faults = _mm_or_si128(faults, _mm_and_si128(fault, from));
+            tails_counted = _mm_sub_epi8(tails_counted, _mm_and_si128(is_tail, from));
+        };
+        auto settle = [&] {
+            const __m128i sums = _mm_sad_epu8(tails_counted, _mm_setzero_si128());
+            tails += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+            tails_counted = _mm_setzero_si128();
+        };
+        const __m128i every = _mm_set1_epi8(static_cast<char>(0xFF));
+        __m128i leads = _mm_setzero_si128(), c2 = _mm_setzero_si128();
+        std::size_t i = 0, blocks_counted = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i leads_before = leads, c2_before = c2;
+            take(v, leads_before, c2_before, every, leads, c2);
+            if (++blocks_counted == 255) {
+                settle();
+                blocks_counted = 0;
+            }
+        }
+        if (i < n) {
+            // The last 16 bytes again, the lanes already taken left out: the
+            // lane before the first new one is the byte before it, so no lead
+            // is carried in.
+            alignas(16) static constexpr unsigned char tail_lanes[32] = {
+                0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            const __m128i from =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail_lanes + (n - i)));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+            const __m128i none = _mm_setzero_si128();
+            take(v, none, none, from, leads, c2);
+        }
+        settle();
+        // A lead in the last byte has no tail.
+        const auto last = static_cast<unsigned char>(p[n - 1]);
+        if (_mm_movemask_epi8(faults) != 0 || last == 0xC2 || last == 0xC3) return false;
+        count = n - static_cast<std::size_t>(tails);
         return true;
     }
 
