@@ -1,5 +1,6 @@
 #include "core/encoding/text_encoding.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstdint>
@@ -225,6 +226,62 @@ private:
         return true;
     }
 
+    // Blocks of 16 bytes from p[i] of ASCII and the letters from U+00C0 to
+    // U+00FF encoded at to[w], as latin1_block writes one, for as long as
+    // they come and reach no nearer than 34 bytes to the end, n. Where the
+    // next block starts never waits on this one's bytes: a letter whose tail
+    // begins the next block is written here, from that tail, and the next
+    // leaves its first byte out. Whether it took any.
+    static bool latin1_run(const char* p, std::size_t n, std::size_t& i, char* to, std::size_t& w) {
+        const std::size_t start = i;
+        std::size_t at = i, out_at = w;
+        unsigned carry = 0;  // the block's first byte is the tail of a letter written
+        for (; at + 34 <= n; at += 16) {
+            const unsigned char* const u = reinterpret_cast<const unsigned char*>(p + at);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+            auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+            const __m128i tail_bytes =
+                _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                               _mm_set1_epi8(static_cast<char>(0x80)));
+            const unsigned tails = mask(tail_bytes);
+            const unsigned leads = mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3))));
+            const unsigned straddles = leads >> 15;
+            if ((leads | tails) != mask(v) || tails != (((leads << 1) | carry) & 0xFFFFu) ||
+                (straddles != 0 && (u[16] & 0xC0) != 0x80))
+                break;
+            const __m128i tail_sums =
+                _mm_sad_epu8(_mm_and_si128(tail_bytes, _mm_set1_epi8(1)), _mm_setzero_si128());
+            const auto count = static_cast<std::size_t>(_mm_cvtsi128_si32(tail_sums) +
+                                                        _mm_extract_epi16(tail_sums, 4));
+            char* const out = to + out_at;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + carry)));
+            auto letter = [&](unsigned j, std::size_t before) {
+                out[j - before] = static_cast<char>(
+                    cp850_bytes[static_cast<std::size_t>((u[j] & 0x1F) << 6 | (u[j + 1] & 0x3F))]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j - before + 1),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + j + 2)));
+            };
+            // As in latin1_block, the first two whether there are any or not;
+            // one that is none writes past the block's bytes, at most `count`
+            // before its end.
+            const std::size_t letters = count - carry + straddles;
+            unsigned m = leads;
+            letter(static_cast<unsigned>(std::countr_zero(m | 0x10000u)), carry);
+            m &= m - 1;
+            letter(static_cast<unsigned>(std::countr_zero(m | 0x10000u)),
+                   std::min<std::size_t>(carry + (letters != 0), count));
+            m &= m - 1;
+            for (std::size_t before = carry + 2; m != 0; m &= m - 1, ++before)
+                letter(static_cast<unsigned>(std::countr_zero(m)), before);
+            out_at += 16 - count;
+            carry = straddles;
+        }
+        i = at + carry;
+        w = out_at;
+        return i != start;
+    }
+
     // The last bytes of a text, fewer than a block reads, as blocks: copied
     // into zeros that let the blocks read on (a zero is ASCII, one byte
     // each, and is taken back off the count), rather than a character at a
@@ -265,7 +322,12 @@ private:
             // not wait on the bytes. Labels have an accented letter every
             // score of bytes or so, so a longer step would mostly stop short.
 #if defined(__SSE2__)
-            if (blocks && i + block_reach<write> <= n && latin1_block<write>(p, i, to, w)) continue;
+            if constexpr (write) {
+                if (blocks && i + block_reach<write> <= n && latin1_run(p, n, i, to, w)) continue;
+            } else {
+                if (blocks && i + block_reach<write> <= n && latin1_block<write>(p, i, to, w))
+                    continue;
+            }
             if (blocks && i + block_reach < write >> n && !tail_tried) {
                 tail_tried = true;
                 latin1_tail<write>(p, i, n, to, w);

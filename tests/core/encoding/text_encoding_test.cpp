@@ -179,6 +179,27 @@ TEST(TextEncoding, Cp850HasEveryLatin1Letter) {
     }
 }
 
+// Letters at every place against the 16-byte steps, a letter's tail across
+// a step's end included, in texts long enough for many steps: written as
+// one byte each, the rest as it stands.
+TEST(TextEncoding, Cp850WritesLettersWhereverTheyFall) {
+    for (const auto& encoder : cp850_encoders())
+        for (std::size_t shift = 0; shift < 32; ++shift)
+            for (std::size_t gap = 0; gap < 18; ++gap) {
+                std::string text(shift, 'a'), want(shift, 'a');
+                for (int k = 0; k < 12; ++k) {
+                    text += "\xC3\xA9" + std::string(gap, 'q');
+                    want += "\x82" + std::string(gap, 'q');
+                }
+                std::string scratch;
+                EXPECT_EQ(hex(encoder->encode(text)), hex(want)) << shift << " " << gap;
+                EXPECT_EQ(encoder->encoded_size(text, scratch), want.size()) << shift << " " << gap;
+                std::string room(text.size(), '\x7F');
+                room.resize(encoder->encode_to(text, room.data()));
+                EXPECT_EQ(hex(room), hex(want)) << shift << " " << gap;
+            }
+}
+
 TEST(TextEncoding, NonePassesBytesThrough) {
     std::string bytes = "raw \xE2\x82\xAC \xC3\xA9";
     EXPECT_EQ(make_encoder("none")->encode(bytes), bytes);
