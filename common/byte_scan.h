@@ -132,7 +132,8 @@ struct FieldMarks {
 
 class FieldMarker {
 public:
-    explicit FieldMarker(char delimiter) : delimiter_(delimiter) {
+    explicit FieldMarker(char delimiter)
+        : delimiter_(delimiter), low_delimiter_(static_cast<unsigned char>(delimiter) <= 13) {
 #if defined(__SSE2__)
         delimiter_wide_ = _mm_set1_epi8(delimiter);
 #endif
@@ -142,22 +143,30 @@ public:
     FieldMarks marks(const char* p) const {
 #if defined(__SSE2__)
         const __m128i low = _mm_set1_epi8(13), quote = _mm_set1_epi8('"');
-        __m128i other[4];
-        __m128i any = _mm_setzero_si128();
+        __m128i v[4];
         std::uint64_t delimiters = 0;
         for (int part = 0; part < 4; ++part) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-            const __m128i delimiter = _mm_cmpeq_epi8(v, delimiter_wide_);
-            delimiters |= lanes(delimiter) << (16 * part);
-            other[part] = _mm_andnot_si128(
-                delimiter,
-                _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, quote)));
-            any = _mm_or_si128(any, other[part]);
+            v[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+            delimiters |= lanes(_mm_cmpeq_epi8(v[part], delimiter_wide_)) << (16 * part);
         }
-        // Most blocks hold none of them: a line's end is one in hundreds of bytes.
-        if (_mm_movemask_epi8(any) == 0) return {delimiters, 0};
-        return {delimiters, lanes(other[0]) | lanes(other[1]) << 16 | lanes(other[2]) << 32 |
-                                lanes(other[3]) << 48};
+        // Most blocks hold none of `others`, a line's end being one in
+        // hundreds of bytes: their least byte and their quotes tell so at once,
+        // where the delimiter is above 13.
+        if (!low_delimiter_) {
+            const __m128i least = _mm_min_epu8(_mm_min_epu8(v[0], v[1]), _mm_min_epu8(v[2], v[3]));
+            const __m128i quotes = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v[0], quote), _mm_cmpeq_epi8(v[1], quote)),
+                _mm_or_si128(_mm_cmpeq_epi8(v[2], quote), _mm_cmpeq_epi8(v[3], quote)));
+            if (_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(least, low), least), quotes)) == 0)
+                return {delimiters, 0};
+        }
+        std::uint64_t others = 0;
+        for (int part = 0; part < 4; ++part)
+            others |= lanes(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v[part], low), v[part]),
+                                         _mm_cmpeq_epi8(v[part], quote)))
+                      << (16 * part);
+        return {delimiters, others & ~delimiters};
 #else
         return marks_bytewise(p);
 #endif
@@ -185,6 +194,7 @@ private:
 #endif
 
     char delimiter_;
+    bool low_delimiter_;  // one of `others` but for being the delimiter
 #if defined(__SSE2__)
     __m128i delimiter_wide_;
 #endif
