@@ -65,32 +65,41 @@ struct PlainRun {
 // registers.
 PlainRun plain_fields(const FieldMarker& marker, const char* b, std::size_t n, std::size_t from,
                       std::size_t start, FieldView* out, std::size_t room) {
+    if (n - start < 64) return {start, 0, false};
     // Pointers rather than indices: a field's stores are then a subtraction each.
     const char* const record = b + from;
+    const char* const last_block = b + n - 64;
     const char* field = b + start;
     FieldView* const first = out;
     FieldView* const last = out + room;
-    for (std::size_t block = start; block + 64 <= n; block += 64) {
-        const char* const p = b + block;
+    auto store = [&](const char* end) {
+        *out++ = FieldView{std::string_view(field, static_cast<std::size_t>(end - field)),
+                           static_cast<std::size_t>(field - record), false};
+        field = end + 1;
+    };
+    auto run = [&](std::size_t at, bool line_end) {
+        return PlainRun{at, static_cast<std::size_t>(out - first), line_end};
+    };
+    for (const char* p = field; p <= last_block; p += 64) {
         const FieldMarks m = marker.marks(p);
-        for (std::uint64_t ends = m.delimiters & (m.others - 1) & ~m.others; ends;
-             ends &= ends - 1) {
-            const char* const end = p + static_cast<unsigned>(std::countr_zero(ends));
-            *out = FieldView{std::string_view(field, static_cast<std::size_t>(end - field)),
-                             static_cast<std::size_t>(field - record), false};
-            field = end + 1;
-            if (++out == last) return {static_cast<std::size_t>(field - b), room, false};
+        std::uint64_t ends = m.delimiters & (m.others - 1) & ~m.others;
+        // A block ends at most 64 fields: with room for them, none is counted.
+        if (last - out >= 64) {
+            for (; ends; ends &= ends - 1) store(p + std::countr_zero(ends));
+        } else {
+            for (; ends; ends &= ends - 1) {
+                store(p + std::countr_zero(ends));
+                if (out == last) return run(static_cast<std::size_t>(field - b), false);
+            }
         }
         if (m.others) {
-            const char* const stop = p + static_cast<unsigned>(std::countr_zero(m.others));
+            const char* const stop = p + std::countr_zero(m.others);
             if (*stop != '\n') break;
-            *out++ = FieldView{std::string_view(field, static_cast<std::size_t>(stop - field)),
-                               static_cast<std::size_t>(field - record), false};
-            return {static_cast<std::size_t>(stop - b), static_cast<std::size_t>(out - first),
-                    true};
+            store(stop);
+            return run(static_cast<std::size_t>(stop - b), true);
         }
     }
-    return {static_cast<std::size_t>(field - b), static_cast<std::size_t>(out - first), false};
+    return run(static_cast<std::size_t>(field - b), false);
 }
 
 }  // namespace
