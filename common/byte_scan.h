@@ -132,9 +132,9 @@ struct FieldMarks {
 
 class FieldMarker {
 public:
-    explicit FieldMarker(char delimiter)
-        : delimiter_(delimiter), low_delimiter_(static_cast<unsigned char>(delimiter) <= 13) {
+    explicit FieldMarker(char delimiter) : delimiter_(delimiter) {
 #if defined(__SSE2__)
+        low_delimiter_ = static_cast<unsigned char>(delimiter) <= 13;
         delimiter_wide_ = _mm_set1_epi8(delimiter);
 #endif
     }
@@ -194,8 +194,8 @@ private:
 #endif
 
     char delimiter_;
-    bool low_delimiter_;  // one of `others` but for being the delimiter
 #if defined(__SSE2__)
+    bool low_delimiter_;  // one of `others` but for being the delimiter
     __m128i delimiter_wide_;
 #endif
 };
