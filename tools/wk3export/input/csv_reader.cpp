@@ -83,8 +83,9 @@ PlainRun plain_fields(const FieldMarker& marker, const char* b, std::size_t n, s
     for (const char* p = field; p <= last_block; p += 64) {
         const FieldMarks m = marker.marks(p);
         std::uint64_t ends = m.delimiters & (m.others - 1) & ~m.others;
-        // A block ends at most 64 fields: with room for them, none is counted.
-        if (last - out >= 64) {
+        // A block ends at most 64 fields: with room for them and the line's
+        // last, none is counted.
+        if (last - out > 64) {
             for (; ends; ends &= ends - 1) store(p + std::countr_zero(ends));
         } else {
             for (; ends; ends &= ends - 1) {

@@ -284,7 +284,8 @@ std::string random_csv(std::mt19937& random) {
 }
 
 // Fields and line ends at each place around the end of a 64-byte block from
-// a record's start, after a header that moves the block against the buffer.
+// a record's start, after a header that moves the block against the buffer;
+// blocks that end as many fields as the reader has room for.
 std::vector<std::string> block_edge_csvs() {
     std::vector<std::string> out;
     for (std::size_t at = 56; at <= 72; ++at)
@@ -295,6 +296,11 @@ std::vector<std::string> block_edge_csvs() {
                 filler += k % 9 == 8 ? ',' : static_cast<char>('0' + k % 9);
             out.push_back(std::string(at % 5, 'h') + "\n" + filler + after + filler + after);
         }
+    // Blocks of delimiters alone after a record that left the reader room
+    // for about 64 fields.
+    for (std::size_t room = 60; room <= 70; ++room)
+        for (std::size_t commas : {std::size_t{127}, std::size_t{128}, std::size_t{200}})
+            out.push_back(std::string(room - 1, ',') + "\n" + std::string(commas, ',') + "\n");
     return out;
 }
 
