@@ -248,7 +248,8 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     int lines = 0;  // line breaks inside quoted fields
     std::size_t i = from;
     for (;;) {
-        if (in_blocks && count < max_fields) {
+        // A quoted field is the byte loop's: its block would be marked for nothing.
+        if (in_blocks && count < max_fields && (i >= n || b[i] != '"')) {
             if (count == room) grow();
             const PlainRun run = plain_fields(marker, b, n, from, i, out + count,
                                               std::min(room, max_fields) - count);
