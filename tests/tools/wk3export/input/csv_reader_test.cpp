@@ -296,6 +296,11 @@ std::vector<std::string> block_edge_csvs() {
                 filler += k % 9 == 8 ? ',' : static_cast<char>('0' + k % 9);
             out.push_back(std::string(at % 5, 'h') + "\n" + filler + after + filler + after);
         }
+    // A record longer than a page of short fields, after one of long fields.
+    std::string wide = "h\n" + std::string(5000, 'w') + "," + std::string(3000, 'v') + "\n";
+    for (int k = 0; k < 900; ++k)
+        wide += std::to_string(k * 37 % 1000) + (k % 97 ? "," : ",\"q\",");
+    out.push_back(wide + "end\r\n");
     // Blocks of delimiters alone after a record that left the reader room
     // for about 64 fields.
     for (std::size_t room = 60; room <= 70; ++room)
@@ -304,12 +309,12 @@ std::vector<std::string> block_edge_csvs() {
     return out;
 }
 
-// Says its size, so that the reader's buffer is a page or two and longer
-// inputs fall across its refills.
+// Says it is smaller than it is, so that the reader's buffer is a page and
+// longer inputs and records fall across its refills.
 class SizedPieces : public wk3test::PiecesSource {
 public:
     SizedPieces(const std::string& bytes, std::function<std::size_t(std::size_t)> piece)
-        : PiecesSource(bytes, std::move(piece)), size_(bytes.size()) {}
+        : PiecesSource(bytes, std::move(piece)), size_(bytes.size() / 8) {}
     std::optional<std::uint64_t> size() const override { return size_; }
 
 private:
