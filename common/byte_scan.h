@@ -1,4 +1,5 @@
-// Finding the first of a few byte values, eight bytes at a time.
+// Finding the first of a few byte values, eight bytes at a time, and
+// marking the bytes that split fields, 64 at a time.
 #pragma once
 
 #include <bit>
@@ -116,6 +117,86 @@ private:
     std::uint64_t mask_ = 0;
 #if defined(__SSE2__)
     __m128i wide_[4];  // each byte spread, made once rather than per window
+#endif
+};
+
+// The bytes of 64 that end or interrupt plain fields, one bit a byte (bit i
+// for p[i]): so that a record of short fields costs a count and a clear a
+// field. `others` are the bytes a plain field neither holds nor ends at
+// without a closer look: every byte of 13 or below (line feed, carriage
+// return and NUL among them) and the quote, the delimiter excepted.
+struct FieldMarks {
+    std::uint64_t delimiters;
+    std::uint64_t others;
+};
+
+class FieldMarker {
+public:
+    explicit FieldMarker(char delimiter) : delimiter_(delimiter) {
+#if defined(__SSE2__)
+        low_delimiter_ = static_cast<unsigned char>(delimiter) <= 13;
+        delimiter_wide_ = _mm_set1_epi8(delimiter);
+#endif
+    }
+
+    // Of p[0, 64).
+    FieldMarks marks(const char* p) const {
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi8(13), quote = _mm_set1_epi8('"');
+        __m128i v[4];
+        std::uint64_t delimiters = 0;
+        for (int part = 0; part < 4; ++part) {
+            v[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+            delimiters |= lanes(_mm_cmpeq_epi8(v[part], delimiter_wide_)) << (16 * part);
+        }
+        // Most blocks hold none of `others`, a line's end being one in
+        // hundreds of bytes: their least byte and their quotes tell so at once,
+        // where the delimiter is above 13.
+        if (!low_delimiter_) {
+            const __m128i least = _mm_min_epu8(_mm_min_epu8(v[0], v[1]), _mm_min_epu8(v[2], v[3]));
+            const __m128i quotes = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v[0], quote), _mm_cmpeq_epi8(v[1], quote)),
+                _mm_or_si128(_mm_cmpeq_epi8(v[2], quote), _mm_cmpeq_epi8(v[3], quote)));
+            if (_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(least, low), least), quotes)) == 0)
+                return {delimiters, 0};
+        }
+        std::uint64_t others = 0;
+        for (int part = 0; part < 4; ++part)
+            others |= lanes(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v[part], low), v[part]),
+                                         _mm_cmpeq_epi8(v[part], quote)))
+                      << (16 * part);
+        return {delimiters, others & ~delimiters};
+#else
+        return marks_bytewise(p);
+#endif
+    }
+
+    // The same, a byte at a time: where there is no SSE2, and to hold the
+    // other to.
+    FieldMarks marks_bytewise(const char* p) const {
+        FieldMarks m{0, 0};
+        for (int i = 0; i < 64; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
+            if (p[i] == delimiter_)
+                m.delimiters |= std::uint64_t{1} << i;
+            else if (c <= 13 || c == '"')
+                m.others |= std::uint64_t{1} << i;
+        }
+        return m;
+    }
+
+private:
+#if defined(__SSE2__)
+    static std::uint64_t lanes(__m128i hits) {
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    }
+#endif
+
+    char delimiter_;
+#if defined(__SSE2__)
+    bool low_delimiter_;  // one of `others` but for being the delimiter
+    __m128i delimiter_wide_;
 #endif
 };
 

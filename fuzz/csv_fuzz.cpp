@@ -7,7 +7,8 @@
 // as a file or a pipe gives it. Pass one is also made in blocks of a few
 // records on threads, which must survey what one thread does. The dialect
 // step may decide the delimiter, decimal comma, lines above the header and
-// row names first, as the tool does without -d.
+// row names first, as the tool does without -d. The reader's 64-byte blocks
+// must split the raw bytes as its byte loop does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "tools/wk3export/cli/resolve.h"
 #include "tools/wk3export/convert/csv_rows.h"
 #include "tools/wk3export/input/byte_source.h"
+#include "tools/wk3export/input/csv_reader.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
 #include "tools/wk3export/input/input_decoding.h"
 #include "tools/wk3export/pipeline/cores.h"
@@ -101,6 +103,27 @@ std::string surveyed(const std::string& bytes, const Picked& p,
     return wk3test::surveyed(*source, p.options, *p.encoder, blocks);
 }
 
+// The records as the reader hands them out, split in its 64-byte blocks or a
+// byte at a time, and the refusal that ends them.
+std::string split_records(const std::string& bytes, char delimiter, bool bytewise) {
+    wk3test::PiecesSource source(bytes, [](std::size_t k) { return 1 + k * 61 % 200; });
+    wk3export::CsvReader reader(source, delimiter, 5 + bytes.size() % 300);
+    if (bytewise) reader.split_bytewise();
+    std::string out;
+    try {
+        while (const wk3export::Record* r = reader.next()) {
+            out += std::to_string(r->at) + " " + std::to_string(r->start.line) + "\n";
+            for (const wk3export::FieldView& f : r->fields)
+                out += std::to_string(f.raw_offset) + (f.quoted ? "q[" : "[") +
+                       std::string(f.text) + "]\n";
+        }
+    } catch (const wk3export::InputError& e) {
+        out += std::to_string(e.where.line) + ":" + std::to_string(e.where.column) + " " +
+               e.field_name + " " + e.what();
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data), size);
     Picked p = pick(bytes);
     const wk3export::Options& options = p.options;
+    if (split_records(bytes, options.delimiter, false) !=
+        split_records(bytes, options.delimiter, true))
+        wk3fuzz::broken("the reader's blocks split otherwise than its byte loop");
     if (p.repeat && !bytes.empty()) {
         const std::string body = bytes;
         while (bytes.size() <= read_block) bytes += body;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -42,6 +43,38 @@ TEST(ByteScan, FindsTheFirstOfFourBytes) {
                   plain_find(s, from, std::string{',', '\n', '\r', '\0'}))
             << from;
     EXPECT_EQ(first_non_ascii(s.data(), s.size()), 3u);
+}
+
+// Blocks of noise, most with no byte of `others` (the usual block, which the
+// marker answers in short) and some with every kind, under delimiters above
+// and below 14: the wide marks as the byte loop gives them, and both as the
+// definition says.
+TEST(FieldMarker, MarksAsTheByteLoopAndTheDefinition) {
+    const char alphabet[] = {'1',  ',',    ';',    '\t',   '|',    '"',    '\n',   '\r',
+                             '\0', '\x01', '\x0D', '\x0E', '\xC3', '\xA9', '\xFF', ' '};
+    std::mt19937 random(14);
+    for (char delimiter : {',', '\t', ';', '|', '\x01'}) {
+        const FieldMarker marker(delimiter);
+        for (int round = 0; round < 3000; ++round) {
+            char block[64];
+            const unsigned odds = 1 + round % 40;  // one byte in `odds` from the alphabet
+            for (char& c : block)
+                c = random() % odds == 0 ? alphabet[random() % sizeof alphabet] : 'x';
+            FieldMarks defined{0, 0};
+            for (int i = 0; i < 64; ++i) {
+                const unsigned char c = static_cast<unsigned char>(block[i]);
+                if (block[i] == delimiter)
+                    defined.delimiters |= std::uint64_t{1} << i;
+                else if (c <= 13 || c == '"')
+                    defined.others |= std::uint64_t{1} << i;
+            }
+            const FieldMarks wide = marker.marks(block), bytewise = marker.marks_bytewise(block);
+            ASSERT_EQ(wide.delimiters, defined.delimiters) << round;
+            ASSERT_EQ(wide.others, defined.others) << round;
+            ASSERT_EQ(bytewise.delimiters, defined.delimiters) << round;
+            ASSERT_EQ(bytewise.others, defined.others) << round;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/wk3export/input/csv_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/byte_scan.h"
@@ -46,6 +47,62 @@ std::string after_quote(char next, char delimiter) {
     return what;
 }
 
+// The delimiters the blocks mark apart from what stops them.
+bool splits_in_blocks(char delimiter) {
+    return delimiter != '\n' && delimiter != '\r' && delimiter != '\0' && delimiter != '"';
+}
+
+struct PlainRun {
+    std::size_t at;  // the line feed after the fields, or the next field's start
+    std::size_t stored;
+    bool line_end;
+};
+
+// The plain fields from b[start] that end at a delimiter or a line feed,
+// found 64 bytes at a time up to a byte of the marker's `others` or the last
+// 64 bytes held, and at most `room` (at least 1) of them; the record at
+// b[from]. Kept apart from the rest of the split so that its state stays in
+// registers.
+PlainRun plain_fields(const FieldMarker& marker, const char* b, std::size_t n, std::size_t from,
+                      std::size_t start, FieldView* out, std::size_t room) {
+    if (n - start < 64) return {start, 0, false};
+    // Pointers rather than indices: a field's stores are then a subtraction each.
+    const char* const record = b + from;
+    const char* const last_block = b + n - 64;
+    const char* field = b + start;
+    FieldView* const first = out;
+    FieldView* const last = out + room;
+    auto store = [&](const char* end) {
+        *out++ = FieldView{std::string_view(field, static_cast<std::size_t>(end - field)),
+                           static_cast<std::size_t>(field - record), false};
+        field = end + 1;
+    };
+    auto run = [&](std::size_t at, bool line_end) {
+        return PlainRun{at, static_cast<std::size_t>(out - first), line_end};
+    };
+    for (const char* p = field; p <= last_block; p += 64) {
+        const FieldMarks m = marker.marks(p);
+        std::uint64_t ends = m.delimiters & (m.others - 1) & ~m.others;
+        // A block ends at most 64 fields: with room for them and the line's
+        // last, none is counted.
+        if (last - out > 64) {
+            for (; ends; ends &= ends - 1) store(p + std::countr_zero(ends));
+        } else {
+            for (; ends; ends &= ends - 1) {
+                store(p + std::countr_zero(ends));
+                if (out == last) return run(static_cast<std::size_t>(field - b), false);
+            }
+        }
+        if (m.others) {
+            const char* const stop = p + std::countr_zero(m.others);
+            if (*stop != '\n') break;
+            store(stop);
+            return run(static_cast<std::size_t>(stop - b), true);
+        }
+    }
+    return run(static_cast<std::size_t>(field - b), false);
+}
+
 }  // namespace
 
 Position Record::where(std::size_t k) const {
@@ -60,13 +117,17 @@ CsvReader::CsvReader(ByteSource& source, char delimiter, std::size_t max_fields)
     : source_(&source),
       delimiter_(delimiter),
       max_fields_(max_fields),
+      in_blocks_(splits_in_blocks(delimiter)),
       buffer_(read_block(source, first_block)) {
     bytes_ = buffer_.data();
     blank_.fields.push_back(FieldView{});
 }
 
 CsvReader::CsvReader(std::string_view held, char delimiter, std::size_t max_fields)
-    : source_(nullptr), delimiter_(delimiter), max_fields_(max_fields) {
+    : source_(nullptr),
+      delimiter_(delimiter),
+      max_fields_(max_fields),
+      in_blocks_(splits_in_blocks(delimiter)) {
     bytes_ = held.data();
     end_ = held.size();
     at_eof_ = true;
@@ -145,6 +206,9 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     const std::size_t n = end_;
     const char delimiter = delimiter_;
     const bool more = !at_eof_;
+    const std::size_t max_fields = max_fields_;  // not reloaded after each field's stores
+    const bool in_blocks = in_blocks_;
+    const FieldMarker marker(delimiter);
     StopScan plain_end(b, n, delimiter, '\n', '\r', '\0');
     const ByteScan quoted_stop('"', '\n', '\r', '\0');
     std::vector<FieldView>& fields = record_.fields;
@@ -152,12 +216,13 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     // Held in locals, as the stores of a field could otherwise be the vector's own.
     FieldView* out = fields.data();
     std::size_t room = fields.size();
+    auto grow = [&] {
+        fields.resize(2 * count + 8);
+        out = fields.data();
+        room = fields.size();
+    };
     auto add = [&](std::string_view text, std::size_t offset, bool quoted) {
-        if (count == room) {
-            fields.resize(2 * count + 8);
-            out = fields.data();
-            room = fields.size();
-        }
+        if (count == room) grow();
         FieldView& f = out[count++];
         f.text = text;
         f.raw_offset = offset;
@@ -183,6 +248,19 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
     int lines = 0;  // line breaks inside quoted fields
     std::size_t i = from;
     for (;;) {
+        // A quoted field is the byte loop's: its block would be marked for nothing.
+        if (in_blocks && count < max_fields && (i >= n || b[i] != '"')) {
+            if (count == room) grow();
+            const PlainRun run = plain_fields(marker, b, n, from, i, out + count,
+                                              std::min(room, max_fields) - count);
+            count += run.stored;
+            i = run.at;
+            if (run.line_end) break;
+            if (run.stored > 0) {
+                if (count >= max_fields) refuse_field(i);
+                if (count == room) continue;
+            }
+        }
         if (i < n && b[i] == '"') {
             const std::size_t open = i++;
             const std::size_t content = i;
@@ -231,7 +309,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
             if (i < n && b[i] == delimiter) {  // most fields end so
                 add(std::string_view(b + s, i - s), s - from, false);
                 ++i;
-                if (count >= max_fields_) refuse_field(i);
+                if (count >= max_fields) refuse_field(i);
                 continue;
             }
             if (i < n && b[i] == '\0') throw InputError(at(i), field(), "", nul_byte);
@@ -240,7 +318,7 @@ CsvReader::Parse CsvReader::parse(std::size_t from) {
         }
         if (i < n && b[i] == delimiter) {
             ++i;
-            if (count >= max_fields_) refuse_field(i);
+            if (count >= max_fields) refuse_field(i);
             continue;
         }
         break;

@@ -71,6 +71,10 @@ public:
     std::string_view unread() const { return {bytes_ + begin_, end_ - begin_}; }
     bool waiting_records() const { return blanks_waiting_ > 0 || holding_; }
 
+    // Splits every record a byte at a time, as the reader does where its
+    // 64-byte blocks stop: the records are the same, which tests hold it to.
+    void split_bytewise() { in_blocks_ = false; }
+
 private:
     enum class Parse { done, need_more };
     const Record* next_in_file();
@@ -80,6 +84,7 @@ private:
     ByteSource* source_;  // null for bytes held elsewhere
     char delimiter_;
     std::size_t max_fields_;
+    bool in_blocks_;  // plain fields split 64 bytes at a time
     UnfilledBytes buffer_;
     const char* bytes_;          // buffer_'s, or those held elsewhere
     std::size_t begin_ = 0;      // first byte not yet handed out

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +219,129 @@ TEST(CsvReader, PositionsInsideQuotedFields) {
         EXPECT_EQ(p.line, c.line) << c.offset;
         EXPECT_EQ(p.column, c.column) << c.offset;
     }
+}
+
+// What a reader hands out, as one text: each record's place, bytes and
+// fields, and the refusal that ends them, if any.
+std::string handed_out(ByteSource& source, std::size_t max_fields, bool bytewise) {
+    CsvReader reader(source, ',', max_fields);
+    if (bytewise) reader.split_bytewise();
+    std::string out;
+    auto place = [](Position p) { return std::to_string(p.line) + ":" + std::to_string(p.column); };
+    try {
+        while (const Record* r = reader.next()) {
+            out += "record " + std::to_string(r->at) + " " + place(r->start) + " [" +
+                   std::string(r->raw) + "]\n";
+            for (std::size_t k = 0; k < r->fields.size(); ++k) {
+                const FieldView& f = r->fields[k];
+                out += "  " + std::to_string(f.raw_offset) + (f.quoted ? " quoted " : " ") +
+                       place(r->where(k)) + " [" + std::string(f.text) + "]\n";
+            }
+        }
+    } catch (const InputError& e) {
+        out += "refused " + place(e.where) + " field " + std::to_string(e.field) + " [" +
+               e.field_name + "] " + e.what() + "\n";
+    }
+    return out;
+}
+
+// Records of every kind of field, line ends of every kind, now and then a
+// byte the reader refuses.
+std::string random_csv(std::mt19937& random) {
+    auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    auto some = [&](const char* from, unsigned most) {
+        std::string s;
+        const std::size_t size = std::strlen(from);
+        for (unsigned k = below(most + 1); k > 0; --k)
+            s += from[below(static_cast<unsigned>(size))];
+        return s;
+    };
+    std::string csv;
+    for (unsigned records = 1 + below(10); records > 0; --records) {
+        for (unsigned fields = 1 + below(16); fields > 0; --fields) {
+            switch (below(10)) {
+                case 0: break;  // empty
+                case 1: csv += some("abc \xC3\xA9\t\x01x", 130); break;
+                case 2:
+                    csv += "\"" + some("q,\r\n\xC3\xA9", 12) + "\"\"" + some("q,\n", 70) + "\"";
+                    break;
+                case 3: csv += "\"" + some("q,", 90) + "\""; break;
+                case 4: csv += "it\"s" + some("x\"", 8); break;
+                default: csv += some("-0123456789.", 10); break;
+            }
+            if (fields > 1) csv += ',';
+        }
+        const char* ends[] = {"\n", "\r\n", "\r", "\n\n"};
+        csv += ends[below(4)];
+    }
+    switch (below(12)) {
+        case 0: csv.insert(below(static_cast<unsigned>(csv.size())), 1, '\0'); break;
+        case 1: csv += "1,\"open"; break;
+        case 2: csv += "\"closed\"after\n"; break;
+        case 3: csv.pop_back(); break;  // no line end after the last record
+    }
+    return csv;
+}
+
+// Fields and line ends at each place around the end of a 64-byte block from
+// a record's start, after a header that moves the block against the buffer;
+// blocks that end as many fields as the reader has room for.
+std::vector<std::string> block_edge_csvs() {
+    std::vector<std::string> out;
+    for (std::size_t at = 56; at <= 72; ++at)
+        for (const char* after : {",y\n", "\n2\n", "\r\nz\n", "\r", ",\"q,\"\"q\"\n", ",\"\"\n",
+                                  "\"x,1\n", ",\n", ",,\r\n"}) {
+            std::string filler;
+            for (std::size_t k = 0; k < at; ++k)
+                filler += k % 9 == 8 ? ',' : static_cast<char>('0' + k % 9);
+            out.push_back(std::string(at % 5, 'h') + "\n" + filler + after + filler + after);
+        }
+    // A record longer than a page of short fields, after one of long fields.
+    std::string wide = "h\n" + std::string(5000, 'w') + "," + std::string(3000, 'v') + "\n";
+    for (int k = 0; k < 900; ++k)
+        wide += std::to_string(k * 37 % 1000) + (k % 97 ? "," : ",\"q\",");
+    out.push_back(wide + "end\r\n");
+    // Blocks of delimiters alone after a record that left the reader room
+    // for about 64 fields.
+    for (std::size_t room = 60; room <= 70; ++room)
+        for (std::size_t commas : {std::size_t{127}, std::size_t{128}, std::size_t{200}})
+            out.push_back(std::string(room - 1, ',') + "\n" + std::string(commas, ',') + "\n");
+    return out;
+}
+
+// Says it is smaller than it is, so that the reader's buffer is a page and
+// longer inputs and records fall across its refills.
+class SizedPieces : public wk3test::PiecesSource {
+public:
+    SizedPieces(const std::string& bytes, std::function<std::size_t(std::size_t)> piece)
+        : PiecesSource(bytes, std::move(piece)), size_(bytes.size() / 8) {}
+    std::optional<std::uint64_t> size() const override { return size_; }
+
+private:
+    std::size_t size_;
+};
+
+// The 64-byte blocks and the byte loop read every input alike, whole or in
+// reads of any size, under the field limit or not.
+TEST(CsvReader, BlocksSplitAsTheByteLoop) {
+    std::vector<std::string> inputs = block_edge_csvs();
+    std::mt19937 random(4180);
+    for (int k = 0; k < 300; ++k) inputs.push_back(random_csv(random));
+    const std::function<std::size_t(std::size_t)> pieces[] = {
+        [](std::size_t) { return std::size_t{1} << 20; },
+        [](std::size_t k) { return 1 + k % 3; },
+        [](std::size_t) { return std::size_t{64}; },
+        [](std::size_t k) { return 61 + k % 7; },
+    };
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+        for (std::size_t max_fields : {unlimited_fields, std::size_t{5}})
+            for (std::size_t p = 0; p < std::size(pieces); ++p) {
+                if (p == 1 && n % 4 != 0) continue;  // a few bytes a read: slow, so some inputs
+                SizedPieces bytewise(inputs[n], pieces[p]), wide(inputs[n], pieces[p]);
+                const std::string expected = handed_out(bytewise, max_fields, true);
+                ASSERT_EQ(handed_out(wide, max_fields, false), expected)
+                    << "input " << n << " pieces " << p << " fields " << max_fields;
+            }
 }
 
 }  // namespace
