@@ -123,6 +123,9 @@ struct WordScan {
     }
 };
 
+constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 #if defined(__x86_64__)
 // The scan in one vector register: the bytes classed at once, the point taken
 // out and the digits set to the right by one shuffle, their value made by
@@ -201,9 +204,6 @@ bool shuffled_scan_available() {
 }
 #endif
 
-constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 }  // namespace
 
 std::optional<double> finite_value(const char* first, const char* last) {
@@ -257,12 +257,101 @@ template <class Scan>
 }
 
 #if defined(__x86_64__)
-[[gnu::target("ssse3")]] FieldNumber shuffled_number(std::string_view text) {
+[[gnu::target("ssse3"), gnu::noinline]] FieldNumber shuffled_number(std::string_view text) {
     return bare_number(text, ShuffledScan{});
 }
+
+// A text of 1 to 15 bytes loaded whole, per its size and the place of its
+// point (16: none): the shuffle that puts its digits last in the register (a
+// minus before them stays in, a leading zero), its decimals and their power.
+struct LoadedForm {
+    alignas(16) unsigned char order[16];
+    double divisor;
+    int decimals;
+};
+struct LoadedForms {
+    LoadedForm at[16][32];  // by size, then place: one shift and an or
+};
+constexpr LoadedForms make_loaded_forms() {
+    LoadedForms s{};
+    for (int size = 0; size < 16; ++size)
+        for (int point = 0; point < 32; ++point) {
+            LoadedForm& f = s.at[size][point];
+            for (unsigned char& lane : f.order) lane = 0x80;
+            const bool has_point = point < size;
+            int k = 16 - (size - (has_point ? 1 : 0));
+            for (int i = 0; i < size; ++i)
+                if (i != point) f.order[k++] = static_cast<unsigned char>(i);
+            f.decimals = has_point ? size - 1 - point : 0;
+            f.divisor = powers_of_ten[f.decimals];
+        }
+    return s;
+}
+constexpr LoadedForms loaded_forms = make_loaded_forms();
+constexpr double sign_bits[] = {0.0, -0.0};
+
+// The whole text, its sign too, of 1 to 15 bytes, from one load of the 16
+// bytes at p, every one readable: the lanes past the text are left out. What
+// it does not read at once, the two-word scan reads.
+[[gnu::target("ssse3"), gnu::always_inline]] inline void loaded_number(const char* p,
+                                                                       std::size_t size,
+                                                                       FieldNumber& out) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A digit, moved by '0' and the sign bit, is below -128 + 10.
+    const __m128i signed_digits = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>('0' + 0x80)));
+    const auto digit_lanes = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-128 + 10), signed_digits)));
+    const auto point_lanes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const unsigned in = (1u << size) - 1;
+    const unsigned negative = p[0] == '-' ? 1u : 0u;
+    const unsigned points = point_lanes & in;
+    // Every lane a digit, the point or the leading minus; a digit first after
+    // the minus (lane 1 with it, else lane 0); one point at most. Fifteen
+    // bytes hold at most 15 digits.
+    if (((digit_lanes | points | negative) & in) != in ||
+        (digit_lanes & in & (negative + 1)) == 0 || (points & (points - 1)) != 0) {
+        out = shuffled_number(std::string_view(p, size));
+        return;
+    }
+    const std::size_t place = static_cast<unsigned>(std::countr_zero(points | 0x10000u));
+    const LoadedForm& form = loaded_forms.at[size][place];
+    // Saturated, the minus and the point are zeros.
+    const __m128i values = _mm_subs_epu8(v, _mm_set1_epi8('0'));
+    const __m128i ordered =
+        _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(form.order)));
+    const __m128i pairs = _mm_maddubs_epi16(
+        ordered, _mm_set_epi8(1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
+                                          _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    // The first eight digits and the last as doubles: below 2^53, the sum
+    // of the one times 10^8 and the other is exact, the integer itself.
+    const __m128d halves = _mm_cvtepi32_pd(eights);
+    const __m128d digits =
+        _mm_add_sd(_mm_mul_sd(halves, _mm_set_sd(1e8)), _mm_unpackhi_pd(halves, halves));
+    const __m128d quotient = _mm_div_sd(digits, _mm_load_sd(&form.divisor));
+    // The sign as a bit, not a branch: half the numbers of a column may have it.
+    out.value = _mm_cvtsd_f64(_mm_xor_pd(quotient, _mm_load_sd(&sign_bits[negative])));
+    out.decimals = form.decimals;
+    out.valued = true;
+}
+
 [[gnu::target("ssse3")]] void read_shuffled_numbers(const FieldView* fields, std::size_t count,
-                                                    FieldNumber* numbers) {
-    read_numbers(fields, count, numbers, ShuffledScan{});
+                                                    FieldNumber* numbers,
+                                                    std::string_view readable) {
+    // A text may be loaded whole where it starts in `readable` 16 bytes or
+    // more before its end; the difference of the places, unsigned, is no
+    // such start for a text before it or elsewhere.
+    const auto from = reinterpret_cast<std::uintptr_t>(readable.data());
+    const std::uintptr_t starts = readable.size() >= 16 ? readable.size() - 15 : 0;
+    for (const FieldView* const end = fields + count; fields != end; ++fields, ++numbers) {
+        const std::string_view text = fields->text;
+        if (reinterpret_cast<std::uintptr_t>(text.data()) - from < starts && text.size() - 1 < 15)
+            loaded_number(text.data(), text.size(), *numbers);
+        else
+            *numbers = bare_number(text, ShuffledScan{});
+    }
 }
 #endif
 
@@ -273,6 +362,12 @@ FieldNumber read_bare_number(std::string_view text) { return bare_number(text, W
 #if defined(__x86_64__)
 bool shuffled_reading_available() { return shuffled_scan_available(); }
 FieldNumber read_shuffled_number(std::string_view text) { return shuffled_number(text); }
+FieldNumber read_loaded_number(std::string_view text, std::string_view readable) {
+    FieldNumber out;
+    const FieldView field{text};
+    read_shuffled_numbers(&field, 1, &out, readable);
+    return out;
+}
 #endif
 
 // The value syntax's entries, here so that the one scan is inlined into them.
@@ -285,13 +380,13 @@ FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal) {
 }
 
 void read_field_numbers(const FieldView* fields, std::size_t count, DecimalSeparator decimal,
-                        FieldNumber* numbers) {
+                        FieldNumber* numbers, std::string_view readable) {
     if (decimal != DecimalSeparator::point) {
         std::fill_n(numbers, count, FieldNumber{});
         return;
     }
 #if defined(__x86_64__)
-    if (shuffled_scan_available()) return read_shuffled_numbers(fields, count, numbers);
+    if (shuffled_scan_available()) return read_shuffled_numbers(fields, count, numbers, readable);
 #endif
     read_numbers(fields, count, numbers, WordScan{});
 }

@@ -69,7 +69,7 @@ void RecordSurvey::add(const Record& r, const FieldNumber* numbers, std::size_t 
     FieldNumber* const read_here = field_numbers.data();
     if (selection.all && numbers_read < fields)
         read_field_numbers(field + numbers_read, fields - numbers_read, o.decimal,
-                           read_here + numbers_read);
+                           read_here + numbers_read, r.raw);
     if (selection.all && spool && spool->holding()) {
         spool->begin(r);
         // The numbers as the second pass would read them, the other fields as
