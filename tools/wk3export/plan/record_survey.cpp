@@ -1,5 +1,8 @@
 #include "tools/wk3export/plan/record_survey.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/data_set/worksheet_limits.h"
 #include "tools/wk3export/inference/value_syntax.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
@@ -74,15 +77,39 @@ void RecordSurvey::add(const Record& r, const FieldNumber* numbers, std::size_t 
         spool->begin(r);
         // The numbers as the second pass would read them, the other fields as
         // texts it finds again.
-        for (std::size_t k = 0; k < fields; ++k) {
-            const std::string_view text = field[k].text;
-            const FieldNumber& number = k < numbers_read ? numbers[k] : read_here[k];
-            if (!ascii_kept || !column[k].took_number(text, number))
-                column[k].add(r, k, encoder, scratch);
-            if (number.valued)
-                spool->add_number(number.value, k);
-            else
-                spool->add_text(r, k);
+        auto survey = [&](std::size_t from, std::size_t to, const FieldNumber* number) {
+            for (std::size_t k = from; k < to; ++k) {
+                if (!ascii_kept || !column[k].took_number(field[k].text, number[k]))
+                    column[k].add(r, k, encoder, scratch);
+                if (number[k].valued)
+                    spool->add_number(number[k].value, k);
+                else
+                    spool->add_text(r, k);
+            }
+        };
+        // The same, each cell stored in place in the spool's run for the record.
+        auto survey_run = [&](std::size_t from, std::size_t to, const FieldNumber* number,
+                              std::uint64_t* cells) {
+            CellSpool& kept = *spool;
+            ColumnSurvey* c = column + from;
+            const FieldNumber* n = number + from;
+            for (std::size_t k = from; k < to; ++k, ++c, ++n) {
+                if (!ascii_kept || !c->took_number(field[k].text, *n))
+                    c->add(r, k, encoder, scratch);
+                if (n->valued)
+                    kept.number_at(cells, k, n->value);
+                else
+                    kept.text_at(cells, r, k);
+            }
+        };
+        const std::size_t ahead = std::min(numbers_read, fields);
+        if (std::uint64_t* const cells = spool->run(fields)) {
+            survey_run(0, ahead, numbers, cells);
+            survey_run(ahead, fields, read_here, cells);
+            spool->end_run(fields);
+        } else {
+            survey(0, ahead, numbers);
+            survey(ahead, fields, read_here);
         }
         return;
     }
