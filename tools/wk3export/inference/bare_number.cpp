@@ -220,6 +220,16 @@ namespace {
 // to remove, so the full reading would make this same call. Up to 15 digits,
 // the digits as an integer and the power of ten are both exact doubles, so
 // their quotient, one correctly rounded division, is what from_chars gives.
+// Whether a text of the form read at once (digits and at most one point after
+// an optional minus, `decimals` of them after it) is plain (FieldNumber): a
+// zero first leads when a digit follows it; more than 15 bytes may be more
+// digits than a number holds.
+bool plain_form(std::string_view t, int decimals) {
+    const std::size_t first = t[0] == '-' ? 1 : 0;
+    return !(t[first] == '0' && t.size() > first + 1 && t[first + 1] != '.') &&
+           !(decimals == 0 && t.size() > 15);
+}
+
 template <class Scan>
 [[gnu::always_inline]] inline FieldNumber bare_number(std::string_view t, Scan scan) {
     FieldNumber out;
@@ -231,7 +241,10 @@ template <class Scan>
         int decimals = -1;
         std::uint64_t digits = 0;
         const Form form = scan(t.data() + first_digit, n, decimals, digits);
-        if (form != Form::other) out.decimals = decimals;
+        if (form != Form::other) {
+            out.decimals = decimals;
+            out.plain = plain_form(t, decimals);
+        }
         if (form == Form::digits) {
             // The sign as a bit, not a branch: half the numbers of a column may have it.
             const double quotient = static_cast<double>(digits) / powers_of_ten[decimals];
@@ -242,6 +255,7 @@ template <class Scan>
         }
     } else {
         out.decimals = long_decimals(t.data() + first_digit, n, t.size());
+        out.plain = out.decimals >= 0 && plain_form(t, out.decimals);
     }
     if (const auto v = finite_value(t.data(), t.data() + t.size())) {
         out.value = *v;
@@ -303,6 +317,8 @@ constexpr double sign_bits[] = {0.0, -0.0};
         _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-128 + 10), signed_digits)));
     const auto point_lanes =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const auto zero_lanes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('0'))));
     const unsigned in = (1u << size) - 1;
     const unsigned negative = p[0] == '-' ? 1u : 0u;
     const unsigned points = point_lanes & in;
@@ -335,6 +351,8 @@ constexpr double sign_bits[] = {0.0, -0.0};
     out.value = _mm_cvtsd_f64(_mm_xor_pd(quotient, _mm_load_sd(&sign_bits[negative])));
     out.decimals = form.decimals;
     out.valued = true;
+    // No zero first with a digit after it; fifteen bytes are not too many.
+    out.plain = (zero_lanes & (negative + 1) & (digit_lanes & in) >> 1) == 0;
 }
 
 [[gnu::target("ssse3")]] void read_shuffled_numbers(const FieldView* fields, std::size_t count,

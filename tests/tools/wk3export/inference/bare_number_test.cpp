@@ -57,6 +57,12 @@ bool expect_agreement(Scan read, const std::string& t) {
     if (number.decimals >= 0) {
         EXPECT_EQ(full->decimals, number.decimals) << t;
     }
+    // Plain: no zero leads a digit, and an integer of more than 15 bytes is not.
+    const std::size_t first = t[0] == '-' ? 1 : 0;
+    const bool leading_zero = t[first] == '0' && t.size() > first + 1 && t[first + 1] != '.';
+    EXPECT_EQ(number.plain,
+              number.decimals >= 0 && !leading_zero && !(number.decimals == 0 && t.size() > 15))
+        << t;
     if (number.valued) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(full->value),
                   std::bit_cast<std::uint64_t>(number.value))
@@ -183,6 +189,7 @@ TEST(BareNumber, ReadsNoByteOutsideTheReadableOnes) {
                 const FieldNumber got = read_loaded_number(text, readable);
                 EXPECT_EQ(got.decimals, expected.decimals) << text;
                 EXPECT_EQ(got.valued, expected.valued) << text;
+                EXPECT_EQ(got.plain, expected.plain) << text;
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value),
                           std::bit_cast<std::uint64_t>(expected.value))
                     << text;
