@@ -303,6 +303,9 @@ constexpr LoadedForms make_loaded_forms() {
 }
 constexpr LoadedForms loaded_forms = make_loaded_forms();
 constexpr double sign_bits[] = {0.0, -0.0};
+// The lanes of a text of each size, a load in place of a shift.
+constexpr std::uint16_t lanes_of[] = {0x0,  0x1,   0x3,   0x7,   0xF,   0x1F,   0x3F,   0x7F,
+                                      0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF};
 
 // The whole text, its sign too, of 1 to 15 bytes, from one load of the 16
 // bytes at p, every one readable: the lanes past the text are left out. What
@@ -317,16 +320,18 @@ constexpr double sign_bits[] = {0.0, -0.0};
         _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-128 + 10), signed_digits)));
     const auto point_lanes =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-    const auto zero_lanes =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('0'))));
-    const unsigned in = (1u << size) - 1;
+    const unsigned in = lanes_of[size];
     const unsigned negative = p[0] == '-' ? 1u : 0u;
     const unsigned points = point_lanes & in;
-    // Every lane a digit, the point or the leading minus; a digit first after
-    // the minus (lane 1 with it, else lane 0); one point at most. Fifteen
-    // bytes hold at most 15 digits.
-    if (((digit_lanes | points | negative) & in) != in ||
-        (digit_lanes & in & (negative + 1)) == 0 || (points & (points - 1)) != 0) {
+    // A digit first after the minus (lane 1 with it, else lane 0): most
+    // texts that are no number stop here, as the full scan would.
+    if ((digit_lanes & in & (negative + 1)) == 0) {
+        out = FieldNumber{};
+        return;
+    }
+    // Every lane a digit, the point or the leading minus; one point at most.
+    // Fifteen bytes hold at most 15 digits.
+    if (((digit_lanes | points | negative) & in) != in || (points & (points - 1)) != 0) {
         out = shuffled_number(std::string_view(p, size));
         return;
     }
@@ -344,15 +349,15 @@ constexpr double sign_bits[] = {0.0, -0.0};
     // The first eight digits and the last as doubles: below 2^53, the sum
     // of the one times 10^8 and the other is exact, the integer itself.
     const __m128d halves = _mm_cvtepi32_pd(eights);
-    const __m128d digits =
-        _mm_add_sd(_mm_mul_sd(halves, _mm_set_sd(1e8)), _mm_unpackhi_pd(halves, halves));
+    const __m128d scaled = _mm_mul_pd(halves, _mm_set_pd(1, 1e8));
+    const __m128d digits = _mm_hadd_pd(scaled, scaled);
     const __m128d quotient = _mm_div_sd(digits, _mm_load_sd(&form.divisor));
     // The sign as a bit, not a branch: half the numbers of a column may have it.
     out.value = _mm_cvtsd_f64(_mm_xor_pd(quotient, _mm_load_sd(&sign_bits[negative])));
     out.decimals = form.decimals;
     out.valued = true;
     // No zero first with a digit after it; fifteen bytes are not too many.
-    out.plain = (zero_lanes & (negative + 1) & (digit_lanes & in) >> 1) == 0;
+    out.plain = p[negative] != '0' || ((digit_lanes & in) >> 1 & (negative + 1)) == 0;
 }
 
 [[gnu::target("ssse3")]] void read_shuffled_numbers(const FieldView* fields, std::size_t count,
@@ -365,7 +370,7 @@ constexpr double sign_bits[] = {0.0, -0.0};
     const std::uintptr_t starts = readable.size() >= 16 ? readable.size() - 15 : 0;
     for (const FieldView* const end = fields + count; fields != end; ++fields, ++numbers) {
         const std::string_view text = fields->text;
-        if (reinterpret_cast<std::uintptr_t>(text.data()) - from < starts && text.size() - 1 < 15)
+        if (text.size() - 1 < 15 && reinterpret_cast<std::uintptr_t>(text.data()) - from < starts)
             loaded_number(text.data(), text.size(), *numbers);
         else
             *numbers = bare_number(text, ShuffledScan{});
