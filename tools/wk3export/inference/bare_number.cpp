@@ -278,9 +278,10 @@ template <class Scan>
 // A text of 1 to 15 bytes loaded whole, per its size and the place of its
 // point (16: none): the shuffle that puts its digits last in the register (a
 // minus before them stays in, a leading zero), its decimals and their power.
-struct LoadedForm {
+// Of 64 bytes, so that its place is found by shifts.
+struct alignas(64) LoadedForm {
     alignas(16) unsigned char order[16];
-    double divisor;
+    double divisor[2];  // the power, then the power negated: the sign at no cost
     int decimals;
 };
 struct LoadedForms {
@@ -297,12 +298,12 @@ constexpr LoadedForms make_loaded_forms() {
             for (int i = 0; i < size; ++i)
                 if (i != point) f.order[k++] = static_cast<unsigned char>(i);
             f.decimals = has_point ? size - 1 - point : 0;
-            f.divisor = powers_of_ten[f.decimals];
+            f.divisor[0] = powers_of_ten[f.decimals];
+            f.divisor[1] = -powers_of_ten[f.decimals];
         }
     return s;
 }
 constexpr LoadedForms loaded_forms = make_loaded_forms();
-constexpr double sign_bits[] = {0.0, -0.0};
 // The lanes of a text of each size, a load in place of a shift.
 constexpr std::uint16_t lanes_of[] = {0x0,  0x1,   0x3,   0x7,   0xF,   0x1F,   0x3F,   0x7F,
                                       0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF};
@@ -351,9 +352,9 @@ constexpr std::uint16_t lanes_of[] = {0x0,  0x1,   0x3,   0x7,   0xF,   0x1F,   
     const __m128d halves = _mm_cvtepi32_pd(eights);
     const __m128d scaled = _mm_mul_pd(halves, _mm_set_pd(1, 1e8));
     const __m128d digits = _mm_hadd_pd(scaled, scaled);
-    const __m128d quotient = _mm_div_sd(digits, _mm_load_sd(&form.divisor));
-    // The sign as a bit, not a branch: half the numbers of a column may have it.
-    out.value = _mm_cvtsd_f64(_mm_xor_pd(quotient, _mm_load_sd(&sign_bits[negative])));
+    // Divided by the power negated, the quotient of a minus is the same
+    // correctly rounded number negated, -0 for 0.
+    out.value = _mm_cvtsd_f64(_mm_div_sd(digits, _mm_load_sd(&form.divisor[negative])));
     out.decimals = form.decimals;
     out.valued = true;
     // No zero first with a digit after it; fifteen bytes are not too many.
