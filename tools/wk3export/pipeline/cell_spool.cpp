@@ -82,8 +82,8 @@ void CellSpool::add_text(const Record& record, std::size_t k) {
     put(cell);
 }
 
-void CellSpool::text_at(std::uint64_t* run, const Record& record, std::size_t k) {
-    if (!text_cell(record.fields[k], record, run[k])) run_dropped_ = true;
+void CellSpool::text_at(Run run, const Record& record, std::size_t k) {
+    if (!text_cell(record.fields[k], record, run.cells[k])) run_dropped_ = true;
 }
 
 void CellSpool::end_run(std::size_t count) {

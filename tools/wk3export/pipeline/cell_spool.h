@@ -40,19 +40,24 @@ public:
     void add_text(const Record& record, std::size_t k);
 
     // A record's cells written in place, after begin(): room for `count` in
-    // one run of a block, or null (add_number and add_text then). Each cell
-    // is written once, as number_at or text_at gives it, then end_run.
-    std::uint64_t* run(std::size_t count) {
+    // one run of a block (null cells: none, add_number and add_text then).
+    // Each cell is written once, as number_at or text_at gives it, then
+    // end_run. Its places held by the caller, out of reach of what else it stores.
+    struct Run {
+        std::uint64_t* cells;
+        std::size_t* numbers_in;
+    };
+    Run run(std::size_t count) {
         if (!holding_ || block_cells - cells_ % block_cells < count || cells_ % block_cells == 0)
-            return nullptr;
-        return block_ + cells_ % block_cells;
+            return {nullptr, nullptr};
+        return {block_ + cells_ % block_cells, numbers_in_.data()};
     }
     // Inline, for it is most cells of most files: a store and a count.
-    void number_at(std::uint64_t* run, std::size_t k, double value) {
-        ++numbers_in_[k];
-        std::memcpy(run + k, &value, sizeof value);
+    static void number_at(Run run, std::size_t k, double value) {
+        ++run.numbers_in[k];
+        std::memcpy(run.cells + k, &value, sizeof value);
     }
-    void text_at(std::uint64_t* run, const Record& record, std::size_t k);
+    void text_at(Run run, const Record& record, std::size_t k);
     void end_run(std::size_t count);
     // Takes the records of `later`, a spool of the records that follow these
     // in the same input, read with lines counted from 1 and standing

@@ -87,25 +87,28 @@ void RecordSurvey::add(const Record& r, const FieldNumber* numbers, std::size_t 
                     spool->add_text(r, k);
             }
         };
-        // The same, each cell stored in place in the spool's run for the record.
+        // The same, each cell stored in place in the spool's run for the
+        // record, with every place it reads or stores held here, for an
+        // encoder that keeps ASCII.
         auto survey_run = [&](std::size_t from, std::size_t to, const FieldNumber* number,
-                              std::uint64_t* cells) {
+                              CellSpool::Run run) {
             CellSpool& kept = *spool;
             ColumnSurvey* c = column + from;
+            const FieldView* f = field + from;
             const FieldNumber* n = number + from;
-            for (std::size_t k = from; k < to; ++k, ++c, ++n) {
-                if (!ascii_kept || !c->took_number(field[k].text, *n))
-                    c->add(r, k, encoder, scratch);
+            for (std::size_t k = from; k < to; ++k, ++c, ++f, ++n) {
+                if (!c->took_number(f->text, *n)) c->add(r, k, encoder, scratch);
                 if (n->valued)
-                    kept.number_at(cells, k, n->value);
+                    CellSpool::number_at(run, k, n->value);
                 else
-                    kept.text_at(cells, r, k);
+                    kept.text_at(run, r, k);
             }
         };
         const std::size_t ahead = std::min(numbers_read, fields);
-        if (std::uint64_t* const cells = spool->run(fields)) {
-            survey_run(0, ahead, numbers, cells);
-            survey_run(ahead, fields, read_here, cells);
+        const CellSpool::Run run = ascii_kept ? spool->run(fields) : CellSpool::Run{};
+        if (run.cells) {
+            survey_run(0, ahead, numbers, run);
+            survey_run(ahead, fields, read_here, run);
             spool->end_run(fields);
         } else {
             survey(0, ahead, numbers);

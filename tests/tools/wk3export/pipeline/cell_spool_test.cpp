@@ -22,20 +22,21 @@ constexpr Writing writings[] = {Writing::by_cell, Writing::in_runs};
 void keep(CellSpool& spool, const Record& r, Writing writing, const char* digits) {
     spool.begin(r);
     const std::size_t n = r.fields.size();
-    std::uint64_t* const run = writing == Writing::in_runs ? spool.run(n) : nullptr;
+    const CellSpool::Run run =
+        writing == Writing::in_runs ? spool.run(n) : CellSpool::Run{nullptr, nullptr};
     for (std::size_t k = 0; k < n; ++k) {
         const std::string text(r.fields[k].text);
         const bool number = !text.empty() && text.find_first_not_of(digits) == std::string::npos;
-        if (run && number)
-            spool.number_at(run, k, std::stod(text));
-        else if (run)
+        if (run.cells && number)
+            CellSpool::number_at(run, k, std::stod(text));
+        else if (run.cells)
             spool.text_at(run, r, k);
         else if (number)
             spool.add_number(std::stod(text), k);
         else
             spool.add_text(r, k);
     }
-    if (run) spool.end_run(n);
+    if (run.cells) spool.end_run(n);
 }
 
 // Every field of every record of `csv` into a spool, a number where it is
