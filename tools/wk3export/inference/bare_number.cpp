@@ -215,11 +215,6 @@ std::optional<double> finite_value(const char* first, const char* last) {
 
 namespace {
 
-// A number from_chars takes whole that starts with a digit (after an optional
-// minus) has no blank, sign, group, percent or currency for the full reading
-// to remove, so the full reading would make this same call. Up to 15 digits,
-// the digits as an integer and the power of ten are both exact doubles, so
-// their quotient, one correctly rounded division, is what from_chars gives.
 // Whether a text of the form read at once (digits and at most one point after
 // an optional minus, `decimals` of them after it) is plain (FieldNumber): a
 // zero first leads when a digit follows it; more than 15 bytes may be more
@@ -230,6 +225,11 @@ bool plain_form(std::string_view t, int decimals) {
            !(decimals == 0 && t.size() > 15);
 }
 
+// A number from_chars takes whole that starts with a digit (after an optional
+// minus) has no blank, sign, group, percent or currency for the full reading
+// to remove, so the full reading would make this same call. Up to 15 digits,
+// the digits as an integer and the power of ten are both exact doubles, so
+// their quotient, one correctly rounded division, is what from_chars gives.
 template <class Scan>
 [[gnu::always_inline]] inline FieldNumber bare_number(std::string_view t, Scan scan) {
     FieldNumber out;

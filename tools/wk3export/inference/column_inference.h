@@ -26,8 +26,7 @@ public:
     // Takes one value into account; returns the types it ruled out, as bits
     // of `bit(type)`.
     unsigned add(std::string_view value) {
-        if (took_number(value, read_field_number(value, decimal_)) || markers_->missing(value))
-            return 0;
+        if (took_number(read_field_number(value, decimal_)) || markers_->missing(value)) return 0;
         return add_value(value);
     }
     // add() of a value the caller knows is no missing marker. Inline where
@@ -40,10 +39,10 @@ public:
         return rule_out(value);
     }
     // add() of a value, `number` as read_field_number read it, that once only
-    // numbers are left can change nothing but the decimals: one read at once,
-    // without a leading zero. False, having taken nothing, for any other value
-    // or state. Inline, for it is most cells of most files.
-    bool took_number(std::string_view, const FieldNumber& number) {
+    // numbers are left can change nothing but the decimals: one read at once
+    // and plain (FieldNumber). False, having taken nothing, for any other
+    // value or state. Inline, for it is most cells of most files.
+    bool took_number(const FieldNumber& number) {
         if (!number.plain || !numbers_only_) return false;
         take_plain_number(number.decimals);
         return true;

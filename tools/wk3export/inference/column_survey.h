@@ -123,8 +123,8 @@ private:
     std::optional<FirstValue> made_text_;
     std::optional<FirstValue> not_a_number_;
     std::optional<EncodingError> unconvertible_;
-    // Neither unconvertible_ nor date_format_; and the inference takes plain
-    // numbers too: what took_number asks, in one load.
+    // No unconvertible_ nor date_format_; and that with the inference taking
+    // plain numbers, what took_number asks, in one load.
     bool numbers_taken_ = true;
     bool plain_numbers_taken_ = false;
     std::optional<FirstValue> unconvertible_value_;  // where it stands
