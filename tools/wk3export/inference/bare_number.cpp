@@ -123,6 +123,9 @@ struct WordScan {
     }
 };
 
+constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 #if defined(__x86_64__)
 // The scan in one vector register: the bytes classed at once, the point taken
 // out and the digits set to the right by one shuffle, their value made by
@@ -201,9 +204,6 @@ bool shuffled_scan_available() {
 }
 #endif
 
-constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 }  // namespace
 
 std::optional<double> finite_value(const char* first, const char* last) {
@@ -214,6 +214,16 @@ std::optional<double> finite_value(const char* first, const char* last) {
 }
 
 namespace {
+
+// Whether a text of the form read at once (digits and at most one point after
+// an optional minus, `decimals` of them after it) is plain (FieldNumber): a
+// zero first leads when a digit follows it; more than 15 bytes may be more
+// digits than a number holds.
+bool plain_form(std::string_view t, int decimals) {
+    const std::size_t first = t[0] == '-' ? 1 : 0;
+    return !(t[first] == '0' && t.size() > first + 1 && t[first + 1] != '.') &&
+           !(decimals == 0 && t.size() > 15);
+}
 
 // A number from_chars takes whole that starts with a digit (after an optional
 // minus) has no blank, sign, group, percent or currency for the full reading
@@ -231,7 +241,10 @@ template <class Scan>
         int decimals = -1;
         std::uint64_t digits = 0;
         const Form form = scan(t.data() + first_digit, n, decimals, digits);
-        if (form != Form::other) out.decimals = decimals;
+        if (form != Form::other) {
+            out.decimals = decimals;
+            out.plain = plain_form(t, decimals);
+        }
         if (form == Form::digits) {
             // The sign as a bit, not a branch: half the numbers of a column may have it.
             const double quotient = static_cast<double>(digits) / powers_of_ten[decimals];
@@ -242,6 +255,7 @@ template <class Scan>
         }
     } else {
         out.decimals = long_decimals(t.data() + first_digit, n, t.size());
+        out.plain = out.decimals >= 0 && plain_form(t, out.decimals);
     }
     if (const auto v = finite_value(t.data(), t.data() + t.size())) {
         out.value = *v;
@@ -257,12 +271,111 @@ template <class Scan>
 }
 
 #if defined(__x86_64__)
-[[gnu::target("ssse3")]] FieldNumber shuffled_number(std::string_view text) {
+[[gnu::target("ssse3"), gnu::noinline]] FieldNumber shuffled_number(std::string_view text) {
     return bare_number(text, ShuffledScan{});
 }
+
+// A text of 1 to 15 bytes loaded whole, per its size and the place of its
+// point (16: none): the shuffle that puts its digits last in the register (a
+// minus before them stays in, a leading zero), its decimals and their power.
+// Of 64 bytes, so that its place is found by shifts.
+struct alignas(64) LoadedForm {
+    alignas(16) unsigned char order[16];
+    double divisor[2];  // the power, then the power negated: the sign at no cost
+    int decimals;
+};
+struct LoadedForms {
+    LoadedForm at[16][32];  // by size, then place: one shift and an or
+};
+constexpr LoadedForms make_loaded_forms() {
+    LoadedForms s{};
+    for (int size = 0; size < 16; ++size)
+        for (int point = 0; point < 32; ++point) {
+            LoadedForm& f = s.at[size][point];
+            for (unsigned char& lane : f.order) lane = 0x80;
+            const bool has_point = point < size;
+            int k = 16 - (size - (has_point ? 1 : 0));
+            for (int i = 0; i < size; ++i)
+                if (i != point) f.order[k++] = static_cast<unsigned char>(i);
+            f.decimals = has_point ? size - 1 - point : 0;
+            f.divisor[0] = powers_of_ten[f.decimals];
+            f.divisor[1] = -powers_of_ten[f.decimals];
+        }
+    return s;
+}
+constexpr LoadedForms loaded_forms = make_loaded_forms();
+// The lanes of a text of each size, a load in place of a shift.
+constexpr std::uint16_t lanes_of[] = {0x0,  0x1,   0x3,   0x7,   0xF,   0x1F,   0x3F,   0x7F,
+                                      0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF};
+
+// The whole text, its sign too, of 1 to 15 bytes, from one load of the 16
+// bytes at p, every one readable: the lanes past the text are left out. What
+// it does not read at once, the two-word scan reads.
+[[gnu::target("ssse3"), gnu::always_inline]] inline void loaded_number(const char* p,
+                                                                       std::size_t size,
+                                                                       FieldNumber& out) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A digit, moved by '0' and the sign bit, is below -128 + 10.
+    const __m128i signed_digits = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>('0' + 0x80)));
+    const auto digit_lanes = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-128 + 10), signed_digits)));
+    const auto point_lanes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const unsigned in = lanes_of[size];
+    const unsigned negative = p[0] == '-' ? 1u : 0u;
+    const unsigned points = point_lanes & in;
+    // A digit first after the minus (lane 1 with it, else lane 0): most
+    // texts that are no number stop here, as the full scan would.
+    if ((digit_lanes & in & (negative + 1)) == 0) {
+        out = FieldNumber{};
+        return;
+    }
+    // Every lane a digit, the point or the leading minus; one point at most.
+    // Fifteen bytes hold at most 15 digits.
+    if (((digit_lanes | points | negative) & in) != in || (points & (points - 1)) != 0) {
+        out = shuffled_number(std::string_view(p, size));
+        return;
+    }
+    const std::size_t place = static_cast<unsigned>(std::countr_zero(points | 0x10000u));
+    const LoadedForm& form = loaded_forms.at[size][place];
+    // Saturated, the minus and the point are zeros.
+    const __m128i values = _mm_subs_epu8(v, _mm_set1_epi8('0'));
+    const __m128i ordered =
+        _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(form.order)));
+    const __m128i pairs = _mm_maddubs_epi16(
+        ordered, _mm_set_epi8(1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
+                                          _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    // The first eight digits and the last as doubles: below 2^53, the sum
+    // of the one times 10^8 and the other is exact, the integer itself.
+    const __m128d halves = _mm_cvtepi32_pd(eights);
+    const __m128d scaled = _mm_mul_pd(halves, _mm_set_pd(1, 1e8));
+    const __m128d digits = _mm_hadd_pd(scaled, scaled);
+    // Divided by the power negated, the quotient of a minus is the same
+    // correctly rounded number negated, -0 for 0.
+    out.value = _mm_cvtsd_f64(_mm_div_sd(digits, _mm_load_sd(&form.divisor[negative])));
+    out.decimals = form.decimals;
+    out.valued = true;
+    // No zero first with a digit after it; fifteen bytes are not too many.
+    out.plain = p[negative] != '0' || ((digit_lanes & in) >> 1 & (negative + 1)) == 0;
+}
+
 [[gnu::target("ssse3")]] void read_shuffled_numbers(const FieldView* fields, std::size_t count,
-                                                    FieldNumber* numbers) {
-    read_numbers(fields, count, numbers, ShuffledScan{});
+                                                    FieldNumber* numbers,
+                                                    std::string_view readable) {
+    // A text may be loaded whole where it starts in `readable` 16 bytes or
+    // more before its end; the difference of the places, unsigned, is no
+    // such start for a text before it or elsewhere.
+    const auto from = reinterpret_cast<std::uintptr_t>(readable.data());
+    const std::uintptr_t starts = readable.size() >= 16 ? readable.size() - 15 : 0;
+    for (const FieldView* const end = fields + count; fields != end; ++fields, ++numbers) {
+        const std::string_view text = fields->text;
+        if (text.size() - 1 < 15 && reinterpret_cast<std::uintptr_t>(text.data()) - from < starts)
+            loaded_number(text.data(), text.size(), *numbers);
+        else
+            *numbers = bare_number(text, ShuffledScan{});
+    }
 }
 #endif
 
@@ -273,6 +386,12 @@ FieldNumber read_bare_number(std::string_view text) { return bare_number(text, W
 #if defined(__x86_64__)
 bool shuffled_reading_available() { return shuffled_scan_available(); }
 FieldNumber read_shuffled_number(std::string_view text) { return shuffled_number(text); }
+FieldNumber read_loaded_number(std::string_view text, std::string_view readable) {
+    FieldNumber out;
+    const FieldView field{text};
+    read_shuffled_numbers(&field, 1, &out, readable);
+    return out;
+}
 #endif
 
 // The value syntax's entries, here so that the one scan is inlined into them.
@@ -285,13 +404,13 @@ FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal) {
 }
 
 void read_field_numbers(const FieldView* fields, std::size_t count, DecimalSeparator decimal,
-                        FieldNumber* numbers) {
+                        FieldNumber* numbers, std::string_view readable) {
     if (decimal != DecimalSeparator::point) {
         std::fill_n(numbers, count, FieldNumber{});
         return;
     }
 #if defined(__x86_64__)
-    if (shuffled_scan_available()) return read_shuffled_numbers(fields, count, numbers);
+    if (shuffled_scan_available()) return read_shuffled_numbers(fields, count, numbers, readable);
 #endif
     read_numbers(fields, count, numbers, WordScan{});
 }

@@ -24,6 +24,9 @@ FieldNumber read_bare_number(std::string_view text);
 // read_field_number uses then): here for the test that holds it to the other.
 bool shuffled_reading_available();
 FieldNumber read_shuffled_number(std::string_view text);
+// The vector scan of `text` as read_field_numbers reads it with `readable`:
+// the 16 bytes from the text's first loaded at once where they are all in it.
+FieldNumber read_loaded_number(std::string_view text, std::string_view readable);
 #endif
 
 // The whole of [first, last) as a finite decimal number, as from_chars reads it.

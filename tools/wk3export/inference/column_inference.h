@@ -26,8 +26,7 @@ public:
     // Takes one value into account; returns the types it ruled out, as bits
     // of `bit(type)`.
     unsigned add(std::string_view value) {
-        if (took_number(value, read_field_number(value, decimal_)) || markers_->missing(value))
-            return 0;
+        if (took_number(read_field_number(value, decimal_)) || markers_->missing(value)) return 0;
         return add_value(value);
     }
     // add() of a value the caller knows is no missing marker. Inline where
@@ -40,21 +39,20 @@ public:
         return rule_out(value);
     }
     // add() of a value, `number` as read_field_number read it, that once only
-    // numbers are left can change nothing but the decimals: one read at once,
-    // without a leading zero. False, having taken nothing, for any other value
-    // or state. Inline, for it is most cells of most files.
-    bool took_number(std::string_view value, const FieldNumber& number) {
-        const int decimals = number.decimals;
-        if (decimals < 0 || !numbers_only_) return false;
-        // In this form a zero first (after the minus) leads when a digit follows it.
-        const std::size_t first = value[0] == '-' ? 1 : 0;
-        if (value[first] == '0' && value.size() > first + 1 && value[first + 1] != '.')
-            return false;
-        // More than 15 bytes may be more digits than a number holds.
-        if (decimals == 0 && value.size() > 15) return false;
+    // numbers are left can change nothing but the decimals: one read at once
+    // and plain (FieldNumber). False, having taken nothing, for any other
+    // value or state. Inline, for it is most cells of most files.
+    bool took_number(const FieldNumber& number) {
+        if (!number.plain || !numbers_only_) return false;
+        take_plain_number(number.decimals);
+        return true;
+    }
+    // Whether took_number takes a plain number now, and the taking, for a
+    // caller that knows both already.
+    bool takes_plain_numbers() const { return numbers_only_; }
+    void take_plain_number(int decimals) {
         ++values_;
         if (decimals > decimals_) decimals_ = decimals;
-        return true;
     }
     // Whether the next values would change this as they change `other`: the
     // same types left, number style and numbers seen. What else differs only

@@ -11,6 +11,7 @@ namespace wk3export {
 
 void ColumnSurvey::add_run(const ColumnSurvey& from, const ColumnSurvey& to, int lines_before) {
     inference_.add_run(from.inference_, to.inference_);
+    plain_numbers_taken_ = numbers_taken_ && inference_.takes_plain_numbers();
     empty_ += to.empty_ - from.empty_;
     markers_seen_ += to.markers_seen_ - from.markers_seen_;
     met_ |= to.met_;
@@ -30,7 +31,10 @@ void ColumnSurvey::add_run(const ColumnSurvey& from, const ColumnSurvey& to, int
     first(format_outside_, to.format_outside_);
     first(made_text_, to.made_text_);
     first(not_a_number_, to.not_a_number_);
-    if (!unconvertible_ && to.unconvertible_) unconvertible_ = to.unconvertible_;
+    if (!unconvertible_ && to.unconvertible_) {
+        unconvertible_ = to.unconvertible_;
+        numbers_taken_ = plain_numbers_taken_ = false;
+    }
     first(unconvertible_value_, to.unconvertible_value_);
     first(date_outside_, to.date_outside_);
     first(datetime_outside_, to.datetime_outside_);
@@ -68,6 +72,7 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
         }
     }
     const unsigned ruled_out = marker >= 0 ? 0 : inference_.add_value(text);
+    plain_numbers_taken_ = numbers_taken_ && inference_.takes_plain_numbers();
     if (ruled_out && inference_.type() == ColumnType::character) first(made_text_);
     // Leading zeros, long integers and mixed styles rule numbers out, but
     // --type N reads them.
@@ -102,6 +107,7 @@ void ColumnSurvey::add(const Record& record, std::size_t k, const TextEncoder& e
             bytes = ascii + encoder.encoded_size(text.substr(ascii), scratch);
         } catch (const EncodingError& e) {
             unconvertible_ = EncodingError(ascii + e.offset, e.what(), e.invalid_utf8);
+            numbers_taken_ = plain_numbers_taken_ = false;
             unconvertible_value_ =
                 FirstValue{record.where_in(k, ascii + e.offset), std::string(text)};
             return;

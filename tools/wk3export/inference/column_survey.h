@@ -41,8 +41,10 @@ public:
     // is most cells of most files; the caller asks it first, and add() only
     // for what it refuses.
     bool took_number(std::string_view text, const FieldNumber& number) {
-        if (unconvertible_ || date_format_ || !inference_.took_number(text, number)) return false;
-        label_bytes_ = std::max(label_bytes_, std::min(text.size(), max_label_bytes));
+        if (!number.plain || !plain_numbers_taken_) return false;
+        inference_.take_plain_number(number.decimals);
+        // Most numbers of a column are no longer than the longest before them.
+        if (text.size() > label_bytes_) label_bytes_ = std::min(text.size(), max_label_bytes);
         return true;
     }
 
@@ -60,7 +62,11 @@ public:
 
     const ColumnInference& inference() const { return inference_; }
     // Values are also tried against `format` (--date-format).
-    void read_with(std::shared_ptr<const DateFormat> format) { date_format_ = std::move(format); }
+    void read_with(std::shared_ptr<const DateFormat> format) {
+        date_format_ = std::move(format);
+        numbers_taken_ = numbers_taken_ && !date_format_;
+        plain_numbers_taken_ = numbers_taken_ && inference_.takes_plain_numbers();
+    }
     const std::shared_ptr<const DateFormat>& date_format() const { return date_format_; }
     // The values that matched it; the first that did not; the first whose
     // day the worksheet cannot hold.
@@ -117,6 +123,10 @@ private:
     std::optional<FirstValue> made_text_;
     std::optional<FirstValue> not_a_number_;
     std::optional<EncodingError> unconvertible_;
+    // No unconvertible_ nor date_format_; and that with the inference taking
+    // plain numbers, what took_number asks, in one load.
+    bool numbers_taken_ = true;
+    bool plain_numbers_taken_ = false;
     std::optional<FirstValue> unconvertible_value_;  // where it stands
     std::optional<FirstValue> date_outside_;
     std::optional<FirstValue> datetime_outside_;

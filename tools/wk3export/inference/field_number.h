@@ -9,6 +9,10 @@ struct FieldNumber {
     double value = 0;     // when `valued`: the number the full syntax reads
     int decimals = -1;    // its decimals as a plain number, or -1: not of the form read at once
     bool valued = false;  // a finite number
+    // Of the form read at once, with no zero leading before a digit and, with
+    // no decimals, at most 15 bytes: a number a column of numbers takes as it
+    // is (ColumnInference::took_number).
+    bool plain = false;
 };
 
 }  // namespace wk3export

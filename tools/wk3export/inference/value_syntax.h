@@ -64,9 +64,10 @@ std::optional<WrittenNumber> written_number_form(
 // and no value, and those two read it in full.
 FieldNumber read_field_number(std::string_view text, DecimalSeparator decimal);
 // The same of each of fields[0, count), into numbers[0, count): one call for
-// a record's fields, not one a field.
+// a record's fields, not one a field. `readable`: bytes the caller holds
+// (a record's raw bytes), read past a text's end where it stands in them.
 void read_field_numbers(const FieldView* fields, std::size_t count, DecimalSeparator decimal,
-                        FieldNumber* numbers);
+                        FieldNumber* numbers, std::string_view readable = {});
 
 // What --type COL=N reads: a written number, or one with another currency
 // symbol (U+00A2 to U+00A5, U+20A0 to U+20CF) before it (after a sign) or

@@ -58,22 +58,42 @@ bool CellSpool::new_block() {
     return true;
 }
 
-void CellSpool::add_text(const Record& record, std::size_t k) {
-    if (!holding_) return;
-    const FieldView& f = record.fields[k];
+bool CellSpool::text_cell(const FieldView& f, const Record& record, std::uint64_t& cell) {
     const std::uint64_t quoted = f.quoted ? quoted_flag : 0;
     if (f.quoted || !f.text.empty()) texts_with_bytes_ = true;
-    if (f.text.data() == record.raw.data() + f.raw_offset)
-        return put(text_tag | quoted | std::uint64_t{f.text.size()} << size_shift | f.raw_offset);
+    if (f.text.data() == record.raw.data() + f.raw_offset) {
+        cell = text_tag | quoted | std::uint64_t{f.text.size()} << size_shift | f.raw_offset;
+        return true;
+    }
     // Doubled quotes undone: the text is not the record's bytes.
     const std::size_t at = held_.size();
-    if (at + 4 + f.text.size() > part_mask) return drop();
+    if (at + 4 + f.text.size() > part_mask) return false;
     bytes_ += 2 * (4 + f.text.size());
-    if (bytes_ > bound_) return drop();
+    if (bytes_ > bound_) return false;
     const auto raw_offset = static_cast<std::uint32_t>(f.raw_offset);
     held_.append(reinterpret_cast<const char*>(&raw_offset), 4);
     held_.append(f.text);
-    put(text_tag | held_flag | quoted | std::uint64_t{f.text.size()} << size_shift | at);
+    cell = text_tag | held_flag | quoted | std::uint64_t{f.text.size()} << size_shift | at;
+    return true;
+}
+
+void CellSpool::add_text(const Record& record, std::size_t k) {
+    if (!holding_) return;
+    std::uint64_t cell;
+    if (!text_cell(record.fields[k], record, cell)) return drop();
+    put(cell);
+}
+
+void CellSpool::text_at(Run run, const Record& record, std::size_t k) {
+    if (!text_cell(record.fields[k], record, run.cells[k])) run_dropped_ = true;
+}
+
+void CellSpool::end_run(std::size_t count) {
+    cells_ += count;
+    if (run_dropped_) {
+        run_dropped_ = false;
+        drop();
+    }
 }
 
 void CellSpool::append(const CellSpool& later, int lines_before) {

@@ -38,6 +38,27 @@ public:
         put(bits);
     }
     void add_text(const Record& record, std::size_t k);
+
+    // A record's cells written in place, after begin(): room for `count` in
+    // one run of a block (null cells: none, add_number and add_text then).
+    // Each cell is written once, as number_at or text_at gives it, then
+    // end_run. Its places held by the caller, out of reach of what else it stores.
+    struct Run {
+        std::uint64_t* cells;
+        std::size_t* numbers_in;
+    };
+    Run run(std::size_t count) {
+        if (!holding_ || block_cells - cells_ % block_cells < count || cells_ % block_cells == 0)
+            return {nullptr, nullptr};
+        return {block_ + cells_ % block_cells, numbers_in_.data()};
+    }
+    // Inline, for it is most cells of most files: a store and a count.
+    static void number_at(Run run, std::size_t k, double value) {
+        ++run.numbers_in[k];
+        std::memcpy(run.cells + k, &value, sizeof value);
+    }
+    void text_at(Run run, const Record& record, std::size_t k);
+    void end_run(std::size_t count);
     // Takes the records of `later`, a spool of the records that follow these
     // in the same input, read with lines counted from 1 and standing
     // `lines_before` lines further on.
@@ -119,6 +140,9 @@ private:
         ++cells_;
     }
     bool new_block();  // false when it passed the bound
+    // The cell of an unquoted text, or of one held, appended to held_; false
+    // where the spool must drop what it holds.
+    bool text_cell(const FieldView& f, const Record& record, std::uint64_t& cell);
     void drop();
 
     std::size_t bound_;
@@ -130,7 +154,8 @@ private:
     std::uint64_t* block_ = nullptr;  // the last
     std::vector<StoredRecord> records_;
     std::vector<std::size_t> numbers_in_;
-    std::string held_;  // texts that are not the record's bytes, each after its raw offset
+    std::string held_;          // texts that are not the record's bytes, each after its raw offset
+    bool run_dropped_ = false;  // a text of the run passed a bound: end_run drops
 };
 
 }  // namespace wk3export

@@ -1,5 +1,8 @@
 #include "tools/wk3export/plan/record_survey.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/data_set/worksheet_limits.h"
 #include "tools/wk3export/inference/value_syntax.h"
 #include "tools/wk3export/input/dialect_sniffer.h"
@@ -69,20 +72,47 @@ void RecordSurvey::add(const Record& r, const FieldNumber* numbers, std::size_t 
     FieldNumber* const read_here = field_numbers.data();
     if (selection.all && numbers_read < fields)
         read_field_numbers(field + numbers_read, fields - numbers_read, o.decimal,
-                           read_here + numbers_read);
+                           read_here + numbers_read, r.raw);
     if (selection.all && spool && spool->holding()) {
         spool->begin(r);
         // The numbers as the second pass would read them, the other fields as
         // texts it finds again.
-        for (std::size_t k = 0; k < fields; ++k) {
-            const std::string_view text = field[k].text;
-            const FieldNumber& number = k < numbers_read ? numbers[k] : read_here[k];
-            if (!ascii_kept || !column[k].took_number(text, number))
-                column[k].add(r, k, encoder, scratch);
-            if (number.valued)
-                spool->add_number(number.value, k);
-            else
-                spool->add_text(r, k);
+        auto survey = [&](std::size_t from, std::size_t to, const FieldNumber* number) {
+            for (std::size_t k = from; k < to; ++k) {
+                if (!ascii_kept || !column[k].took_number(field[k].text, number[k]))
+                    column[k].add(r, k, encoder, scratch);
+                if (number[k].valued)
+                    spool->add_number(number[k].value, k);
+                else
+                    spool->add_text(r, k);
+            }
+        };
+        // The same, each cell stored in place in the spool's run for the
+        // record, with every place it reads or stores held here, for an
+        // encoder that keeps ASCII.
+        auto survey_run = [&](std::size_t from, std::size_t to, const FieldNumber* number,
+                              CellSpool::Run run) {
+            CellSpool& kept = *spool;
+            ColumnSurvey* c = column + from;
+            const FieldView* f = field + from;
+            const FieldNumber* n = number + from;
+            for (std::size_t k = from; k < to; ++k, ++c, ++f, ++n) {
+                if (!c->took_number(f->text, *n)) c->add(r, k, encoder, scratch);
+                if (n->valued)
+                    CellSpool::number_at(run, k, n->value);
+                else
+                    kept.text_at(run, r, k);
+            }
+        };
+        const std::size_t ahead = std::min(numbers_read, fields);
+        const CellSpool::Run run = ascii_kept ? spool->run(fields) : CellSpool::Run{};
+        if (run.cells) {
+            survey_run(0, ahead, numbers, run);
+            survey_run(ahead, fields, read_here, run);
+            spool->end_run(fields);
+        } else {
+            survey(0, ahead, numbers);
+            survey(ahead, fields, read_here);
         }
         return;
     }

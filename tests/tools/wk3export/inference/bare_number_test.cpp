@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,11 +25,23 @@ struct ScanUnderTest {
     Scan read;
 };
 
-// The word scan everywhere; the vector one where the processor has it.
+#if defined(__x86_64__)
+// The text loaded whole, with bytes after it that would read as more of a
+// number, or as no number, wherever a lane past its end were taken in.
+FieldNumber read_before_slack(std::string_view text) {
+    const std::string held = std::string(text) + "9.-0e5,7 %1.2-38";
+    return read_loaded_number(std::string_view(held).substr(0, text.size()), held);
+}
+#endif
+
+// The word scan everywhere; the vector ones where the processor has them.
 std::vector<ScanUnderTest> scans() {
     std::vector<ScanUnderTest> out{{"word scan", read_bare_number}};
 #if defined(__x86_64__)
-    if (shuffled_reading_available()) out.push_back({"vector scan", read_shuffled_number});
+    if (shuffled_reading_available()) {
+        out.push_back({"vector scan", read_shuffled_number});
+        out.push_back({"vector scan, text loaded whole", read_before_slack});
+    }
 #endif
     return out;
 }
@@ -44,6 +57,12 @@ bool expect_agreement(Scan read, const std::string& t) {
     if (number.decimals >= 0) {
         EXPECT_EQ(full->decimals, number.decimals) << t;
     }
+    // Plain: no zero leads a digit, and an integer of more than 15 bytes is not.
+    const std::size_t first = t[0] == '-' ? 1 : 0;
+    const bool leading_zero = t[first] == '0' && t.size() > first + 1 && t[first + 1] != '.';
+    EXPECT_EQ(number.plain,
+              number.decimals >= 0 && !leading_zero && !(number.decimals == 0 && t.size() > 15))
+        << t;
     if (number.valued) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(full->value),
                   std::bit_cast<std::uint64_t>(number.value))
@@ -148,6 +167,36 @@ TEST(BareNumber, AgreesWithTheNumberSyntaxAtEverySizeAndPoint) {
                 }
     }
 }
+
+#if defined(__x86_64__)
+// A text is loaded 16 bytes at once only where all 16 are of the readable
+// bytes: at the end of an allocation of just those bytes, or standing before
+// or after them, it is read without them (AddressSanitizer sees any byte
+// read past the allocation), and reads as the scan of its own bytes does.
+TEST(BareNumber, ReadsNoByteOutsideTheReadableOnes) {
+    if (!shuffled_reading_available()) GTEST_SKIP() << "no SSSE3";
+    const std::string number = "-12345.678901234567";
+    for (std::size_t bytes = 1; bytes <= 20; ++bytes)
+        for (std::size_t size = 1; size <= bytes; ++size) {
+            const auto held = std::make_unique<char[]>(bytes);
+            for (std::size_t i = 0; i < bytes; ++i) held[i] = number[i % number.size()];
+            const std::string_view all(held.get(), bytes);
+            const std::string_view text = all.substr(bytes - size);
+            const FieldNumber expected = read_shuffled_number(text);
+            const std::string_view readable_sets[] = {
+                all, all.substr(0, bytes - size), all.substr(bytes - size + 1), {}};
+            for (const std::string_view readable : readable_sets) {
+                const FieldNumber got = read_loaded_number(text, readable);
+                EXPECT_EQ(got.decimals, expected.decimals) << text;
+                EXPECT_EQ(got.valued, expected.valued) << text;
+                EXPECT_EQ(got.plain, expected.plain) << text;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value),
+                          std::bit_cast<std::uint64_t>(expected.value))
+                    << text;
+            }
+        }
+}
+#endif
 
 }  // namespace
 }  // namespace wk3export

@@ -14,26 +14,43 @@
 namespace wk3export {
 namespace {
 
-// Every field of every record of `csv` into a spool, a number where
-// `number_of` reads one; the spool's record i's fields back, each as
+// A record's cells one by one, or in place in a run where the block has room.
+enum class Writing { by_cell, in_runs };
+constexpr Writing writings[] = {Writing::by_cell, Writing::in_runs};
+
+// Record r into the spool, a number where its text is all of `digits`.
+void keep(CellSpool& spool, const Record& r, Writing writing, const char* digits) {
+    spool.begin(r);
+    const std::size_t n = r.fields.size();
+    const CellSpool::Run run =
+        writing == Writing::in_runs ? spool.run(n) : CellSpool::Run{nullptr, nullptr};
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string text(r.fields[k].text);
+        const bool number = !text.empty() && text.find_first_not_of(digits) == std::string::npos;
+        if (run.cells && number)
+            CellSpool::number_at(run, k, std::stod(text));
+        else if (run.cells)
+            spool.text_at(run, r, k);
+        else if (number)
+            spool.add_number(std::stod(text), k);
+        else
+            spool.add_text(r, k);
+    }
+    if (run.cells) spool.end_run(n);
+}
+
+// Every field of every record of `csv` into a spool, a number where it is
+// digits, points and minus signs; the spool's record i's fields back, each as
 // its number or the text found again at its place in the input.
 using Kept = std::variant<double, std::string>;
 std::vector<std::vector<Kept>> kept_and_found(const std::string& csv,
                                               std::size_t bound = CellSpool::default_bound,
-                                              bool* holding = nullptr) {
+                                              bool* holding = nullptr,
+                                              Writing writing = Writing::by_cell) {
     MemorySource source(csv);
     CsvReader reader(source);
     CellSpool spool(3, bound);
-    while (const Record* r = reader.next()) {
-        spool.begin(*r);
-        for (std::size_t k = 0; k < r->fields.size(); ++k) {
-            const std::string text(r->fields[k].text);
-            if (!text.empty() && text.find_first_not_of("0123456789.-") == std::string::npos)
-                spool.add_number(std::stod(text), k);
-            else
-                spool.add_text(*r, k);
-        }
-    }
+    while (const Record* r = reader.next()) keep(spool, *r, writing, "0123456789.-");
     if (holding) *holding = spool.holding();
     std::vector<std::vector<Kept>> out;
     MemorySource again(csv);
@@ -71,7 +88,8 @@ TEST(CellSpool, KeepsNumbersAndFindsTextsAgain) {
         {7.0},
         {std::string("\xEF\xBB\xBF\""), std::string("\""), 3.0},
     };
-    EXPECT_EQ(kept_and_found(csv), want);
+    for (const Writing writing : writings)
+        EXPECT_EQ(kept_and_found(csv, CellSpool::default_bound, nullptr, writing), want);
 }
 
 TEST(CellSpool, NumbersKeepEveryBit) {
@@ -89,30 +107,26 @@ TEST(CellSpool, NumbersKeepEveryBit) {
 TEST(CellSpool, PastItsBoundItKeepsNothing) {
     std::string csv;
     for (int i = 0; i < 200000; ++i) csv += std::to_string(i) + ",x,\"y\"\"z\"\n";
-    bool holding = true;
-    EXPECT_EQ(kept_and_found(csv, 1u << 20, &holding).size(), 0u);
-    EXPECT_FALSE(holding);
-    const auto all = kept_and_found(csv, CellSpool::default_bound, &holding);
-    EXPECT_TRUE(holding);
-    ASSERT_EQ(all.size(), 200000u);
-    EXPECT_EQ(all[199999], (std::vector<Kept>{199999.0, std::string("x"), std::string("y\"z")}));
+    for (const Writing writing : writings) {
+        bool holding = true;
+        EXPECT_EQ(kept_and_found(csv, 1u << 20, &holding, writing).size(), 0u);
+        EXPECT_FALSE(holding);
+        const auto all = kept_and_found(csv, CellSpool::default_bound, &holding, writing);
+        EXPECT_TRUE(holding);
+        ASSERT_EQ(all.size(), 200000u);
+        EXPECT_EQ(all[199999],
+                  (std::vector<Kept>{199999.0, std::string("x"), std::string("y\"z")}));
+    }
 }
 
-// Every field of the records as kept_and_found keeps them.
-void keep(CellSpool& spool, const Record& r) {
-    spool.begin(r);
-    for (std::size_t k = 0; k < r.fields.size(); ++k) {
-        const std::string_view text = r.fields[k].text;
-        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
-            spool.add_number(std::stod(std::string(text)), k);
-        else
-            spool.add_text(r, k);
-    }
+void keep(CellSpool& spool, const Record& r, Writing writing = Writing::by_cell) {
+    keep(spool, r, writing, "0123456789");
 }
 
 // Parts kept apart (lines counted from 1 in each, one spool cleared for the
 // next) and appended in order keep what one spool keeps, across the blocks
-// of cells of both and with texts held in each.
+// of cells of both and with texts held in each; the one spool written in
+// runs, the parts cell by cell.
 TEST(CellSpool, PartsAppendedKeepWhatOneSpoolKeeps) {
     std::string csv;
     std::vector<std::size_t> starts, firsts;  // of the parts, in bytes and in records
@@ -130,7 +144,7 @@ TEST(CellSpool, PartsAppendedKeepWhatOneSpoolKeeps) {
     CellSpool whole(3), joined(3), part(3);
     MemorySource source(csv);
     CsvReader reader(source);
-    while (const Record* r = reader.next()) keep(whole, *r);
+    while (const Record* r = reader.next()) keep(whole, *r, Writing::in_runs);
     for (std::size_t p = 0; p + 1 < starts.size(); ++p) {
         part.clear();
         CsvReader in_part(std::string_view(csv).substr(starts[p], starts[p + 1] - starts[p]), ',',
