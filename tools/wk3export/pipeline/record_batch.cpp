@@ -35,7 +35,7 @@ void RecordBatch::add(const Record& record, NumberReading read, std::size_t fiel
     const std::size_t first = numbers_.size();
     numbers_.resize(first + record.fields.size());
     FieldNumber* const number = numbers_.data() + first;
-    read(record.fields.data(), std::min(fields_read, record.fields.size()), number);
+    read(record.fields.data(), std::min(fields_read, record.fields.size()), number, record.raw);
 }
 
 void RecordBatch::read_numbers(NumberReading read) {
@@ -51,7 +51,7 @@ void RecordBatch::read_numbers(NumberReading read) {
             views[k].text =
                 std::string_view(base + field[first + k].at,
                                  static_cast<std::size_t>(field[first + k].size_quoted >> 1));
-        read(views, count, numbers_.data() + first);
+        read(views, count, numbers_.data() + first, bytes_);
     }
 }
 

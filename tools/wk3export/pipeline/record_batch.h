@@ -17,8 +17,10 @@
 namespace wk3export {
 
 // Fields read as numbers ahead, on the thread that fills the batch, by the
-// reading its user names.
-using NumberReading = void (*)(const FieldView* fields, std::size_t count, FieldNumber* numbers);
+// reading its user names; `readable`, bytes the texts may stand in and be
+// read on into (read_field_numbers, value_syntax.h).
+using NumberReading = void (*)(const FieldView* fields, std::size_t count, FieldNumber* numbers,
+                               std::string_view readable);
 
 class RecordBatch {
 public:

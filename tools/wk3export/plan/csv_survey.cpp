@@ -111,8 +111,9 @@ SheetNames column_names(const std::vector<std::string>& texts, const Record& fir
 
 // Fields read as numbers ahead, on whichever thread has the time, where
 // the decimal is a point: with a comma nothing is read at once.
-void read_point_numbers(const FieldView* fields, std::size_t count, FieldNumber* numbers) {
-    read_field_numbers(fields, count, DecimalSeparator::point, numbers);
+void read_point_numbers(const FieldView* fields, std::size_t count, FieldNumber* numbers,
+                        std::string_view readable) {
+    read_field_numbers(fields, count, DecimalSeparator::point, numbers, readable);
 }
 
 // Without -d, a first line of one field that holds ';' or a tab is a file

@@ -81,8 +81,9 @@ TEST(RecordBatch, CopiesReadAsTheRecords) {
     }
 }
 
-void read_point_numbers(const FieldView* fields, std::size_t count, FieldNumber* numbers) {
-    read_field_numbers(fields, count, DecimalSeparator::point, numbers);
+void read_point_numbers(const FieldView* fields, std::size_t count, FieldNumber* numbers,
+                        std::string_view readable) {
+    read_field_numbers(fields, count, DecimalSeparator::point, numbers, readable);
 }
 
 // Every field of a batch read as a number, wherever its record starts in the
