@@ -11,11 +11,22 @@ namespace wk3 {
 // Room for the descriptor of each output column a worksheet holds.
 constexpr std::int32_t plan_columns = 256;
 
+// What an output column's cells take, from its descriptor's type byte and
+// kind: decided with the plan, so that a cell asks neither.
+enum class cell_step : std::uint8_t {
+    number,    // 'N' of the plain kind
+    calendar,  // 'N' of a date, time or datetime kind: its values converted first
+    label,     // 'C'
+    none,      // any other type byte: no cell
+};
+
 // The output columns' descriptors, found once at open for every row's walk.
 struct column_plan {
     std::int32_t output_count = -1;  // the context's at open; -1 before
     std::int32_t found = 0;          // of those, the columns a descriptor was found for
+    bool any_calendar = false;       // a found column's step is cell_step::calendar
     std::int32_t descriptors[plan_columns] = {};
+    cell_step steps[plan_columns] = {};
 };
 
 struct wk3_ctl {

@@ -84,11 +84,12 @@ void Context::put_row(const std::vector<Value>& values) {
         number_slots_.resize(8 * n);
     }
     // Held apart, so that no store is taken to change the vectors themselves.
+    const Value* const in = values.data();
     void** const pointers = value_pointers_.data();
     std::int32_t* const lengths = value_lengths_.data();
     unsigned char* const slots = number_slots_.data();
     for (std::size_t k = 0; k < n; ++k) {
-        const Value& v = values[k];
+        const Value& v = in[k];
         if (v.is_text) {
             if constexpr (copied) {
                 auto& storage = value_storage_[k];

@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest write the plain path takes: room for it is kept past the write
+// buffer's limit, so that it asks nothing of the buffer's size.
+constexpr std::size_t plain_room = 4096;
+
 // Beyond so many, held files give up their handles (and so get names).
 constexpr std::size_t held_open_limit = 200;  // well below the usual 1024 descriptors
 
@@ -80,24 +84,35 @@ std::int32_t write_failure(Host::Impl& h, const OpenFile& f) {
     return write_failure(h, f);
 }
 
+// A plain write too long to be copied in line; out of line as above.
+[[gnu::noinline]] std::int32_t large_write(Host::Impl& h, OpenFile& f, const void* bytes,
+                                           std::size_t n) {
+    f.buffer.append_large(bytes, n);
+    return f.buffer.size() < WriteBuffer::limit ? 0 : flush_full(h, f);
+}
+
 // The path of every record of a long run, kept apart so that it stays short:
 // one question of the host's state (the file is the plain one, see
-// OpenFiles::plain), the write well formed and with room for its bytes. The
-// usage flag on entry matters to a kept call alone, so it is left as the last
-// call left it. Inlined into the write entries.
+// OpenFiles::plain), the write well formed and no longer than the room the
+// plain file keeps past its limit. The usage flag on entry matters to a kept
+// call alone, so it is left as the last call left it. Inlined into the write
+// entries.
 [[gnu::always_inline]] inline std::int32_t plain_write(Host::Impl& h, OpenFile* f,
                                                        const void* bytes, std::int64_t count) {
     constexpr int service = static_cast<int>(Service::file_write);
     ++h.calls.call_numbers[service];
     ++h.calls.call_counts[service];
-    f->buffer.append_fitting(bytes, static_cast<std::size_t>(count));
+    const auto n = static_cast<std::size_t>(count);
+    if (n > WriteBuffer::small_piece) [[unlikely]]
+        return large_write(h, *f, bytes, n);
+    f->buffer.append_small(bytes, n);
     return f->buffer.size() < WriteBuffer::limit ? 0 : flush_full(h, *f);
 }
 
-// Whether a write of `count` bytes in `mode` to the plain file `f` is well
-// formed and fits: a negative count, as an unsigned one, never fits.
-inline bool plain_fits(const OpenFile* f, std::int64_t count, std::int32_t mode) {
-    return mode == layout::write_mode && f->buffer.fits(static_cast<std::uint64_t>(count));
+// Whether a write of `count` bytes in `mode` to the plain file is well formed
+// and sure to fit: a negative count, as an unsigned one, is too long.
+inline bool plain_fits(std::int64_t count, std::int32_t mode) {
+    return mode == layout::write_mode && static_cast<std::uint64_t>(count) <= plain_room;
 }
 
 // The other writes, the file searched for; out of line, with the arguments
@@ -118,7 +133,7 @@ std::int32_t write_operations(void* private_data, const void* bytes, std::int64_
                               std::int32_t mode) {
     Host::Impl& h = active_impl();
     OpenFile* const f = h.files.plain;
-    if (f != nullptr && f == private_data && plain_fits(f, count, mode))
+    if (f != nullptr && f == private_data && plain_fits(count, mode))
         return plain_write(h, f, bytes, count);
     return searched_operations_write(private_data, bytes, count, mode);
 }
@@ -126,7 +141,7 @@ std::int32_t write_operations(void* private_data, const void* bytes, std::int64_
 std::int32_t write_own(void* handle, const void* bytes, std::int64_t count, std::int32_t mode) {
     Host::Impl& h = active_impl();
     OpenFile* const f = h.files.plain;
-    if (f != nullptr && f->handle.data() == handle && plain_fits(f, count, mode))
+    if (f != nullptr && f->handle.data() == handle && plain_fits(count, mode))
         return plain_write(h, f, bytes, count);
     return searched_own_write(handle, bytes, count, mode);
 }
@@ -285,7 +300,10 @@ void Host::discard_open_files() {
 void Host::Impl::find_plain_file() {
     OpenFile* f = files.files.size() == 1 ? files.files[0].get() : nullptr;
     const bool plain = f != nullptr && calls.faults.empty() && !calls.recording && !f->completed &&
-                       !f->failed && f->output != nullptr;
+                       !f->failed && f->output != nullptr && f->buffer.size() < WriteBuffer::limit;
+    // The room a plain write is sure of: below the limit on every entry, as
+    // a write that reaches it is flushed or fails, and past it plain_room.
+    if (plain) f->buffer.reserve(WriteBuffer::limit + plain_room);
     files.plain = plain ? f : nullptr;
 }
 

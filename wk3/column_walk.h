@@ -6,6 +6,7 @@
 #include "destination/control_block.h"
 #include "engine/call_records.h"
 #include "engine/status.h"
+#include "wk3/format_kind.h"
 #include "wk3/limits.h"
 
 namespace wk3 {
@@ -33,14 +34,29 @@ struct column_walk {
 
 static_assert(plan_columns == limits::columns);
 
+inline cell_step wk3_cell_step(const unsigned char* descriptor, std::uint8_t kind) {
+    switch (load_u8(descriptor, desc::type)) {
+        case 'N': return kind == wk3_kind_plain ? cell_step::number : cell_step::calendar;
+        case 'C': return cell_step::label;
+        default: return cell_step::none;
+    }
+}
+
 // The walk of every output column the context counts now, made once: each
-// column's descriptor up to the first that none is left for.
-inline void wk3_plan_columns(const void* context, column_plan* plan) {
+// column's descriptor up to the first that none is left for, and its step by
+// the block's kind table.
+inline void wk3_plan_columns(const void* context, wk3_ctl* block) {
+    column_plan* plan = &block->columns;
     plan->output_count = ctx_i32(context, ctx::output_count);
     plan->found = 0;
+    plan->any_calendar = false;
     column_walk walk;
     while (plan->found < plan->output_count && plan->found < plan_columns &&
            wk3_next_column(context, &walk) == status::ok) {
+        const cell_step step =
+            wk3_cell_step(ctx_descriptor(context, walk.descriptor), block->kinds[walk.descriptor]);
+        plan->any_calendar |= step == cell_step::calendar;
+        plan->steps[plan->found] = step;
         plan->descriptors[plan->found++] = walk.descriptor;
     }
 }

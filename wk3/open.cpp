@@ -55,7 +55,7 @@ std::int32_t wk3_open(void* context) noexcept {
     if (std::int32_t s = allocate_kind_table(context, block)) return s;
     wk3_read_missing_option(context);
     block->column_count = wk3_classify_columns(context, block);
-    wk3_plan_columns(context, &block->columns);
+    wk3_plan_columns(context, block);
     if (std::int32_t s = open_output(block)) return wk3_abandon(context, s);
     record_buffer buffer;
     if (std::int32_t s = wk3_put_header(buffer, context, block, dbcs)) {

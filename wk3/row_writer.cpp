@@ -60,14 +60,20 @@ void build_missing(record_buffer& buffer, const cell_source& cell) {
 // the extended real is two: the host's copy of the record, which follows at
 // once, then reads each piece from one store instead of waiting for several.
 // Every byte of the record is stored, so none is cleared first.
+static_assert(record_prefix_size == 4 && fields::cell::row == 0 && fields::cell::sheet == 2 &&
+              fields::cell::column == 3);
+
+// A number record's first eight bytes but for its column.
+constexpr std::uint64_t number_head(std::uint16_t row) {
+    return std::uint64_t{record::number} | std::uint64_t{fields::number::size} << 16 |
+           std::uint64_t{row} << 32;
+}
+
+constexpr std::uint64_t column_bits(std::uint8_t column) { return std::uint64_t{column} << 56; }
+
 void build_number(record_buffer& buffer, const cell_source& cell, double v) {
-    unsigned char* body = buffer.body();
-    static_assert(record_prefix_size == 4 && fields::cell::row == 0 && fields::cell::sheet == 2 &&
-                  fields::cell::column == 3);
-    store_u64(buffer.bytes, 0,
-              std::uint64_t{record::number} | std::uint64_t{fields::number::size} << 16 |
-                  std::uint64_t{cell.row} << 32 | std::uint64_t{cell.column} << 56);
-    wk3_extended_real(v, body + fields::number::value);
+    store_u64(buffer.bytes, 0, number_head(cell.row) | column_bits(cell.column));
+    wk3_extended_real(v, buffer.body() + fields::number::value);
 }
 
 double as_double(std::uint64_t bits) {
@@ -101,8 +107,11 @@ void store_double(unsigned char* p, double v) {
         return status::ok;
     }
     double v = as_double(bits);
-    if (std::int32_t s = to_serial(cell.kind, v, &v)) return s;
-    store_double(cell.value, v);
+    // The host sees a converted value in place; a plain one is left untouched.
+    if (cell.kind != wk3_kind_plain) {
+        if (std::int32_t s = to_serial(cell.kind, v, &v)) return s;
+        store_double(cell.value, v);
+    }
     build_number(buffer, cell, v);
     *outcome = cell_fate::write;
     return status::ok;
@@ -151,37 +160,33 @@ void build_character(record_buffer& buffer, const cell_source& cell, cell_fate* 
         cell.nulls && wk3_allsame(' ', cell.value, m) == 1 ? cell_fate::omit : cell_fate::write;
 }
 
-// A type byte other than numeric or character gives no cell.
 [[nodiscard]] std::int32_t build_cell(record_buffer& buffer, const cell_source& cell,
-                                      cell_fate* outcome) {
-    switch (load_u8(cell.descriptor, desc::type)) {
-        case 'N': return build_numeric(buffer, cell, outcome);
-        case 'C': build_character(buffer, cell, outcome); return status::ok;
-        default: *outcome = cell_fate::omit; return status::ok;
+                                      cell_step step, cell_fate* outcome) {
+    switch (step) {
+        case cell_step::number:
+        case cell_step::calendar: return build_numeric(buffer, cell, outcome);
+        case cell_step::label: build_character(buffer, cell, outcome); return status::ok;
+        case cell_step::none: break;
     }
+    *outcome = cell_fate::omit;
+    return status::ok;
 }
 
 // A value the worksheet's calendar cannot hold refuses the whole row, so this
 // check runs before any cell is written or any host value converted. Running
 // out of descriptors is left to the writing walk, which cleans up.
 [[nodiscard]] std::int32_t check_calendar_values(const void* context, const wk3_ctl* block) {
-    // Without a calendar kind in the table no value is converted: nothing to check.
-    const std::int32_t descriptors = ctx_i32(context, ctx::descriptor_count);
-    bool any_calendar = false;
-    for (std::int32_t i = 0; i < descriptors && !any_calendar; ++i)
-        any_calendar = block->kinds[i] != wk3_kind_plain;
-    if (!any_calendar) return status::ok;
-    const void* values = load_ptr(context, ctx::values);
     const column_plan& plan = block->columns;
+    // Without a calendar column no value is converted: nothing to check.
+    if (!plan.any_calendar) return status::ok;
+    const void* values = load_ptr(context, ctx::values);
     for (std::int32_t k = 0; k < plan.found; ++k) {
-        const std::int32_t d = plan.descriptors[k];
-        std::uint8_t kind = block->kinds[d];
-        if (kind == wk3_kind_plain || load_u8(ctx_descriptor(context, d), desc::type) != 'N')
-            continue;
+        if (plan.steps[k] != cell_step::calendar) continue;
         std::uint64_t bits = load_u64(load_ptr(values, 8 * static_cast<std::size_t>(k)), 0);
         if ((bits & exponent_mask) == exponent_mask) continue;
         double serial = 0;
-        if (std::int32_t s = to_serial(kind, as_double(bits), &serial)) return s;
+        if (std::int32_t s = to_serial(block->kinds[plan.descriptors[k]], as_double(bits), &serial))
+            return s;
     }
     return status::ok;
 }
@@ -201,7 +206,7 @@ std::int32_t wk3_put_row(record_buffer& buffer, void* context, wk3_ctl* block) {
     // Column bytes run out at 256, as at open.
     if (count > plan_columns) return status::worksheet_full;
     // Walked again only for a host that changed its count since open.
-    if (!plan_holds(context, block->columns)) wk3_plan_columns(context, &block->columns);
+    if (!plan_holds(context, block->columns)) wk3_plan_columns(context, block);
     const column_plan& plan = block->columns;
     const void* values = load_ptr(context, ctx::values);
     const void* lengths = load_ptr(context, ctx::lengths);
@@ -213,26 +218,33 @@ std::int32_t wk3_put_row(record_buffer& buffer, void* context, wk3_ctl* block) {
     const unsigned char* const descriptors = ctx_descriptor(context, 0);
     const std::uint8_t* const kinds = block->kinds;
     const std::int32_t* const planned = plan.descriptors;
+    const cell_step* const steps = plan.steps;
     const std::int32_t found = plan.found;
+    const std::uint64_t head = number_head(row);
     for (std::int32_t k = 0; k < found; ++k) {
-        const std::int32_t d = planned[k];
-        const unsigned char* descriptor = descriptors + static_cast<std::size_t>(d) * desc::size;
         auto* value = load_ptr<unsigned char>(values, 8 * static_cast<std::size_t>(k));
-        cell_source cell{row,  static_cast<std::uint8_t>(k), value, 0, descriptor, wk3_kind_plain,
-                         nulls};
-        // The most common cell, a plain number, built here at once.
-        if (load_u8(descriptor, desc::type) == 'N' && kinds[d] == wk3_kind_plain) {
+        const cell_step step = steps[k];
+        // The most common cell, a plain normal number, built here at once.
+        if (step == cell_step::number) {
             const std::uint64_t bits = load_u64(value, 0);
-            if ((bits & exponent_mask) != exponent_mask) {
-                build_number(buffer, cell, as_double(bits));
-                if (std::int32_t s = put(block, buffer)) return wk3_abandon(context, s);
+            if (wk3_normal_bits(bits)) {
+                store_u64(buffer.bytes, 0, head | column_bits(static_cast<std::uint8_t>(k)));
+                wk3_extended_real_of_normal(bits, buffer.body() + fields::number::value);
+                if (std::int32_t s = wk3_put_sized(block, buffer.bytes, fields::number::size))
+                    return wk3_abandon(context, s);
                 continue;
             }
         }
-        cell.value_length = load_i32(lengths, 4 * static_cast<std::size_t>(k));
-        cell.kind = kinds[d];
+        const std::int32_t d = planned[k];
+        const cell_source cell{row,
+                               static_cast<std::uint8_t>(k),
+                               value,
+                               load_i32(lengths, 4 * static_cast<std::size_t>(k)),
+                               descriptors + static_cast<std::size_t>(d) * desc::size,
+                               kinds[d],
+                               nulls};
         cell_fate outcome = cell_fate::omit;
-        if (std::int32_t s = build_cell(buffer, cell, &outcome)) return s;
+        if (std::int32_t s = build_cell(buffer, cell, step, &outcome)) return s;
         if (outcome == cell_fate::omit) continue;
         if (std::int32_t s = put(block, buffer)) return wk3_abandon(context, s);
     }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "file_steps.h"
 #include "host_fixture.h"
@@ -153,6 +155,38 @@ TEST_F(Files, LargeOutputIsWrittenWhole) {
     EXPECT_EQ(read_file(path("out.WK3")), expected);
     EXPECT_EQ(host_.calls_of(Service::file_write).at(0).text, "");
     EXPECT_EQ(host_.calls_of(Service::file_write).at(0).number, 40);
+}
+
+// With no call kept, writes of every length (copied in line, copied by the
+// library, too long for the plain path) reach the file whole and in order,
+// across the buffer's flushes, and each is counted.
+TEST_F(Files, UnkeptWritesOfEveryLengthAreWrittenWhole) {
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        host_.use_own_write_table(own);
+        host_.record_calls(false);
+        host_.clear_calls();
+        void* h = open();
+        std::vector<std::size_t> lengths;
+        for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+        for (std::size_t n : {4095, 4096, 4097, 65535, 65536, 70000}) lengths.push_back(n);
+        std::string expected;
+        int writes = 0;
+        for (int round = 0; round < 30; ++round)
+            for (std::size_t n : lengths) {
+                std::string piece(n, '\0');
+                for (std::size_t i = 0; i < n; ++i)
+                    piece[i] = static_cast<char>('a' + (i * 7 + n + round) % 26);
+                ASSERT_EQ(write(h, piece), 0) << n;
+                expected += piece;
+                ++writes;
+            }
+        ASSERT_EQ(prepare(h, scratch_), 0);
+        ASSERT_EQ(complete(h, scratch_), 0);
+        ASSERT_EQ(host_file_close(h), 0);
+        EXPECT_EQ(host_.call_count(Service::file_write), writes);
+        EXPECT_TRUE(read_file(path("out.WK3")) == expected);
+    }
 }
 
 TEST_F(Files, FailedOpenCreatesNothing) {

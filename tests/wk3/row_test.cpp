@@ -56,7 +56,14 @@ TEST_F(RowTest, NumbersBecomeNumberRecords) {
         {1.0, bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F})},
         {-2.5, bytes({0, 0, 0, 0, 0, 0, 0, 0xA0, 0x00, 0xC0})},
         {-0.0, bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {0.0, bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         {std::numeric_limits<double>::denorm_min(), bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0xCD, 0x3B})},
+        // Either side of the least normal number, and the greatest.
+        {std::numeric_limits<double>::min() - std::numeric_limits<double>::denorm_min(),
+         bytes({0, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x3C})},
+        {std::numeric_limits<double>::min(), bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x3C})},
+        {-std::numeric_limits<double>::max(),
+         bytes({0, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xC3})},
     };
     unsigned row = 0;
     for (const auto& c : table) {
@@ -70,7 +77,7 @@ TEST_F(RowTest, NumbersBecomeNumberRecords) {
         EXPECT_EQ(records[r].type, record::number);
         EXPECT_EQ(hex(records[r].body), hex(address(r, 0) + table[r].ten));
     }
-    EXPECT_EQ(block()->rows_written, 4);
+    EXPECT_EQ(block()->rows_written, static_cast<std::int32_t>(std::size(table)));
 }
 
 class MissingNumber : public RowTest, public ::testing::WithParamInterface<bool> {};
@@ -315,6 +322,29 @@ TEST_F(RowTest, ACountChangedSinceOpenIsWalkedAgain) {
     context().set_output_count(3);
     ASSERT_EQ(put_row({Value::number(6), Value::number(7), Value::number(8)}), 0);
     EXPECT_EQ(cells().size(), 8u);
+}
+
+// The columns a later walk finds are taken as their descriptors and kinds say,
+// as at open: a date converted (and refused where the calendar ends), a
+// text column's value a label.
+TEST_F(RowTest, ColumnsFoundByALaterWalkTakeTheirOwnSteps) {
+    make({{.name = "A"}, {.name = "B", .format = "DATE"}, {.name = "C", .type = 'C'}});
+    context().set_output_count(1);
+    ASSERT_EQ(open(), 0);
+    header_bytes_ = written().size();
+    ASSERT_EQ(put_row({Value::number(1)}), 0);
+    context().set_output_count(3);
+    EXPECT_EQ(put_row({Value::number(2), Value::number(51135), Value::text("X")}),
+              static_cast<std::int32_t>(0x8002a86du));
+    ASSERT_EQ(put_row({Value::number(2), Value::number(0.5), Value::text("X")}), 0);
+    EXPECT_EQ(context().number_value(1), 21916);
+    auto records = cells();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].type, record::number);
+    EXPECT_EQ(hex(records[2].body),
+              hex(address(1, 1) + bytes({0, 0, 0, 0, 0, 0, 0x38, 0xAB, 0x0D, 0x40})));
+    EXPECT_EQ(records[3].type, record::label);
+    EXPECT_EQ(records[3].body.substr(0, 4), address(1, 2));
 }
 
 // Column bytes run out at 256, for a row as at open.

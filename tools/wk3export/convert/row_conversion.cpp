@@ -136,23 +136,22 @@ void RowConverter::convert_kept(const CellSpool& spool, std::size_t i, std::stri
     // Data pointers taken once (see "Per-cell loops" in ARCHITECTURE.md).
     standin::Value* const out = row.data();
     FieldView* const fields = record.fields.data();
-    for (std::size_t k = 0; k < width; ++k) {
-        standin::Value& v = out[k];
-        if (k < present) {
-            const CellSpool::Field f = spool.field(r.first_cell + k);
-            if (f.is_number) {
-                v.num = f.number;
-                continue;
-            }
-            // An empty text is all a pass that reads no bytes keeps.
-            fields[k].text = f.held       ? std::string_view(f.held, f.size)
-                             : f.size > 0 ? raw.substr(f.raw_offset, f.size)
-                                          : std::string_view();
-            fields[k].raw_offset = f.raw_offset;
-            fields[k].quoted = f.quoted;
-        }
-        convert_field(record, k, present, v);
+    const std::size_t first = r.first_cell;
+    // The fields the record has, then the missing ones a short record lacks,
+    // so that a cell asks neither which it is.
+    const std::size_t kept = std::min(present, width);
+    for (std::size_t k = 0; k < kept; ++k) {
+        if (spool.number_at(first + k, out[k].num)) continue;
+        const CellSpool::Field f = spool.field(first + k);
+        // An empty text is all a pass that reads no bytes keeps.
+        fields[k].text = f.held       ? std::string_view(f.held, f.size)
+                         : f.size > 0 ? raw.substr(f.raw_offset, f.size)
+                                      : std::string_view();
+        fields[k].raw_offset = f.raw_offset;
+        fields[k].quoted = f.quoted;
+        convert_field(record, k, present, out[k]);
     }
+    for (std::size_t k = kept; k < width; ++k) convert_field(record, k, present, out[k]);
 }
 
 }  // namespace wk3export

@@ -120,6 +120,15 @@ public:
         return f;
     }
 
+    // Whether cell `c` is a number, and if so `number` is it: field(c) for
+    // the cell most second passes have, without the rest of a Field.
+    bool number_at(std::size_t c, double& number) const {
+        const std::uint64_t cell = blocks_[c / block_cells][c % block_cells];
+        if ((cell & text_tag) == text_tag) return false;
+        std::memcpy(&number, &cell, sizeof number);
+        return true;
+    }
+
 private:
     // A cell is 8 bytes: a number as its double, which is finite; a text as a
     // double's bits that no finite number has: the exponent all ones, then a
