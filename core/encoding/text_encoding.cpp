@@ -256,9 +256,10 @@ private:
             char* const out = to + out_at;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + carry)));
+            // Every lead is C3: the letter is U+00C0 and its tail's low bits.
+            const std::uint8_t* const letters_c0 = cp850_bytes.data() + 0xC0;
             auto letter = [&](unsigned j, std::size_t before) {
-                out[j - before] = static_cast<char>(
-                    cp850_bytes[static_cast<std::size_t>((u[j] & 0x1F) << 6 | (u[j + 1] & 0x3F))]);
+                out[j - before] = static_cast<char>(letters_c0[u[j + 1] & 0x3F]);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j - before + 1),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + j + 2)));
             };
