@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/byte_scan.h"
+#include "common/processor_features.h"
 #include "common/text.h"
 #include "core/encoding/code_page_choice.h"
 #include "core/encoding/cp850.h"
@@ -16,6 +17,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
 #endif
 
 namespace wk3export {
@@ -43,15 +47,19 @@ void check_utf8(std::string_view utf8) {
 template <bool blocks>
 class Cp850Steps : public TextEncoder {
 public:
+    // `shuffles`: blocks are written with the processor's byte shuffles
+    // (SSSE3) where it has them.
+    explicit Cp850Steps(bool shuffles = common::has_ssse3()) : shuffles_(blocks && shuffles) {}
+
     void encode_into(std::string_view utf8, std::string& out) const override {
         const std::size_t start = out.size();
         out.resize(start + utf8.size());
-        const Scanned r = encode<true>(utf8, out.data() + start);
+        const Scanned r = encode<true>(utf8, out.data() + start, shuffles_);
         out.resize(start + r.written);
         if (r.refused) r.throw_it(utf8);
     }
     std::size_t encode_to(std::string_view utf8, char* to) const override {
-        const Scanned r = encode<true>(utf8, to);
+        const Scanned r = encode<true>(utf8, to, shuffles_);
         if (r.refused) r.throw_it(utf8);
         return r.written;
     }
@@ -63,7 +71,7 @@ public:
             if (latin1_count(utf8.data(), utf8.size(), count)) return count;
         }
 #endif
-        const Scanned r = encode<false>(utf8, nullptr);
+        const Scanned r = encode<false>(utf8, nullptr, false);
         if (r.refused) r.throw_it(utf8);
         return r.written;
     }
@@ -72,6 +80,8 @@ public:
     bool encodes_in_place() const override { return true; }
 
 private:
+    const bool shuffles_;
+
     // How far the scan went: to the end, or to a character it refused.
     struct Scanned {
         std::size_t at, written;
@@ -283,6 +293,92 @@ private:
         return i != start;
     }
 
+#if defined(__x86_64__)
+    // Per 8 lanes, the lanes a half-block keeps (those not marked in the
+    // mask, its tails) in order, as a shuffle of that half; their number in
+    // byte 15.
+    struct KeptLanes {
+        alignas(16) unsigned char of[256][16];
+    };
+    static constexpr KeptLanes make_kept_lanes() {
+        KeptLanes k{};
+        for (unsigned mask = 0; mask < 256; ++mask) {
+            unsigned char kept = 0;
+            for (unsigned char& lane : k.of[mask]) lane = 0x80;  // a zero
+            for (unsigned lane = 0; lane < 8; ++lane)
+                if (!(mask >> lane & 1)) k.of[mask][kept++] = static_cast<unsigned char>(lane);
+            k.of[mask][15] = kept;
+        }
+        return k;
+    }
+    static constexpr KeptLanes kept_lanes = make_kept_lanes();
+
+    // latin1_run with the processor's byte shuffles: each block's letters
+    // looked up at once, from the byte after each lead, and its tails left
+    // out by a shuffle of each half, so that a block costs the same however
+    // many letters it has. Reaches 17 bytes from a block's start.
+    [[gnu::target("ssse3")]] static bool latin1_run_shuffled(const char* p, std::size_t n,
+                                                             std::size_t& i, char* to,
+                                                             std::size_t& w) {
+        const std::size_t start = i;
+        std::size_t at = i, out_at = w;
+        unsigned carry = 0;  // the block's first byte is the tail of a letter written
+        // The page's bytes of U+00C0 to U+00FF, 16 to a register.
+        const std::uint8_t* const letters_c0 = cp850_bytes.data() + 0xC0;
+        const __m128i page[4] = {
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters_c0)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters_c0 + 16)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters_c0 + 32)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters_c0 + 48))};
+        const __m128i low_six = _mm_set1_epi8(0x3F), low_four = _mm_set1_epi8(0x0F);
+        for (; at + 17 <= n; at += 16) {
+            const unsigned char* const u = reinterpret_cast<const unsigned char*>(p + at);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+            const __m128i tail_bytes =
+                _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                               _mm_set1_epi8(static_cast<char>(0x80)));
+            const __m128i lead_bytes = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3)));
+            const auto tails = static_cast<unsigned>(_mm_movemask_epi8(tail_bytes));
+            const auto leads = static_cast<unsigned>(_mm_movemask_epi8(lead_bytes));
+            const unsigned straddles = leads >> 15;
+            if ((leads | tails) != static_cast<unsigned>(_mm_movemask_epi8(v)) ||
+                tails != (((leads << 1) | carry) & 0xFFFFu) ||
+                (straddles != 0 && (u[16] & 0xC0) != 0x80))
+                break;
+            // Each lane's letter, were it a lead: the page's byte of the low
+            // six bits of the byte after it.
+            const __m128i index =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 1)), low_six);
+            const __m128i low = _mm_and_si128(index, low_four);
+            const __m128i high = _mm_and_si128(_mm_srli_epi16(index, 4), _mm_set1_epi8(3));
+            __m128i letters = _mm_setzero_si128();
+            for (int k = 0; k < 4; ++k)
+                letters = _mm_or_si128(
+                    letters,
+                    _mm_and_si128(_mm_shuffle_epi8(page[k], low),
+                                  _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(k)))));
+            const __m128i bytes =
+                _mm_or_si128(_mm_and_si128(lead_bytes, letters), _mm_andnot_si128(lead_bytes, v));
+            const unsigned char* const kept_low = kept_lanes.of[tails & 0xFFu];
+            const unsigned char* const kept_high = kept_lanes.of[tails >> 8];
+            char* const out = to + out_at;
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(out),
+                _mm_shuffle_epi8(bytes,
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(kept_low))));
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(out + kept_low[15]),
+                _mm_shuffle_epi8(_mm_srli_si128(bytes, 8),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(kept_high))));
+            out_at += std::size_t{kept_low[15]} + kept_high[15];
+            carry = straddles;
+        }
+        i = at + carry;
+        w = out_at;
+        return i != start;
+    }
+#endif
+
     // The last bytes of a text, fewer than a block reads, as blocks: copied
     // into zeros that let the blocks read on (a zero is ASCII, one byte
     // each, and is taken back off the count), rather than a character at a
@@ -310,7 +406,7 @@ private:
     // The bytes of `utf8` into `to` (which has room for as many), when
     // `write`; their number.
     template <bool write>
-    static Scanned encode(std::string_view utf8, char* to) {
+    static Scanned encode(std::string_view utf8, char* to, [[maybe_unused]] bool shuffles) {
         constexpr std::uint64_t highs = 0x8080808080808080u;
         const std::size_t n = utf8.size();
         const char* const p = utf8.data();
@@ -324,7 +420,13 @@ private:
             // score of bytes or so, so a longer step would mostly stop short.
 #if defined(__SSE2__)
             if constexpr (write) {
-                if (blocks && i + block_reach<write> <= n && latin1_run(p, n, i, to, w)) continue;
+#if defined(__x86_64__)
+                if (blocks && shuffles) {
+                    if (i + 17 <= n && latin1_run_shuffled(p, n, i, to, w)) continue;
+                } else
+#endif
+                    if (blocks && i + block_reach<write> <= n && latin1_run(p, n, i, to, w))
+                    continue;
             } else {
                 if (blocks && i + block_reach<write> <= n && latin1_block<write>(p, i, to, w))
                     continue;
@@ -464,6 +566,10 @@ bool all_ascii(std::string_view text) {
 
 std::unique_ptr<TextEncoder> make_word_step_cp850_encoder() {
     return std::make_unique<Cp850Steps<false>>();
+}
+
+std::unique_ptr<TextEncoder> make_unshuffled_cp850_encoder() {
+    return std::make_unique<Cp850Steps<true>>(false);
 }
 
 std::unique_ptr<TextEncoder> make_encoder(const std::string& name) {

@@ -70,6 +70,9 @@ std::unique_ptr<TextEncoder> make_encoder(const std::string& name);
 // The built-in CP850 encoder stepping over ASCII a word at a time, as it does
 // where the processor has no SSE2, so that its tests hold both steps.
 std::unique_ptr<TextEncoder> make_word_step_cp850_encoder();
+// The same stepping 16 bytes at a time without the processor's byte shuffles,
+// as it does where the processor has SSE2 alone.
+std::unique_ptr<TextEncoder> make_unshuffled_cp850_encoder();
 
 // Decodes one UTF-8 sequence at text[at]; returns its code point and length,
 // or a length of 0 for an invalid sequence (overlong, surrogate, beyond U+10FFFF, cut).

@@ -66,6 +66,7 @@ std::vector<std::unique_ptr<TextEncoder>> cp850_encoders() {
     std::vector<std::unique_ptr<TextEncoder>> encoders;
     encoders.push_back(make_encoder("CP850"));
     encoders.push_back(make_word_step_cp850_encoder());
+    encoders.push_back(make_unshuffled_cp850_encoder());
     return encoders;
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "common/byte_scan.h"
+#include "common/processor_features.h"
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 #include "tools/wk3export/inference/value_syntax.h"
@@ -192,16 +192,8 @@ struct ShuffledScan {
     }
 };
 
-// One question of the processor, when a number is first read: the compiler's
-// own feature check links a start-up routine that asks it some twenty, each
-// a trap out of a virtual machine, in every run, --version's too.
-bool shuffled_scan_available() {
-    static const bool available = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
-    }();
-    return available;
-}
+// One question of the processor, when a number is first read.
+bool shuffled_scan_available() { return common::has_ssse3(); }
 #endif
 
 }  // namespace
