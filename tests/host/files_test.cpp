@@ -29,6 +29,13 @@ protected:
         EXPECT_EQ(open_output(field8("OUT"), &handle), 0);
         return handle;
     }
+    // Opened with no call kept, writing through the host's own write table or not.
+    void* open_unkept(bool own_table) {
+        host_.use_own_write_table(own_table);
+        host_.record_calls(false);
+        host_.clear_calls();
+        return open();
+    }
 
     char scratch_[4096] = {};
 };
@@ -84,10 +91,7 @@ TEST_F(Files, OwnTableWritesAreTakenWithTheHandle) {
 TEST_F(Files, UnkeptWritesSeeWhatChangesBetweenThem) {
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own);
-        host_.use_own_write_table(own);
-        host_.record_calls(false);
-        host_.clear_calls();
-        void* h = open();
+        void* h = open_unkept(own);
         ASSERT_EQ(write(h, bof), 0);
         host_.fail_call(Service::file_write, 2);
         ASSERT_EQ(write(h, bof), 0);
@@ -163,10 +167,7 @@ TEST_F(Files, LargeOutputIsWrittenWhole) {
 TEST_F(Files, UnkeptWritesOfEveryLengthAreWrittenWhole) {
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own);
-        host_.use_own_write_table(own);
-        host_.record_calls(false);
-        host_.clear_calls();
-        void* h = open();
+        void* h = open_unkept(own);
         std::vector<std::size_t> lengths;
         for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
         for (std::size_t n : {4095, 4096, 4097, 65535, 65536, 70000}) lengths.push_back(n);

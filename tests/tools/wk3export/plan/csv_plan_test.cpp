@@ -170,78 +170,47 @@ std::size_t threads_running() {
     return n;
 }
 
-// A small input's rows are made on the calling thread as they are asked for:
-// a thread's start, stack and memory would cost more than the rows it made
-// ahead. Where the kept records end decides, on either side of 64 KiB.
-TEST(CsvDataSet, OnlyAnInputPastASmallOneHasItsRowsMadeOnAThread) {
-    const ThreadPlan two_cores = thread_plan(2);
+// The second pass makes its rows on a thread of its own only where that
+// pays: past a small input (where the kept records end decides, on either
+// side of 64 KiB, when the input's size is not known ahead: standard input),
+// and, without the kept cells (a choice of columns), only beside another core.
+TEST(CsvDataSet, RowsAreMadeOnAThreadOnlyWhereItPays) {
     struct Case {
         const char* name;
+        std::size_t cores;
         int rows;  // of 12 bytes, after "a,b\n": the last record ends at 4 + 12 rows
-        bool thread;
+        bool size_known, columns_chosen, thread;
     };
     const Case cases[] = {
-        {"three_rows", 3, false},
-        {"ending_a_row_short_of_64_KiB", 5460, false},
-        {"ending_at_64_KiB", 5461, true},
-        {"far_beyond", 8000, true},
+        {"three_rows", 2, 3, false, false, false},
+        {"ending_a_row_short_of_64_KiB", 2, 5460, false, false, false},
+        {"ending_at_64_KiB", 2, 5461, false, false, true},
+        {"far_beyond", 2, 8000, false, false, true},
+        {"chosen_on_one_core", 1, 8000, true, true, false},
+        {"chosen_small_input", 2, 3, true, true, false},
+        {"chosen_on_two_cores", 2, 8000, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options o;
-        MemorySource source(rows_of(c.rows, "a,b\n", "1,abcdefghi\n"));
+        if (c.columns_chosen) o.columns = {"b"};
+        const std::string csv = rows_of(c.rows, "a,b\n", "1,abcdefghi\n");
+        const ThreadPlan threads = thread_plan(
+            c.cores, c.size_known ? std::optional<std::uint64_t>(csv.size()) : std::nullopt);
+        MemorySource source(csv);
         auto encoder = make_encoder(default_encoding);
-        CsvPlan plan = survey_csv(source, o, *encoder, two_cores);
+        CsvPlan plan = survey_csv(source, o, *encoder, threads);
         set_host_settings(o, plan.rows, plan.data_set);
-        ASSERT_NE(plan.spool, nullptr);
+        ASSERT_EQ(plan.spool == nullptr, c.columns_chosen);
         const std::size_t before = threads_running();
         CsvRows rows(
-            source, plan.conversions(), plan.rows, o, two_cores, *encoder, [](const InputError&) {},
+            source, plan.conversions(), plan.rows, o, threads, *encoder, [](const InputError&) {},
             plan.input_fields, plan.spool.get());
         std::vector<standin::Value> row;
         ASSERT_TRUE(rows.next(row));
         EXPECT_EQ(threads_running() > before, c.thread);
-        std::size_t made = 1;
-        while (rows.next(row)) ++made;
-        EXPECT_EQ(made, static_cast<std::size_t>(c.rows));
-    }
-}
-
-// Without the kept cells (a choice of columns) the file is read again on a
-// thread of its own only where another core takes it; on one core, or for a
-// small input, the calling thread reads and converts each row itself.
-TEST(CsvDataSet, ARowsReadingAgainTakesAThreadOnlyBesideAnotherCore) {
-    struct Case {
-        const char* name;
-        std::size_t cores;
-        int rows;
-        bool thread;
-    };
-    const Case cases[] = {
-        {"one_core", 1, 8000, false},
-        {"two_cores_small_input", 2, 3, false},
-        {"two_cores", 2, 8000, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Options o;
-        o.columns = {"b"};
-        const std::string csv = rows_of(c.rows, "a,b\n", "1,abcdefghi\n");
-        const ThreadPlan plan_of_threads = thread_plan(c.cores, csv.size());
-        MemorySource source(csv);
-        auto encoder = make_encoder(default_encoding);
-        CsvPlan plan = survey_csv(source, o, *encoder, plan_of_threads);
-        set_host_settings(o, plan.rows, plan.data_set);
-        ASSERT_EQ(plan.spool, nullptr);
-        const std::size_t before = threads_running();
-        CsvRows rows(
-            source, plan.conversions(), plan.rows, o, plan_of_threads, *encoder,
-            [](const InputError&) {}, plan.input_fields, nullptr);
-        std::vector<standin::Value> row;
-        ASSERT_TRUE(rows.next(row));
-        EXPECT_EQ(threads_running() > before, c.thread);
-        ASSERT_EQ(row.size(), 1u);
-        EXPECT_EQ(row[0].bytes.substr(0, 9), "abcdefghi");
+        ASSERT_EQ(row.size(), c.columns_chosen ? 1u : 2u);
+        EXPECT_EQ(row.back().bytes.substr(0, 9), "abcdefghi");
         std::size_t made = 1;
         while (rows.next(row)) ++made;
         EXPECT_EQ(made, static_cast<std::size_t>(c.rows));
