@@ -236,6 +236,29 @@ private:
         return true;
     }
 
+    // A block of a run, 16 bytes at u, its lead and tail bytes marked.
+    struct RunBlock {
+        __m128i v, tail_bytes, lead_bytes;
+        unsigned tails, straddles;  // the tails as bits; 1 where its last byte is a lead
+    };
+    // Whether the block is of ASCII and the letters from U+00C0 to U+00FF
+    // alone, each tail right after its lead C3 (the first byte, with `carry`,
+    // the tail of a letter of the block before), a lead in its last byte
+    // followed by a tail at u[16].
+    [[gnu::always_inline]] static inline bool run_block(const unsigned char* u, unsigned carry,
+                                                        RunBlock& b) {
+        b.v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        b.tail_bytes = _mm_cmpeq_epi8(_mm_and_si128(b.v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                      _mm_set1_epi8(static_cast<char>(0x80)));
+        b.lead_bytes = _mm_cmpeq_epi8(b.v, _mm_set1_epi8(static_cast<char>(0xC3)));
+        b.tails = static_cast<unsigned>(_mm_movemask_epi8(b.tail_bytes));
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(b.lead_bytes));
+        b.straddles = leads >> 15;
+        return (leads | b.tails) == static_cast<unsigned>(_mm_movemask_epi8(b.v)) &&
+               b.tails == (((leads << 1) | carry) & 0xFFFFu) &&
+               (b.straddles == 0 || (u[16] & 0xC0) == 0x80);
+    }
+
     // Blocks of 16 bytes from p[i] of ASCII and the letters from U+00C0 to
     // U+00FF encoded at to[w], as latin1_block writes one, for as long as
     // they come and reach no nearer than 34 bytes to the end, n. Where the
@@ -248,19 +271,12 @@ private:
         unsigned carry = 0;  // the block's first byte is the tail of a letter written
         for (; at + 34 <= n; at += 16) {
             const unsigned char* const u = reinterpret_cast<const unsigned char*>(p + at);
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
-            auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-            const __m128i tail_bytes =
-                _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
-                               _mm_set1_epi8(static_cast<char>(0x80)));
-            const unsigned tails = mask(tail_bytes);
-            const unsigned leads = mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3))));
-            const unsigned straddles = leads >> 15;
-            if ((leads | tails) != mask(v) || tails != (((leads << 1) | carry) & 0xFFFFu) ||
-                (straddles != 0 && (u[16] & 0xC0) != 0x80))
-                break;
+            RunBlock b;
+            if (!run_block(u, carry, b)) break;
+            const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(b.lead_bytes));
+            const unsigned straddles = b.straddles;
             const __m128i tail_sums =
-                _mm_sad_epu8(_mm_and_si128(tail_bytes, _mm_set1_epi8(1)), _mm_setzero_si128());
+                _mm_sad_epu8(_mm_and_si128(b.tail_bytes, _mm_set1_epi8(1)), _mm_setzero_si128());
             const auto count = static_cast<std::size_t>(_mm_cvtsi128_si32(tail_sums) +
                                                         _mm_extract_epi16(tail_sums, 4));
             char* const out = to + out_at;
@@ -333,18 +349,10 @@ private:
         const __m128i low_six = _mm_set1_epi8(0x3F), low_four = _mm_set1_epi8(0x0F);
         for (; at + 17 <= n; at += 16) {
             const unsigned char* const u = reinterpret_cast<const unsigned char*>(p + at);
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
-            const __m128i tail_bytes =
-                _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
-                               _mm_set1_epi8(static_cast<char>(0x80)));
-            const __m128i lead_bytes = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3)));
-            const auto tails = static_cast<unsigned>(_mm_movemask_epi8(tail_bytes));
-            const auto leads = static_cast<unsigned>(_mm_movemask_epi8(lead_bytes));
-            const unsigned straddles = leads >> 15;
-            if ((leads | tails) != static_cast<unsigned>(_mm_movemask_epi8(v)) ||
-                tails != (((leads << 1) | carry) & 0xFFFFu) ||
-                (straddles != 0 && (u[16] & 0xC0) != 0x80))
-                break;
+            RunBlock b;
+            if (!run_block(u, carry, b)) break;
+            const __m128i v = b.v, lead_bytes = b.lead_bytes;
+            const unsigned tails = b.tails, straddles = b.straddles;
             // Each lane's letter, were it a lead: the page's byte of the low
             // six bits of the byte after it.
             const __m128i index =
