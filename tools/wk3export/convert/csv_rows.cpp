@@ -44,6 +44,8 @@ struct CsvRows::Threads {
         return window_ ? window_->bytes(r.at, r.raw_size) : std::string_view();
     }
     void check_source();
+    // A record read again (null: the input ended) converted into `row`.
+    void convert_read(const Record* r, std::vector<standin::Value>& row);
     std::size_t next_kept_ = 0;
     Record record_;  // rebuilt from kept_ for each row
 
@@ -170,10 +172,7 @@ bool CsvRows::Threads::fill(Batch& batch) {
         --rows_left_;
     }
     while (batch.rows.size() < rows_per_batch_ && rows_left_ > 0) {
-        const Record* r = records_->next();
-        if (!r) throw InputError("the file changed while it was read: it has fewer rows");
-        converter_.convert(
-            fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, narrowed_), row_);
+        convert_read(records_->next(), row_);
         batch.rows.add(row_);
         --rows_left_;
     }
@@ -194,11 +193,8 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
             converter_.convert_kept(*kept_, next_kept_, kept_bytes(r), record_, row);
             ++next_kept_;
         } else {
-            const Record* r = next_record(*reader_, first_record_ ? 0 : record_width_);
+            convert_read(next_record(*reader_, first_record_ ? 0 : record_width_), row);
             first_record_ = false;
-            if (!r) throw InputError("the file changed while it was read: it has fewer rows");
-            converter_.convert(
-                fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, narrowed_), row);
         }
         --rows_left_;
         return true;
@@ -227,6 +223,12 @@ bool CsvRows::Threads::next(std::vector<standin::Value>& row) {
             return false;
         }
     }
+}
+
+void CsvRows::Threads::convert_read(const Record* r, std::vector<standin::Value>& row) {
+    if (!r) throw InputError("the file changed while it was read: it has fewer rows");
+    converter_.convert(fields_.empty() ? *r : kept_fields(*r, fields_, input_fields_, narrowed_),
+                       row);
 }
 
 void CsvRows::Threads::check_source() {
